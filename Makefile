@@ -1,0 +1,32 @@
+# The two commands of the README, and a few more for developers.
+#   make play    run the game: a window where there is a display, else a headless match
+#   make test    build and run every test (debug build with AddressSanitizer and UBSan)
+#   make bench   build and run the benchmarks (release build)
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS ?=
+
+.PHONY: play test bench deps release debug-asan clean
+
+deps:
+	@bash scripts/deps.sh
+
+release: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+debug-asan: deps
+	@cmake --preset debug-asan >/dev/null
+	@cmake --build --preset debug-asan -j $(JOBS)
+
+play: release
+	@bash scripts/play.sh $(ARGS)
+
+test: debug-asan
+	@ctest --preset debug-asan -j $(JOBS)
+
+bench: release
+	@bash scripts/bench.sh
+
+clean:
+	rm -rf build

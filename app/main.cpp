@@ -1,0 +1,2 @@
+#include "engine/core/engine.h"
+int main() { engine::Engine e; return 0; }

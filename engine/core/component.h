@@ -1,0 +1,103 @@
+// The base of every behaviour attached to an object. A component overrides only the
+// moments it uses; the engine calls them in the frame order of engine.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class Object;
+class Transform;
+class Engine;
+class Collider;   // engine/physics
+struct Collision; // engine/physics
+
+class Component : public Trackable {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  Object& gameObject() const { return *object_; }
+  Transform& transform() const;
+  const std::string& name() const;
+  const std::string& tag() const;
+
+  bool enabled() const { return enabled_; }
+  /// Enabling or disabling calls OnEnable / OnDisable when the object is active.
+  void SetEnabled(bool on);
+  /// Enabled, on an object that is active in the hierarchy, and not being destroyed.
+  bool isActiveAndEnabled() const { return live_; }
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+
+  // --- scheduling by operation name: the name is kept for cancelling and logging.
+  template <class C>
+  void Invoke(std::string_view name, void (C::*operation)(), float delay) {
+    ScheduleCall(name, [this, operation] { (static_cast<C*>(this)->*operation)(); }, delay, 0);
+  }
+  template <class C>
+  void InvokeRepeating(std::string_view name, void (C::*operation)(), float delay, float period) {
+    ScheduleCall(name, [this, operation] { (static_cast<C*>(this)->*operation)(); }, delay, period);
+  }
+  void CancelInvoke();
+  void CancelInvoke(std::string_view name);
+  bool IsInvoking(std::string_view name) const;
+
+  // --- routines: run to their first wait at once, then resumed by the engine.
+  int StartCoroutine(Routine routine);
+  void StopCoroutine(int id);
+  void StopAllCoroutines();
+
+ protected:
+  friend class Engine;
+  friend class Object;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnGUI() {}
+  virtual void OnDestroy() {}
+
+ public:
+  // Called by the physics and render layers; public so that those layers can deliver them.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(Collision& /*collision*/) {}
+  virtual void OnBecameVisible() {}
+  virtual void OnBecameInvisible() {}
+
+ private:
+  void ScheduleCall(std::string_view name, std::function<void()> call, float delay, float period);
+
+  Object* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool live_ = false;  // OnEnable has run and OnDisable has not
+  bool started_ = false;
+  bool destroying_ = false;
+};
+
+}  // namespace engine
+
+#include "engine/core/object.h"
+
+namespace engine {
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return object_->GetComponentInChildren<T>(includeInactive);
+}
+}  // namespace engine

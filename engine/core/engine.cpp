@@ -1,0 +1,313 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}  // namespace
+
+Engine::Engine() : previous_(g_current) {
+  g_current = this;
+  Time::time_ = 0;
+  Time::deltaTime_ = 0;
+  Time::unscaledDeltaTime_ = 0;
+  Time::realtime_ = 0;
+  Time::smoothDeltaTime_ = 0;
+  Time::timeScale_ = 1;
+  Time::frameCount_ = 0;
+  Time::targetFrameRate_ = -1;
+}
+
+Engine::~Engine() {
+  // Tear down in reverse creation order, children before parents, without lifecycle calls:
+  // nothing may run once the engine goes.
+  scheduler_.Clear();
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+    for (auto& c : (*it)->components_) c->destroying_ = true;
+  }
+  while (!objects_.empty()) objects_.pop_back();
+  g_current = previous_;
+}
+
+Engine& Engine::Current() {
+  assert(g_current && "no Engine exists: construct one before creating objects");
+  return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::AddModule(EngineModule& module) { modules_.push_back(&module); }
+void Engine::RemoveModule(EngineModule& module) { std::erase(modules_, &module); }
+
+Object& Engine::CreateObject(std::string name, Transform* parent) {
+  objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name))));
+  Object& o = *objects_.back();
+  if (parent) o.transform().SetParent(parent, false);
+  return o;
+}
+
+Object& Engine::Instantiate(const Template& tmpl, Vector3 position, Quaternion rotation) {
+  BeginConstruction();
+  Object& root = tmpl();
+  root.transform().SetPosition(position);
+  root.transform().SetRotation(rotation);
+  EndConstruction();
+  return root;
+}
+
+Object& Engine::Instantiate(const Template& tmpl) {
+  BeginConstruction();
+  Object& root = tmpl();
+  EndConstruction();
+  return root;
+}
+
+void Engine::OnComponentAttached(Component& c, std::type_index type) {
+  components_.push_back(&c);
+  byType_[type].push_back(&c);
+  typeOf_.emplace(&c, type);
+  if (constructionDepth_ > 0) {
+    pendingConstruction_.push_back(&c);
+  } else {
+    SyncLifecycle(c);
+  }
+}
+
+void Engine::EndConstruction() {
+  assert(constructionDepth_ > 0 && "EndConstruction without BeginConstruction");
+  if (--constructionDepth_ > 0) return;
+  // Awake / OnEnable may build more objects: keep draining until nothing is waiting.
+  for (std::size_t i = 0; i < pendingConstruction_.size(); ++i) {
+    Component* c = pendingConstruction_[i];
+    if (!c->destroying_) SyncLifecycle(*c);
+  }
+  pendingConstruction_.clear();
+}
+
+void Engine::SyncLifecycle(Component& c) {
+  if (constructionDepth_ > 0 || c.destroying_) return;
+  Object& o = c.gameObject();
+  if (o.activeInHierarchy() && !c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+  }
+  const bool want = c.awoken_ && c.enabled_ && o.activeInHierarchy() && !c.destroying_;
+  if (want && !c.live_) {
+    c.live_ = true;
+    c.OnEnable();
+    if (!c.started_) pendingStarts_.emplace_back(&c);
+  } else if (!want && c.live_) {
+    c.live_ = false;
+    c.OnDisable();
+    scheduler_.StopAll(c);
+  }
+}
+
+void Engine::SyncLifecycleTree(Object& o) {
+  if (constructionDepth_ > 0) return;
+  // Index loop: a lifecycle call may add components to this object.
+  for (std::size_t i = 0; i < o.components_.size(); ++i) SyncLifecycle(*o.components_[i]);
+}
+
+void Engine::RunPendingStarts() {
+  for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+    Component* c = pendingStarts_[i].Get();
+    if (c && c->live_ && !c->started_) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  pendingStarts_.clear();
+}
+
+void Engine::Destroy(Object& object) {
+  if (object.destroyed_) return;
+  MarkDestroyed(object);
+  pendingDestroy_.push_back(&object);
+  if (!inFrame_) FlushDestroyed();
+}
+
+void Engine::MarkDestroyed(Object& o) {
+  o.destroyed_ = true;
+  for (Transform* child : o.transform().children()) MarkDestroyed(child->gameObject());
+}
+
+void Engine::Destroy(Component& component) {
+  if (component.destroying_) return;
+  pendingComponentDestroy_.push_back(&component);
+  if (!inFrame_) FlushDestroyed();
+}
+
+void Engine::DontDestroyOnLoad(Object& object) {
+  // Only roots are kept across loads, so the whole tree stays together.
+  Object& root = object.transform().root().gameObject();
+  root.dontDestroyOnLoad_ = true;
+}
+
+void Engine::FlushDestroyed() {
+  // Collect the destroyed objects; a parent's whole tree goes with it.
+  std::vector<Component*> doomed;
+  for (Component* c : pendingComponentDestroy_) doomed.push_back(c);
+  pendingComponentDestroy_.clear();
+  bool anyObject = !pendingDestroy_.empty();
+  pendingDestroy_.clear();
+  if (anyObject) {
+    for (auto& o : objects_)
+      if (o->destroyed_)
+        for (auto& c : o->components_) doomed.push_back(c.get());
+  }
+  if (doomed.empty()) return;
+
+  for (Component* c : doomed) {
+    if (c->destroying_) continue;
+    if (c->live_) {
+      c->live_ = false;
+      c->OnDisable();
+    }
+    c->destroying_ = true;
+    if (c->awoken_) c->OnDestroy();
+    scheduler_.StopAll(*c);
+    scheduler_.Cancel(*c, {});
+  }
+  for (Component* c : doomed) {
+    auto t = typeOf_.find(c);
+    if (t != typeOf_.end()) {
+      auto& list = byType_[t->second];
+      std::erase(list, c);
+      typeOf_.erase(t);
+    }
+  }
+  std::erase_if(components_, [](Component* c) { return c->destroying_; });
+  // Components destroyed on their own (their object lives on).
+  for (auto& o : objects_) {
+    if (o->destroyed_) continue;
+    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroying_; });
+  }
+  if (anyObject) {
+    for (auto& o : objects_) {
+      if (!o->destroyed_) continue;
+      if (Transform* p = o->transform().parent(); p && !p->gameObject().destroyed_)
+        std::erase(p->children_, &o->transform());
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyed_; });
+  }
+}
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+  scenes_.push_back({std::move(name), std::move(builder)});
+}
+
+bool Engine::LoadScene(std::string_view name) {
+  for (std::size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i].name == name) return LoadScene(static_cast<int>(i));
+  Log::Error("LoadScene: no scene named '" + std::string(name) + "'");
+  return false;
+}
+
+bool Engine::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || static_cast<std::size_t>(buildIndex) >= scenes_.size()) {
+    Log::Error("LoadScene: no scene with build index " + std::to_string(buildIndex));
+    return false;
+  }
+  pendingScene_ = buildIndex;
+  if (!inFrame_) LoadPendingScene();
+  return true;
+}
+
+int Engine::activeSceneIndex() const {
+  for (std::size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i].name == activeScene_) return static_cast<int>(i);
+  return -1;
+}
+
+void Engine::LoadPendingScene() {
+  if (pendingScene_ < 0) return;
+  const std::size_t index = static_cast<std::size_t>(pendingScene_);
+  pendingScene_ = -1;
+  for (auto& o : objects_) {
+    if (o->transform().parent() == nullptr && !o->dontDestroyOnLoad_) {
+      MarkDestroyed(*o);
+      pendingDestroy_.push_back(o.get());
+    }
+  }
+  FlushDestroyed();
+  pendingStarts_.clear();
+  for (EngineModule* m : modules_) m->OnSceneUnloaded();
+  BuildScene(index);
+}
+
+void Engine::BuildScene(std::size_t index) {
+  activeScene_ = scenes_[index].name;
+  ++sceneLoads_;
+  frameTime_ = 0;
+  fixedTime_ = 0;
+  Time::time_ = 0;
+  BeginConstruction();
+  scenes_[index].builder();
+  EndConstruction();
+}
+
+void Engine::Frame(float unscaledDelta) {
+  inFrame_ = true;
+  const float unscaled = std::max(0.0f, unscaledDelta);
+  const float scaled = std::min(unscaled, kMaximumDeltaTime) * Time::timeScale_;
+  Time::unscaledDeltaTime_ = unscaled;
+  Time::realtime_ += unscaled;
+  ++Time::frameCount_;
+  frameTime_ += scaled;
+  smoothDelta_ = smoothDelta_ == 0 ? scaled : smoothDelta_ * 0.8f + scaled * 0.2f;
+  Time::smoothDeltaTime_ = smoothDelta_;
+
+  for (EngineModule* m : modules_) m->OnBeginFrame();
+  RunPendingStarts();
+
+  const double fixed = Time::fixedDeltaTime_;
+  while (fixedTime_ + fixed <= frameTime_ + 1e-7) {
+    fixedTime_ += fixed;
+    Time::time_ = static_cast<float>(fixedTime_);
+    Time::deltaTime_ = static_cast<float>(fixed);
+    RunPendingStarts();
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Component* c = components_[i]; c->live_ && c->started_) c->FixedUpdate();
+    for (EngineModule* m : modules_) m->OnPhysicsStep(static_cast<float>(fixed));
+    for (EngineModule* m : modules_) m->OnAfterPhysicsStep();
+  }
+
+  Time::time_ = static_cast<float>(frameTime_);
+  Time::deltaTime_ = scaled;
+  RunPendingStarts();
+  {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Component* c = components_[i]; c->live_ && c->started_) c->Update();
+  }
+  for (EngineModule* m : modules_) m->OnFrameSystems();
+  scheduler_.Run(frameTime_, Time::frameCount_);
+  {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Component* c = components_[i]; c->live_ && c->started_) c->LateUpdate();
+  }
+  for (EngineModule* m : modules_) m->OnVisibility();
+  for (EngineModule* m : modules_) m->OnRender();
+  for (EngineModule* m : modules_) m->OnBeginGUI();
+  {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Component* c = components_[i]; c->live_ && c->started_) c->OnGUI();
+  }
+  for (EngineModule* m : modules_) m->OnEndGUI();
+
+  FlushDestroyed();
+  inFrame_ = false;
+  LoadPendingScene();
+  for (EngineModule* m : modules_) m->OnEndFrame();
+}
+
+}  // namespace engine

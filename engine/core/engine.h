@@ -1,0 +1,185 @@
+// The host engine: owns every object, runs the frame, loads scenes.
+//
+// One frame, in this order:
+//   fixed steps (as many 0.02 s steps of scaled time as the frame needs; each runs
+//     FixedUpdate, then the modules' physics step, then the contacts of that step),
+//   Update, the modules' per-frame systems, scheduled calls and routines, LateUpdate,
+//   visibility, rendering, OnGUI, then deferred destruction and any requested scene load.
+// Start runs once for each component before its first FixedUpdate or Update.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/quaternion.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/vector.h"
+
+namespace engine {
+
+/// A part of the engine built on a library (physics, navigation, rendering, input...).
+/// Each hook runs at its place in the frame; a module overrides what it needs.
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  virtual void OnBeginFrame() {}
+  virtual void OnPhysicsStep(float /*dt*/) {}
+  virtual void OnAfterPhysicsStep() {}  // contact callbacks
+  virtual void OnFrameSystems() {}
+  virtual void OnVisibility() {}
+  virtual void OnRender() {}
+  virtual void OnBeginGUI() {}
+  virtual void OnEndGUI() {}
+  virtual void OnEndFrame() {}
+  /// Every object of the old scene is gone; the new scene is not built yet.
+  virtual void OnSceneUnloaded() {}
+};
+
+/// A template (prefab): builds an object tree and returns its root.
+using Template = std::function<Object&()>;
+using SceneBuilder = std::function<void()>;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The engine of this process (the last one constructed and still alive).
+  static Engine& Current();
+  static bool HasCurrent();
+
+  /// Adds a module; modules run in the order added.
+  void AddModule(EngineModule& module);
+  void RemoveModule(EngineModule& module);
+  template <class T>
+  T* GetModule() const {
+    for (EngineModule* m : modules_)
+      if (auto* t = dynamic_cast<T*>(m)) return t;
+    return nullptr;
+  }
+
+  /// Runs one frame that lasted `unscaledDelta` seconds of real time.
+  void Frame(float unscaledDelta);
+
+  // --- objects
+  Object& CreateObject(std::string name, Transform* parent = nullptr);
+  /// Builds the template, then places its root at the given pose. Awake and OnEnable of the
+  /// whole tree run after it is built, as for a scene.
+  Object& Instantiate(const Template& tmpl, Vector3 position, Quaternion rotation);
+  Object& Instantiate(const Template& tmpl);
+  /// Destroys the object and everything under it at the end of this frame.
+  void Destroy(Object& object);
+  void Destroy(Component& component);
+  void DontDestroyOnLoad(Object& object);
+  int objectCount() const { return static_cast<int>(objects_.size()); }
+
+  /// Active objects only, in creation order.
+  template <class T>
+  T* FindObjectOfType() const {
+    for (Component* c : components_)
+      if (c && !c->destroying_ && c->gameObject().activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (c && !c->destroying_ && c->gameObject().activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  /// Every component whose exact type is T, in creation order, including inactive ones and
+  /// those waiting for destruction at the end of this frame. For per-frame systems.
+  template <class T>
+  const std::vector<Component*>& ComponentsOfExactType() {
+    return byType_[std::type_index(typeid(T))];
+  }
+
+  // --- scenes
+  /// Registers a scene; build indices follow the order of registration.
+  void RegisterScene(std::string name, SceneBuilder builder);
+  /// Loads at the end of the current frame (or at once outside a frame).
+  bool LoadScene(std::string_view name);
+  bool LoadScene(int buildIndex);
+  const std::string& activeSceneName() const { return activeScene_; }
+  int activeSceneIndex() const;
+  int sceneLoadCount() const { return sceneLoads_; }
+
+  Scheduler& scheduler() { return scheduler_; }
+
+  /// Longest frame the clock advances by: after a stall the game does not run a burst of
+  /// fixed steps.
+  static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
+
+ private:
+  friend class Object;
+  friend class Component;
+
+  void OnComponentAttached(Component& c, std::type_index type);
+  /// Brings a component's Awake / OnEnable / OnDisable state in line with its object.
+  void SyncLifecycle(Component& c);
+  void SyncLifecycleTree(Object& o);
+  void BeginConstruction() { ++constructionDepth_; }
+  void EndConstruction();
+  void RunPendingStarts();
+  void FlushDestroyed();
+  void MarkDestroyed(Object& o);
+  void LoadPendingScene();
+  void BuildScene(std::size_t index);
+
+  std::vector<EngineModule*> modules_;
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Component*> components_;  // creation order; null once destroyed, compacted at frame end
+  std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+  std::unordered_map<const Component*, std::type_index> typeOf_;
+  std::vector<Handle<Component>> pendingStarts_;
+  std::vector<Component*> pendingConstruction_;
+  std::vector<Object*> pendingDestroy_;
+  std::vector<Component*> pendingComponentDestroy_;
+  Scheduler scheduler_;
+
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder builder;
+  };
+  std::vector<SceneEntry> scenes_;
+  std::string activeScene_;
+  int pendingScene_ = -1;
+  int sceneLoads_ = 0;
+  bool inFrame_ = false;
+  int constructionDepth_ = 0;
+  double frameTime_ = 0;  // since scene load, scaled
+  double fixedTime_ = 0;
+  float smoothDelta_ = 0;
+  Engine* previous_ = nullptr;
+};
+
+// Free functions in the spirit of the usual engine statics; they act on Engine::Current().
+inline Object& CreateObject(std::string name, Transform* parent = nullptr) {
+  return Engine::Current().CreateObject(std::move(name), parent);
+}
+inline Object& Instantiate(const Template& t, Vector3 p, Quaternion q) {
+  return Engine::Current().Instantiate(t, p, q);
+}
+inline void Destroy(Object& o) { Engine::Current().Destroy(o); }
+inline void DontDestroyOnLoad(Object& o) { Engine::Current().DontDestroyOnLoad(o); }
+template <class T>
+T* FindObjectOfType() {
+  return Engine::Current().FindObjectOfType<T>();
+}
+template <class T>
+std::vector<T*> FindObjectsOfType() {
+  return Engine::Current().FindObjectsOfType<T>();
+}
+
+}  // namespace engine

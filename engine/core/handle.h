@@ -1,0 +1,65 @@
+// Generation-checked references. Anything that derives from Trackable can be held by a
+// Handle<T> across frames; once the thing is destroyed the handle reads as empty, even if
+// its memory is reused.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+#include <type_traits>
+
+namespace engine {
+
+class Trackable {
+ public:
+  Trackable();
+  virtual ~Trackable();
+  Trackable(const Trackable&) = delete;
+  Trackable& operator=(const Trackable&) = delete;
+
+  std::uint32_t handleSlot() const { return slot_; }
+  std::uint32_t handleGeneration() const { return generation_; }
+
+ private:
+  std::uint32_t slot_;
+  std::uint32_t generation_;
+};
+
+namespace detail {
+/// The thing alive in `slot` at `generation`, or null.
+Trackable* Resolve(std::uint32_t slot, std::uint32_t generation);
+}  // namespace detail
+
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(std::nullptr_t) {}
+  Handle(T* p) {
+    if (p) {
+      slot_ = p->handleSlot();
+      generation_ = p->handleGeneration();
+    }
+  }
+  Handle(T& p) : Handle(&p) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+
+  /// The referenced thing, or null once it is destroyed.
+  T* Get() const {
+    if (generation_ == 0) return nullptr;
+    return static_cast<T*>(detail::Resolve(slot_, generation_));
+  }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const Handle& o) const { return Get() == o.Get(); }
+  bool operator==(const T* p) const { return Get() == p; }
+  void Reset() { generation_ = 0; }
+
+ private:
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;  // 0 never names a live thing
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#include "engine/core/object.h"
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+
+namespace engine {
+
+Object::Object(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine), transform_(*this) {}
+
+Object::~Object() = default;
+
+void Object::SetLayer(int layer) { layer_ = layer; }
+
+void Object::Attach(std::unique_ptr<Component> component, std::type_index type) {
+  Component& c = *component;
+  c.object_ = this;
+  components_.push_back(std::move(component));
+  engine_->OnComponentAttached(c, type);
+}
+
+void Object::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActiveInHierarchy();
+}
+
+void Object::OnParentChanged() { RefreshActiveInHierarchy(); }
+
+void Object::RefreshActiveInHierarchy() {
+  const Transform* p = transform_.parent();
+  const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  const bool changed = now != activeInHierarchy_;
+  activeInHierarchy_ = now;
+  if (changed) engine_->SyncLifecycleTree(*this);
+  for (Transform* child : transform_.children()) child->gameObject().RefreshActiveInHierarchy();
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// Unit quaternions for rotations, with the helpers game code uses to turn things.
+#pragma once
+
+#include "engine/core/vector.h"
+
+namespace engine {
+
+struct Quaternion {
+  float x = 0, y = 0, z = 0, w = 1;
+
+  constexpr Quaternion() = default;
+  constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+  static constexpr Quaternion identity() { return {}; }
+  /// Rotation by Euler angles in degrees, applied z, then x, then y.
+  static Quaternion Euler(float xDeg, float yDeg, float zDeg);
+  static Quaternion Euler(Vector3 deg) { return Euler(deg.x, deg.y, deg.z); }
+  static Quaternion AngleAxis(float deg, Vector3 axis);
+  /// Rotation whose forward (+z) is `forward` and whose up is as close to `up` as possible.
+  /// A zero forward gives the identity.
+  static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
+  /// Normalised linear interpolation; t clamped to 0..1; takes the short way round.
+  static Quaternion Lerp(Quaternion a, Quaternion b, float t);
+  /// Spherical interpolation; t clamped to 0..1.
+  static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+  /// Turns `from` toward `to` by at most maxDeg degrees.
+  static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDeg);
+  /// Angle in degrees between two rotations.
+  static float Angle(Quaternion a, Quaternion b);
+  static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+  static Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
+
+  /// Euler angles in degrees, each in 0..360.
+  Vector3 eulerAngles() const;
+  Quaternion normalized() const;
+
+  Quaternion operator*(Quaternion o) const;
+  Vector3 operator*(Vector3 v) const;
+  bool operator==(const Quaternion&) const = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+Vector3 Transform::position() const {
+  if (!parent_) return localPosition_;
+  return parent_->TransformPoint(localPosition_);
+}
+
+void Transform::SetPosition(Vector3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(Quaternion world) {
+  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world).normalized();
+}
+
+Vector3 Transform::lossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  return position() + rotation() * Vector3::Scale(lossyScale(), local);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  const Vector3 s = lossyScale();
+  const Vector3 v = Quaternion::Inverse(rotation()) * (world - position());
+  auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
+}
+
+void Transform::LookAt(Vector3 target) {
+  const Vector3 dir = target - position();
+  if (dir.sqrMagnitude() > 1e-12f) SetRotation(Quaternion::LookRotation(dir));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_ || parent == this) return;
+  if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+  const Vector3 p = position();
+  const Quaternion q = rotation();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(p);
+    SetRotation(q);
+  }
+  owner_->OnParentChanged();
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+Transform* Transform::Find(std::string_view name) const {
+  for (Transform* c : children_)
+    if (c->gameObject().name == name) return c;
+  return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every benchmark program; each reports medians over repetitions.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+shopt -s nullglob
+for b in build/release/bench/*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+done
