@@ -111,6 +111,8 @@ class Engine {
   /// Loads at the end of the current frame (or at once outside a frame).
   bool LoadScene(std::string_view name);
   bool LoadScene(int buildIndex);
+  /// Loads the active scene again, as a restart does.
+  bool ReloadActiveScene() { return LoadScene(activeScene_); }
   const std::string& activeSceneName() const { return activeScene_; }
   int activeSceneIndex() const;
   int sceneLoadCount() const { return sceneLoads_; }

@@ -1,0 +1,145 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (ec != std::errc{} || p != text.data() + text.size() || text.empty()) return false;
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
+  return true;
+}
+
+std::optional<engine::KeyCode> ParseKey(std::string_view name) {
+  using engine::KeyCode;
+  struct Entry {
+    std::string_view name;
+    KeyCode key;
+  };
+  static constexpr Entry kKeys[] = {
+      {"space", KeyCode::Space}, {"up", KeyCode::UpArrow},       {"down", KeyCode::DownArrow},
+      {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow}, {"q", KeyCode::Q},
+      {"e", KeyCode::E},         {"escape", KeyCode::Escape},    {"return", KeyCode::Return},
+  };
+  for (const Entry& e : kKeys)
+    if (e.name == name) return e.key;
+  return std::nullopt;
+}
+
+/// Splits "WHAT@SECONDS"; false when the shape or the number is off.
+bool SplitAt(std::string_view arg, std::string_view& what, double& seconds) {
+  const auto at = arg.rfind('@');
+  if (at == std::string_view::npos || at == 0) return false;
+  what = arg.substr(0, at);
+  return ParseNumber(arg.substr(at + 1), seconds) && seconds >= 0;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: throng [options]\n"
+         "  --headless             run without a window, as fast as the machine allows\n"
+         "  --autoplay             let the autopilot play the match through the drag pad\n"
+         "  --seed N               seed of the random generator (default 1)\n"
+         "  --seconds S            stop after S seconds of game time\n"
+         "  --frames N             stop after N frames\n"
+         "  --fps N                simulated frame rate when headless (default: the game's target, 30)\n"
+         "  --scene NAME           scene to load first (default: the first registered)\n"
+         "  --press KEY@SECONDS    press a key at a time (space, up, down, left, right, q, e,\n"
+         "                         escape, return); repeatable\n"
+         "  --screenshot FILE@SEC  write a PNG of the window at a time; repeatable\n"
+         "  --window WxH           window size in pixels (default 720x1280)\n"
+         "  --log FILE             also write the log to FILE\n"
+         "  --json                 print the match result as one JSON object\n"
+         "  --help                 print this text\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--probe-window") {
+      o.probeWindow = true;
+    } else if (a == "--seed") {
+      if (!value(v)) return r;
+      if (!ParseNumber(v, o.seed)) r.error = "--seed needs a non-negative whole number, got '" + v + "'";
+    } else if (a == "--seconds") {
+      if (!value(v)) return r;
+      double s = 0;
+      if (!ParseNumber(v, s) || s <= 0) r.error = "--seconds needs a positive number, got '" + v + "'";
+      o.seconds = s;
+    } else if (a == "--frames") {
+      if (!value(v)) return r;
+      long n = 0;
+      if (!ParseNumber(v, n) || n <= 0) r.error = "--frames needs a positive whole number, got '" + v + "'";
+      o.frames = n;
+    } else if (a == "--fps") {
+      if (!value(v)) return r;
+      int n = 0;
+      if (!ParseNumber(v, n) || n <= 0 || n > 1000) r.error = "--fps needs a whole number from 1 to 1000, got '" + v + "'";
+      o.fps = n;
+    } else if (a == "--scene") {
+      if (!value(v)) return r;
+      o.scene = v;
+    } else if (a == "--log") {
+      if (!value(v)) return r;
+      o.logFile = v;
+    } else if (a == "--press") {
+      if (!value(v)) return r;
+      std::string_view what;
+      double at = 0;
+      std::optional<engine::KeyCode> key;
+      if (!SplitAt(v, what, at) || !(key = ParseKey(what))) {
+        r.error = "--press needs KEY@SECONDS with a known key, got '" + v + "'";
+      } else {
+        o.presses.push_back({*key, at});
+      }
+    } else if (a == "--screenshot") {
+      if (!value(v)) return r;
+      std::string_view what;
+      double at = 0;
+      if (!SplitAt(v, what, at)) {
+        r.error = "--screenshot needs FILE@SECONDS, got '" + v + "'";
+      } else {
+        o.screenshots.push_back({std::string(what), at});
+      }
+    } else if (a == "--window") {
+      if (!value(v)) return r;
+      const auto x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(std::string_view(v).substr(0, x), w) ||
+          !ParseNumber(std::string_view(v).substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+        r.error = "--window needs WxH in pixels (64 to 8192), got '" + v + "'";
+      } else {
+        o.windowWidth = w;
+        o.windowHeight = h;
+      }
+    } else {
+      r.error = "unknown option '" + a + "'";
+    }
+    if (!r.error.empty()) return r;
+  }
+  return r;
+}

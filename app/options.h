@@ -1,0 +1,45 @@
+// The command line of the throng program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.h"
+
+struct KeyPress {
+  engine::KeyCode key;
+  double atSeconds;
+};
+
+struct Screenshot {
+  std::string path;
+  double atSeconds;
+};
+
+struct Options {
+  bool headless = false;
+  bool autoplay = false;
+  bool json = false;
+  bool help = false;
+  bool probeWindow = false;
+  std::uint64_t seed = 1;
+  std::optional<double> seconds;
+  std::optional<long> frames;
+  std::optional<int> fps;
+  std::string scene;
+  std::vector<KeyPress> presses;
+  std::vector<Screenshot> screenshots;
+  std::string logFile;
+  int windowWidth = 720;
+  int windowHeight = 1280;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the command line is good
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string Usage();

@@ -1,0 +1,68 @@
+#include "app/session.h"
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/ecs/system.h"
+#include "engine/input/input.h"
+#include "game/match/kw_game_manager.h"
+#include "game/scenes/game_scene.h"
+
+namespace {
+// A headless run with no stop condition ends this long after the match has ended, so that the
+// last log lines of the end are written; a match that never ends stops at the cap.
+constexpr double kLingerAfterEnd = 1.0;
+constexpr double kHeadlessCap = 600.0;
+constexpr int kDefaultFps = 30;
+}  // namespace
+
+struct Session::Modules {
+  engine::InputModule input;
+  engine::SystemRunner systems;
+};
+
+Session::Session(const Options& options)
+    : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>()) {
+  engine_->AddModule(modules_->input);
+  engine_->AddModule(modules_->systems);
+  RegisterGameScenes(*engine_);
+  pressed_.assign(options_.presses.size(), false);
+  // Statics outlive scenes but not sessions.
+  Kw_GameManager::isGameStarted = false;
+  Kw_GameManager::isGameEnded = false;
+  engine::Input::Reset();
+  if (options_.scene.empty() ? !engine_->LoadScene(0) : !engine_->LoadScene(options_.scene))
+    throw std::runtime_error("cannot load scene '" + options_.scene + "'");
+}
+
+Session::~Session() = default;
+
+void Session::Step(float dt) {
+  for (std::size_t i = 0; i < options_.presses.size(); ++i) {
+    if (pressed_[i] || options_.presses[i].atSeconds > clock_) continue;
+    pressed_[i] = true;
+    engine::Input::PressKey(options_.presses[i].key);
+  }
+  engine_->Frame(dt);
+  // A press lasts one frame.
+  for (std::size_t i = 0; i < options_.presses.size(); ++i)
+    if (pressed_[i]) engine::Input::ReleaseKey(options_.presses[i].key);
+  clock_ += dt;
+  ++frames_;
+  if (endedAt_ < 0 && Kw_GameManager::isGameEnded) endedAt_ = clock_;
+}
+
+bool Session::ShouldStop() const {
+  if (options_.frames) return frames_ >= *options_.frames;
+  if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
+  if (endedAt_ >= 0) return clock_ >= endedAt_ + kLingerAfterEnd;
+  return clock_ >= kHeadlessCap;
+}
+
+int Session::RunHeadless() {
+  while (!ShouldStop()) {
+    const int target = engine::Time::targetFrameRate();
+    const int fps = options_.fps ? *options_.fps : (target > 0 ? target : kDefaultFps);
+    Step(1.0f / static_cast<float>(fps));
+  }
+  return 0;
+}

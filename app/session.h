@@ -1,0 +1,33 @@
+// One run of the game: the engine with its modules, the scenes, and the frame loop that feeds
+// scripted input (key presses at given times) headless or in a window.
+#pragma once
+
+#include <memory>
+
+#include "app/options.h"
+#include "engine/core/engine.h"
+
+class Session {
+ public:
+  explicit Session(const Options& options);
+  ~Session();
+
+  /// Runs frames until the stop condition of the options; returns the process exit code.
+  int RunHeadless();
+
+  engine::Engine& engine() { return *engine_; }
+
+ private:
+  /// One simulated frame of `dt` seconds, with the scripted input due by then.
+  void Step(float dt);
+  bool ShouldStop() const;
+
+  const Options& options_;
+  std::unique_ptr<engine::Engine> engine_;
+  struct Modules;
+  std::unique_ptr<Modules> modules_;
+  double clock_ = 0;   // seconds of simulated real time
+  long frames_ = 0;
+  double endedAt_ = -1;
+  std::vector<bool> pressed_;
+};

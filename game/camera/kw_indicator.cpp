@@ -1,0 +1,29 @@
+#include "game/camera/kw_indicator.h"
+
+#include <string>
+
+#include "engine/core/object.h"
+
+void Kw_Indicator::Start() {
+  // Parked far off until its marker places it.
+  transform().SetPosition({0, 0, 8000});
+}
+
+void Kw_Indicator::setUpIndicator(const GroupRef& group) {
+  data_ = group;
+  if (!data_) return;
+  ChangeColor(data_->groupColor);
+  UpdateText();
+}
+
+void Kw_Indicator::UpdateText() {
+  if (!data_) return;
+  if (onScreenText) onScreenText->text = std::to_string(data_->GroupCount);
+  if (onScreenName) onScreenName->text = data_->LeaderName;
+}
+
+void Kw_Indicator::ChangeColor(engine::Color color) {
+  if (onScreenName) onScreenName->color = color;
+}
+
+void Kw_Indicator::OnDeath() { gameObject().SetActive(false); }

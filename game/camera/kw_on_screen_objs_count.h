@@ -1,0 +1,13 @@
+// Counts, process-wide, how many of the objects that carry it a camera sees.
+#pragma once
+
+#include "engine/core/component.h"
+
+class Kw_OnScreenObjsCount : public engine::Component {
+ public:
+  /// Reset to 0 at match start while some counted objects may be visible, so it can go negative.
+  static inline int ObjectCount = 0;
+
+  void OnBecameVisible() override { ++ObjectCount; }
+  void OnBecameInvisible() override { --ObjectCount; }
+};

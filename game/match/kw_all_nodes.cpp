@@ -1,0 +1,44 @@
+#include "game/match/kw_all_nodes.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/render/renderer.h"
+#include "game/match/kw_ace_helper.h"
+
+void Kw_AllNodes::OnEnable() { Instance = this; }
+
+namespace {
+// Markers are visible while the city is laid out, never in play.
+void HideMarker(engine::Object& node) {
+  for (const auto& c : node.components())
+    if (auto* r = dynamic_cast<engine::Renderer*>(c.get())) r->SetEnabled(false);
+}
+
+void CollectActive(engine::Transform& t, std::vector<engine::Transform*>& out) {
+  if (!t.gameObject().activeInHierarchy()) return;
+  out.push_back(&t);
+  for (engine::Transform* child : t.children()) CollectActive(*child, out);
+}
+}  // namespace
+
+void Kw_AllNodes::startCollectingNodes() {
+  Instance = this;
+  std::vector<engine::Transform*> found;
+  CollectActive(transform(), found);
+  for (engine::Transform* t : found) {
+    if (t == &transform()) continue;
+    Nodes.emplace_back(t);
+    HideMarker(t->gameObject());
+  }
+  engine::Log::Info("Node child count is " + std::to_string(Nodes.size()));
+}
+
+engine::Transform* Kw_AllNodes::getOneRandomNode() const {
+  if (Nodes.empty()) {
+    engine::Log::Error("Kw_AllNodes: no waypoint nodes to pick from");
+    return nullptr;
+  }
+  return Nodes[static_cast<std::size_t>(Kw_AceHelper::GetRandomNumberFromArray(Nodes))].Get();
+}

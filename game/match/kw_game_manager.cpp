@@ -1,0 +1,201 @@
+#include "game/match/kw_game_manager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "game/agents/kw_follower.h"
+#include "game/agents/kw_leader.h"
+#include "game/camera/kw_cam_follower.h"
+#include "game/camera/kw_indicator.h"
+#include "game/camera/kw_on_screen_objs_count.h"
+#include "game/match/kw_all_nodes.h"
+#include "game/player/kw_player_controller.h"
+#include "game/screens/mx_killed_by.h"
+#include "game/screens/mx_time_out.h"
+#include "game/screens/mx_ui_manager.h"
+
+using engine::Log;
+
+void Kw_GameManager::Awake() {
+  engine::Time::SetTargetFrameRate(30);
+  objList.clear();
+}
+
+void Kw_GameManager::OnEnable() {
+  isGameEnded = false;
+  Instance = this;
+  isGameStarted = false;
+  if (data.empty() || !data[0]) {
+    Log::Error("Kw_GameManager: the roster has no player row");
+    return;
+  }
+  engine::Object* leader = data[0]->groupLeader.Get();
+  playerInstance = leader ? leader->GetComponent<Kw_PlayerController>() : nullptr;
+  if (!playerInstance) {
+    Log::Error("Kw_GameManager: row 0's leader carries no Kw_PlayerController");
+    return;
+  }
+  playerInstance->SetUp();
+  if (camScript) camScript->SetEnabled(true);
+}
+
+void Kw_GameManager::Update() {
+  using engine::Input;
+  using engine::KeyCode;
+  if ((Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::UpArrow)) && !isGameStarted)
+    StartGame();
+}
+
+void Kw_GameManager::FixedUpdate() { StandingsTick(); }
+
+void Kw_GameManager::StartGame() {
+  Log::Info("Start Game Called ");
+  Kw_OnScreenObjsCount::ObjectCount = 0;
+  Kw_Follower::TotalFollowersCount = 0;
+  isGameEnded = false;
+
+  const int rows = std::min<int>(leaderCount, static_cast<int>(data.size()));
+  if (rows < leaderCount) {
+    Log::Error("Kw_GameManager: the roster has " + std::to_string(data.size()) + " rows, " +
+               std::to_string(leaderCount) + " needed");
+    return;
+  }
+  if (leaderCount > 1) {
+    for (int i = 1; i < leaderCount; ++i)
+      if (data[i]->leaderMaterial == data[0]->leaderMaterial) data[i]->leaderMaterial = fillMaterial;
+
+    for (int i = 1; i < leaderCount; ++i) {
+      engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
+      if (!node || !LeaderPrefab) {
+        Log::Error("Kw_GameManager: no waypoint node or no leader template to place leaders");
+        return;
+      }
+      engine::Object& leader =
+          engine::Instantiate(LeaderPrefab, node->position(), node->rotation());
+      data[i]->groupLeader = leader;
+      if (auto* ai = leader.GetComponent<Kw_Leader>()) ai->data = data[i];
+      leader.name = "Leader " + std::to_string(data[i]->groupId);
+    }
+
+    // Each row swaps with any computer row, itself included; the leaders read their row's
+    // material when they start, after this returns.
+    for (int i = 1; i < leaderCount; ++i) {
+      const int j = engine::Random::Range(1, leaderCount);
+      std::swap(data[i]->leaderMaterial, data[j]->leaderMaterial);
+    }
+  }
+
+  const std::vector<Kw_Indicator*> badges = engine::FindObjectsOfType<Kw_Indicator>();
+  if (static_cast<int>(badges.size()) < leaderCount) {
+    Log::Error("Kw_GameManager: " + std::to_string(badges.size()) + " badges in the scene, " +
+               std::to_string(leaderCount) + " needed");
+    return;
+  }
+  data[0]->indicatorInstance = badges[0];
+  for (int i = 1; i < leaderCount; ++i) {
+    data[i]->indicatorInstance = badges[static_cast<std::size_t>(i)];
+    badges[static_cast<std::size_t>(i)]->setUpIndicator(data[i]);
+  }
+
+  for (int i = 0; i < startingPeopleCount; ++i) CreateFollowers();
+
+  if (!playerInstance) {
+    Log::Error("Kw_GameManager: no player to start");
+    return;
+  }
+  playerInstance->startPlayer();
+
+  // Two schedules side by side: two people are requested every half second.
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, 2.0f, 0.5f);
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, 2.0f, 0.5f);
+
+  if (camScript) camScript->canUpdate = true;
+  isGameStarted = true;
+}
+
+void Kw_GameManager::CreateFollowers() {
+  // Greater-than: at exactly the limit one more is still spawned.
+  if (Kw_Follower::TotalFollowersCount > globalFollowersLimit) return;
+  engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
+  if (!node || !FollowerPrefab) return;
+  engine::Object& person =
+      engine::Instantiate(FollowerPrefab, node->position(), engine::Quaternion::identity());
+  objList.emplace_back(person);
+}
+
+engine::Object* Kw_GameManager::Follows2() {
+  if (!FollowerPrefab) return nullptr;
+  engine::Object& person = engine::Engine::Current().Instantiate(FollowerPrefab);
+  objList.emplace_back(person);
+  return &person;
+}
+
+void Kw_GameManager::StopPlayer() {
+  if (playerInstance) playerInstance->stopPlayer();
+  isGameEnded = true;
+  isGameStarted = false;
+}
+
+void Kw_GameManager::StopGameByTimeOut() {
+  StopPlayer();
+  Log::Info("StopGameByTimeOut");
+  if (auto* ui = engine::FindObjectOfType<Mx_UIManager>()) ui->TimeOut();
+  if (auto* panel = engine::FindObjectOfType<Mx_TimeOut>()) panel->TimeOutPanelActivate();
+}
+
+void Kw_GameManager::StopGameByPlayerDead() {
+  StopPlayer();
+  Log::Info("StopGameByPlayerDead");
+  if (auto* ui = engine::FindObjectOfType<Mx_UIManager>()) ui->KilledBy();
+  if (auto* panel = engine::FindObjectOfType<Mx_KilledBy>()) panel->KilledByMethod();
+}
+
+void Kw_GameManager::stopGameByLead() {
+  StopPlayer();
+  Log::Info("stopGameByLead");
+  StopGameByTimeOut();
+}
+
+Kw_GameManager::GroupList Kw_GameManager::Ranked(const GroupList& rows) {
+  GroupList out = rows;
+  std::stable_sort(out.begin(), out.end(),
+                   [](const GroupRef& a, const GroupRef& b) { return a->GroupCount < b->GroupCount; });
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+Kw_GameManager::GroupList Kw_GameManager::getFinalRakings() const { return Ranked(data); }
+
+void Kw_GameManager::StandingsTick() {
+  const float now = engine::Time::time();
+  if (!(now - lastTimeCheckAllDead > 0.5f)) return;
+  if (isGameEnded || !isGameStarted) return;
+  onScreenTopLeaderList.clear();
+  lastTimeCheckAllDead = now;
+
+  GroupList live;
+  GroupList onScreen;
+  for (const GroupRef& row : data) {
+    if (!row->isDead) live.push_back(row);
+    if (row->isLeaderOnScreen) onScreen.push_back(row);
+  }
+  sortedDataForUI->clear();
+  sortedDataForUI = std::make_shared<GroupList>(Ranked(live));
+  if (sortedDataForUI->size() == 1) stopGameByLead();
+
+  onScreenTopLeaderList = Ranked(onScreen);
+  if (onScreenTopLeaderList.empty()) return;  // only possible if the player never flagged itself
+  const GroupRef& top = onScreenTopLeaderList.front();
+  for (const GroupRef& row : onScreenTopLeaderList)
+    if (row != top && row->crownObj) row->crownObj->SetActive(false);
+  if (onScreenTopLeaderList.size() > 1 && top->GroupCount > 0) {
+    if (top->crownObj) top->crownObj->SetActive(true);
+    if (top->groupId != 0 && data[0]->crownObj) data[0]->crownObj->SetActive(false);
+  }
+  if (onScreenTopLeaderList.size() == 1 && top->crownObj) top->crownObj->SetActive(false);
+  lastCrownLeaderID = top->groupId;
+}

@@ -1,0 +1,72 @@
+// The one match manager of a scene: holds the roster, prepares the scene, starts a match,
+// keeps spawning people while it runs, keeps the live standings and the crown, and ends the
+// match in one of three ways. Its two static flags are the match state every moving part tests.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/handle.h"
+#include "engine/render/material.h"
+#include "game/match/kw_group_data.h"
+
+class Kw_PlayerController;
+class Kw_CamFollower;
+
+class Kw_GameManager : public engine::Component {
+ public:
+  using GroupList = std::vector<GroupRef>;
+
+  engine::Template FollowerPrefab;
+  engine::Template LeaderPrefab;
+  /// The roster: row 0 is the player's group, rows 1 .. leaderCount - 1 the computer groups.
+  std::vector<GroupRef> data;
+  engine::Handle<Kw_PlayerController> playerInstance;
+  int globalFollowersLimit = 500;
+  int startingPeopleCount = 100;
+  int leaderCount = 10;
+  static inline engine::Handle<Kw_GameManager> Instance;
+  engine::MaterialRef followerMaterial;
+  engine::Handle<Kw_CamFollower> camScript;
+  /// True from a stop until the next start. Statics outlive a scene reload.
+  static inline bool isGameEnded = false;
+  /// True while a match runs.
+  static inline bool isGameStarted = false;
+  engine::MaterialRef fillMaterial;
+  /// Every person this manager spawned, in spawn order.
+  std::vector<engine::Handle<engine::Object>> objList;
+  float lastTimeCheckAllDead = 0;
+  /// Live standings, largest group first. Replaced by a new list at every tick; the old list
+  /// is emptied, so a holder of it sees it empty.
+  std::shared_ptr<GroupList> sortedDataForUI = std::make_shared<GroupList>();
+  int lastCrownLeaderID = -1;
+  GroupList onScreenTopLeaderList;
+
+  void StartGame();
+  /// Spawns one person on a random node unless more than globalFollowersLimit have started.
+  void CreateFollowers();
+  /// One person with the template's own pose, uncapped; the caller places it.
+  engine::Object* Follows2();
+  void StopGameByTimeOut();
+  void StopGameByPlayerDead();
+  void stopGameByLead();
+  /// Every roster row, dead ones included, largest group first.
+  GroupList getFinalRakings() const;
+  /// Largest GroupCount first; among equals the later roster row first.
+  static GroupList Ranked(const GroupList& rows);
+
+  /// Where the baked character animations are loaded from, under the streaming-assets folder.
+  static constexpr const char* kAnimationBundlePath = "/AssetBundle/animationtexture";
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+ private:
+  void StandingsTick();
+  void StopPlayer();
+};

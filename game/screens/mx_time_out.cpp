@@ -1,0 +1,30 @@
+#include "game/screens/mx_time_out.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/match/kw_game_manager.h"
+
+void Mx_TimeOut::TimeOutPanelActivate() {
+  Kw_GameManager* manager = Kw_GameManager::Instance.Get();
+  if (!manager) return;
+  const Kw_GameManager::GroupList ranking = manager->getFinalRakings();
+  if (ranking.size() < 3) {
+    engine::Log::Error("Mx_TimeOut: the ranking has fewer than three groups");
+    return;
+  }
+  const engine::Handle<engine::Text>* names[] = {&name1, &name2, &name3};
+  const engine::Handle<engine::Text>* sizes[] = {&rank1, &rank2, &rank3};
+  const engine::Handle<engine::Text>* kills[] = {&kill1, &kill2, &kill3};
+  for (int i = 0; i < 3; ++i) {
+    const Kw_GroupData& row = *ranking[static_cast<std::size_t>(i)];
+    if (*names[i]) (*names[i])->text = row.LeaderName;
+    if (*sizes[i]) (*sizes[i])->text = std::to_string(row.GroupCount);
+    if (*kills[i]) (*kills[i])->text = std::to_string(row.KillCount);
+  }
+}
+
+void Mx_TimeOut::Restart() {
+  engine::Engine::Current().ReloadActiveScene();
+}
