@@ -52,7 +52,10 @@ class Handle {
   }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
-  explicit operator bool() const { return Get() != nullptr; }
+  /// Needs no complete T, so a handle to a forward-declared type can be tested.
+  explicit operator bool() const {
+    return generation_ != 0 && detail::Resolve(slot_, generation_) != nullptr;
+  }
   bool operator==(const Handle& o) const { return Get() == o.Get(); }
   bool operator==(const T* p) const { return Get() == p; }
   void Reset() { generation_ = 0; }

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Plays seeded headless matches and checks what a player would see in the log: the match
+# starts, ends by one of its ends, and the same seed gives the same log line for line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/release/throng
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+"$bin" --headless --seed 1 --seconds 70 --press space@0.5 --log "$out/a.log" 2>/dev/null
+"$bin" --headless --seed 1 --seconds 70 --press space@0.5 --log "$out/b.log" 2>/dev/null
+grep -q "Start Game Called " "$out/a.log" || { echo "smoke: the match did not start"; exit 1; }
+grep -q "StopGameByTimeOut" "$out/a.log" || { echo "smoke: the match did not end by the timer"; exit 1; }
+cmp -s "$out/a.log" "$out/b.log" || { echo "smoke: two runs with one seed differ"; diff "$out/a.log" "$out/b.log" | head; exit 1; }
+
+# A bad option is refused with exit code 2.
+set +e
+"$bin" --no-such-option >/dev/null 2>&1
+rc=$?
+set -e
+[ "$rc" -eq 2 ] || { echo "smoke: a bad option gave exit code $rc, not 2"; exit 1; }
+echo "smoke: headless matches passed"

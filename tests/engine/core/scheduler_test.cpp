@@ -1,0 +1,152 @@
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+#include "support/test_world.h"
+
+using engine::Component;
+using engine::NextFrame;
+using engine::Routine;
+using engine::WaitForSeconds;
+using engine::WaitUntil;
+
+namespace {
+
+class Ticker : public Component {
+ public:
+  int ticks = 0;
+  int other = 0;
+  std::vector<float> tickTimes;
+  void Tick() {
+    ++ticks;
+    tickTimes.push_back(engine::Time::time());
+  }
+  void Other() { ++other; }
+};
+
+class Scheduling : public TestWorld {
+ protected:
+  Ticker& ticker = engine.CreateObject("ticker").AddComponent<Ticker>();
+};
+
+}  // namespace
+
+TEST_F(Scheduling, InvokeRunsOnceAfterItsDelay) {
+  ticker.Invoke("Tick", &Ticker::Tick, 0.5f);
+  StepSeconds(0.4f);
+  EXPECT_EQ(ticker.ticks, 0);
+  EXPECT_TRUE(ticker.IsInvoking("Tick"));
+  StepSeconds(0.2f);
+  EXPECT_EQ(ticker.ticks, 1);
+  StepSeconds(2);
+  EXPECT_EQ(ticker.ticks, 1);
+  EXPECT_FALSE(ticker.IsInvoking("Tick"));
+}
+
+TEST_F(Scheduling, TwoRepeatingSchedulesOfOneNameRunSideBySideAndCancelTogether) {
+  ticker.InvokeRepeating("Tick", &Ticker::Tick, 2.0f, 0.5f);
+  ticker.InvokeRepeating("Tick", &Ticker::Tick, 2.0f, 0.5f);
+  ticker.InvokeRepeating("Other", &Ticker::Other, 0.0f, 1.0f);
+  StepSeconds(1.9f);
+  EXPECT_EQ(ticker.ticks, 0);
+  StepSeconds(1.2f);  // 3.1 s: due at 2.0, 2.5 and 3.0, twice each
+  EXPECT_EQ(ticker.ticks, 6);
+  ASSERT_EQ(ticker.tickTimes.size(), 6u);
+  EXPECT_NEAR(ticker.tickTimes[0], 2.0f, 1.0f / 30);
+  EXPECT_FLOAT_EQ(ticker.tickTimes[0], ticker.tickTimes[1]);
+
+  ticker.CancelInvoke("Tick");
+  const int otherBefore = ticker.other;
+  StepSeconds(2);
+  EXPECT_EQ(ticker.ticks, 6);
+  EXPECT_GT(ticker.other, otherBefore) << "cancelling one name leaves the others";
+  ticker.CancelInvoke();
+  EXPECT_FALSE(ticker.IsInvoking("Other"));
+}
+
+TEST_F(Scheduling, ScheduledCallsKeepRunningWhileDisabledAndEndWithTheirComponent) {
+  ticker.InvokeRepeating("Tick", &Ticker::Tick, 0.0f, 0.1f);
+  ticker.SetEnabled(false);
+  StepSeconds(0.5f);
+  EXPECT_GE(ticker.ticks, 4);
+  engine.Destroy(ticker.gameObject());
+  Step(30);  // a crash or a call here would be the fault
+  SUCCEED();
+}
+
+TEST_F(Scheduling, WaitsUseScaledTime) {
+  struct Flag : Component {
+    bool done = false;
+    Routine Run() {
+      co_await WaitForSeconds{1.0f};
+      done = true;
+    }
+  };
+  Flag& f = engine.CreateObject("f").AddComponent<Flag>();
+  engine::Time::SetTimeScale(0.5f);
+  f.StartCoroutine(f.Run());
+  StepSeconds(1.5f);  // 0.75 s of game time
+  EXPECT_FALSE(f.done);
+  StepSeconds(0.6f);  // 1.05 s of game time
+  EXPECT_TRUE(f.done);
+  engine::Time::SetTimeScale(1);
+}
+
+TEST_F(Scheduling, RoutinesResumeOnNextFrameAndOnACondition) {
+  struct Steps : Component {
+    int stage = 0;
+    bool gate = false;
+    Routine Run() {
+      stage = 1;
+      co_await NextFrame{};
+      stage = 2;
+      co_await WaitUntil{[this] { return gate; }};
+      stage = 3;
+    }
+  };
+  Steps& s = engine.CreateObject("s").AddComponent<Steps>();
+  s.StartCoroutine(s.Run());
+  EXPECT_EQ(s.stage, 1) << "a routine runs to its first wait at once";
+  Step();
+  EXPECT_EQ(s.stage, 2);
+  Step(5);
+  EXPECT_EQ(s.stage, 2);
+  s.gate = true;
+  Step();
+  EXPECT_EQ(s.stage, 3);
+  EXPECT_EQ(engine.scheduler().routineCount(), 0);
+}
+
+TEST_F(Scheduling, DisablingOrDestroyingTheOwnerEndsItsRoutines) {
+  struct Waiter : Component {
+    int* fired;
+    Routine Run() {
+      co_await WaitForSeconds{0.5f};
+      ++*fired;
+    }
+  };
+  int fired = 0;
+  Waiter& disabled = engine.CreateObject("d").AddComponent<Waiter>();
+  Waiter& destroyed = engine.CreateObject("x").AddComponent<Waiter>();
+  Waiter& kept = engine.CreateObject("k").AddComponent<Waiter>();
+  for (Waiter* w : {&disabled, &destroyed, &kept}) {
+    w->fired = &fired;
+    w->StartCoroutine(w->Run());
+  }
+  disabled.SetEnabled(false);
+  engine.Destroy(destroyed.gameObject());
+  StepSeconds(1);
+  EXPECT_EQ(fired, 1);
+}
+
+TEST(RoutineEnumerator, StepsLikeAnEnumeratorAndCannotBeReset) {
+  auto make = []() -> Routine { co_await WaitForSeconds{0.7f}; };
+  Routine r = make();
+  EXPECT_TRUE(r.MoveNext());
+  ASSERT_TRUE(std::holds_alternative<WaitForSeconds>(r.Current()));
+  EXPECT_FLOAT_EQ(std::get<WaitForSeconds>(r.Current()).seconds, 0.7f);
+  EXPECT_FALSE(r.MoveNext());
+  EXPECT_FALSE(r.MoveNext()) << "resuming after the end does nothing";
+  EXPECT_THROW(r.Reset(), engine::NotSupportedError);
+}

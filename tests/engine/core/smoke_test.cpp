@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "engine/core/engine.h"
-TEST(Smoke, Builds) { engine::Engine e; EXPECT_EQ(e.objectCount(), 0); }

@@ -1,0 +1,166 @@
+#include <set>
+#include <string>
+
+#include "engine/core/time.h"
+#include "support/match_scene.h"
+
+using engine::KeyCode;
+
+class Manager : public MatchScene {};
+
+TEST_F(Manager, EnablingResetsTheFlagsAndBindsThePlayer) {
+  Kw_GameManager::isGameEnded = true;
+  Kw_GameManager::isGameStarted = true;
+  Build();
+  EXPECT_FALSE(Kw_GameManager::isGameEnded);
+  EXPECT_FALSE(Kw_GameManager::isGameStarted);
+  EXPECT_EQ(engine::Time::targetFrameRate(), 30);
+  Kw_PlayerController* player = manager().playerInstance.Get();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->data, row(0));
+  ASSERT_TRUE(row(0)->crownObj);
+  EXPECT_FALSE(row(0)->crownObj->activeSelf()) << "the player's crown starts hidden";
+  EXPECT_TRUE(manager().camScript->enabled());
+  EXPECT_FALSE(manager().camScript->canUpdate);
+}
+
+TEST_F(Manager, StartGamePlacesLeadersBadgesAndPeopleThenFlagsTheMatch) {
+  Build({.leaderCount = 4, .badges = 5, .startingPeople = 5});
+  engine::ScopedLogCapture log;
+  Kw_OnScreenObjsCount::ObjectCount = 9;
+  manager().StartGame();
+  EXPECT_EQ(log.IndexOf("Start Game Called "), 0);
+  EXPECT_EQ(Kw_OnScreenObjsCount::ObjectCount, 0);
+  EXPECT_TRUE(Kw_GameManager::isGameStarted);
+  EXPECT_TRUE(manager().camScript->canUpdate);
+
+  const auto badges = engine.FindObjectsOfType<Kw_Indicator>();
+  EXPECT_EQ(row(0)->indicatorInstance.Get(), badges[0]);
+  EXPECT_EQ(row(0)->indicatorInstance->group(), row(0)) << "the player's badge is bound by the player";
+  for (int i = 1; i < 4; ++i) {
+    engine::Object* leader = row(i)->groupLeader.Get();
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->name, "Leader " + std::to_string(i));
+    EXPECT_EQ(leader->GetComponent<Kw_Leader>()->data, row(i));
+    EXPECT_EQ(leader->transform().position().y, 0);
+    bool onNode = false;
+    for (const auto& n : Kw_AllNodes::Instance->Nodes)
+      onNode = onNode || (n->position() == leader->transform().position() && n->rotation() == leader->transform().rotation());
+    EXPECT_TRUE(onNode) << "a leader stands on a node with its pose";
+    EXPECT_EQ(row(i)->indicatorInstance.Get(), badges[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(badges[static_cast<std::size_t>(i)]->onScreenName->text, row(i)->LeaderName);
+  }
+  EXPECT_EQ(manager().objList.size(), 5u);
+  EXPECT_EQ(Kw_Follower::TotalFollowersCount, 0) << "people start after the spawning call";
+  Step();
+  EXPECT_EQ(Kw_Follower::TotalFollowersCount, 5);
+  EXPECT_EQ(manager().objList.front()->name, "Follower 1");
+}
+
+TEST_F(Manager, AComputerRowWithThePlayersLookGetsTheFillLook) {
+  Build({.leaderCount = 4, .badges = 4});
+  row(2)->leaderMaterial = row(0)->leaderMaterial;
+  std::multiset<engine::Material*> before;
+  for (int i = 1; i < 4; ++i) before.insert(i == 2 ? fill.get() : row(i)->leaderMaterial.get());
+  manager().StartGame();
+  std::multiset<engine::Material*> after;
+  for (int i = 1; i < 4; ++i) after.insert(row(i)->leaderMaterial.get());
+  EXPECT_EQ(after, before) << "the shuffle only moves looks among the computer rows";
+  EXPECT_EQ(after.count(row(0)->leaderMaterial.get()), 0u);
+}
+
+TEST_F(Manager, BothCallsOfATickSeeTheSameCountSoTheCapIsPassedByUpToTwo) {
+  // At the limit the greater-than test still lets both calls of the tick through.
+  Build({.startingPeople = 4, .followersLimit = 4});
+  manager().StartGame();
+  StepSeconds(1.9f);
+  EXPECT_EQ(PeopleCount(), 4);
+  StepSeconds(0.2f);  // the first tick at 2 s
+  EXPECT_EQ(PeopleCount(), 6);
+  StepSeconds(3);
+  EXPECT_EQ(PeopleCount(), 6) << "past the limit nobody else is spawned";
+  EXPECT_EQ(manager().objList.size(), 6u);
+}
+
+TEST_F(Manager, SpawningGoesOnAfterTheMatchStops) {
+  Build({.startingPeople = 2, .followersLimit = 6});
+  manager().StartGame();
+  StepSeconds(0.5f);
+  manager().StopGameByPlayerDead();
+  StepSeconds(4);
+  EXPECT_FALSE(Kw_GameManager::isGameStarted);
+  EXPECT_EQ(PeopleCount(), 8) << "two schedules keep spawning behind the result panel, up to the cap";
+}
+
+TEST_F(Manager, SpaceOrUpArrowStartsAMatchOnlyWhenNoneRuns) {
+  Build();
+  for (KeyCode key : {KeyCode::Space, KeyCode::UpArrow}) {
+    engine::ScopedLogCapture log;
+    engine::Input::PressKey(key);
+    Step();
+    engine::Input::ReleaseKey(key);
+    EXPECT_EQ(log.Count("Start Game Called "), key == KeyCode::Space ? 1 : 0);
+    EXPECT_TRUE(Kw_GameManager::isGameStarted);
+  }
+}
+
+TEST_F(Manager, EachStopEndsTheMatchAndShowsItsPanel) {
+  struct Case {
+    void (Kw_GameManager::*stop)();
+    std::vector<std::string> log;
+    bool timeOutPanel;
+  };
+  const Case cases[] = {
+      {&Kw_GameManager::StopGameByTimeOut, {"StopGameByTimeOut"}, true},
+      {&Kw_GameManager::StopGameByPlayerDead, {"StopGameByPlayerDead"}, false},
+      {&Kw_GameManager::stopGameByLead, {"stopGameByLead", "StopGameByTimeOut"}, true},
+  };
+  Build();
+  for (const Case& c : cases) {
+    manager().StartGame();
+    engine::ScopedLogCapture log;
+    (manager().*c.stop)();
+    std::vector<std::string> lines;
+    for (const auto& l : log.lines()) lines.push_back(l.text);
+    EXPECT_EQ(lines, c.log);
+    EXPECT_TRUE(Kw_GameManager::isGameEnded);
+    EXPECT_FALSE(Kw_GameManager::isGameStarted);
+    auto* ui = engine.FindObjectOfType<Mx_UIManager>();
+    EXPECT_EQ(ui->timeOutPanel->activeSelf(), c.timeOutPanel);
+    EXPECT_EQ(ui->killedByPanel->activeSelf(), !c.timeOutPanel);
+    EXPECT_FALSE(ui->menuPanel->activeSelf());
+  }
+}
+
+TEST_F(Manager, ASecondStartInTheSameScenePlacesNewLeadersAndKeepsTheOld) {
+  Build({.leaderCount = 3, .badges = 3});
+  manager().StartGame();
+  engine::Handle<engine::Object> first = row(1)->groupLeader;
+  manager().StopGameByTimeOut();
+  engine::Input::PressKey(KeyCode::Space);
+  Step();
+  engine::Input::ReleaseKey(KeyCode::Space);
+  EXPECT_TRUE(Kw_GameManager::isGameStarted);
+  EXPECT_FALSE(Kw_GameManager::isGameEnded);
+  EXPECT_EQ(LeaderCount(), 4);
+  EXPECT_TRUE(first);
+  EXPECT_NE(row(1)->groupLeader.Get(), first.Get());
+}
+
+TEST_F(Manager, MissingSceneDataStopsTheStartWithALogLine) {
+  Build({.leaderCount = 4, .badges = 2});
+  engine::ScopedLogCapture log;
+  manager().StartGame();
+  EXPECT_FALSE(Kw_GameManager::isGameStarted);
+  EXPECT_EQ(PeopleCount(), 0);
+  EXPECT_EQ(log.lines().size(), 2u);  // the start line and the reason
+}
+
+TEST_F(Manager, Follows2AddsOnePersonUncappedAtTheTemplatesPose) {
+  Build({.startingPeople = 0, .followersLimit = 0});
+  Kw_Follower::TotalFollowersCount = 1000;
+  engine::Object* p = manager().Follows2();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(manager().objList.size(), 1u);
+  EXPECT_EQ(p->transform().position(), (engine::Vector3{}));
+}
