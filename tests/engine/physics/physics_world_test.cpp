@@ -1,0 +1,347 @@
+// Contacts, triggers, layers, ray casts and the character controller on tiny scenes stepped
+// through the engine at the fixed step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/quaternion.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/circle_collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/plane_collider.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+namespace {
+
+/// Writes down every contact callback its object receives.
+class Recorder : public Component {
+ public:
+  std::vector<std::string> triggers;
+  std::vector<std::string> collisions;
+  void OnTriggerEnter(Collider& other) override { triggers.push_back(other.gameObject().name); }
+  void OnCollisionEnter(Collision& c) override { collisions.push_back(c.gameObject().name); }
+};
+
+/// Deactivates its own object at its first trigger contact.
+class DeactivateOnTrigger : public Component {
+ public:
+  int calls = 0;
+  void OnTriggerEnter(Collider&) override {
+    ++calls;
+    gameObject().SetActive(false);
+  }
+};
+
+/// Destroys the other object at every trigger contact.
+class DestroyOther : public Component {
+ public:
+  int calls = 0;
+  void OnTriggerEnter(Collider& other) override {
+    ++calls;
+    Destroy(other.gameObject());
+  }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Physics::ResetLayerCollisions();
+    Physics::queriesHitTriggers = true;
+    engine.AddModule(world);
+  }
+  void TearDown() override { Physics::ResetLayerCollisions(); }
+
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) engine.Frame(0.02f);
+  }
+
+  Object& Person(const std::string& name, Vector3 at, int layer = 0, bool trigger = true) {
+    Object& o = engine.CreateObject(name);
+    o.SetLayer(layer);
+    o.transform().SetPosition(at);
+    auto& c = o.AddComponent<CircleCollider>();
+    c.radius = 0.4f;
+    c.height = 1.8f;
+    c.center = {0, 0.9f, 0};
+    c.isTrigger = trigger;
+    o.AddComponent<Rigidbody>();
+    o.AddComponent<Recorder>();
+    return o;
+  }
+
+  Object& Building(const std::string& name, Vector3 at, Vector3 size, bool trigger = false) {
+    Object& o = engine.CreateObject(name);
+    o.tag = "buildings";
+    o.transform().SetPosition(at);
+    auto& b = o.AddComponent<BoxCollider>();
+    b.size = size;
+    b.center = {0, size.y / 2, 0};
+    b.isTrigger = trigger;
+    o.AddComponent<Recorder>();
+    return o;
+  }
+
+  static Recorder& Rec(Object& o) { return *o.GetComponent<Recorder>(); }
+
+  Engine engine;
+  PhysicsWorld world;
+};
+
+TEST_F(PhysicsTest, TriggerReportsAnOverlapOnceToBothSides) {
+  Object& volume = Building("Volume", {0, 0, 0}, {4, 3, 4}, /*trigger=*/true);
+  Object& person = Person("Walker", {-6, 0, 0}, 0, /*trigger=*/false);
+  // Walk through the volume and out the other side, 0.2 m per step.
+  for (int i = 0; i < 60; ++i) {
+    person.transform().Translate({0.2f, 0, 0});
+    Step();
+  }
+  EXPECT_EQ(Rec(volume).triggers, std::vector<std::string>{"Walker"});
+  EXPECT_EQ(Rec(person).triggers, std::vector<std::string>{"Volume"});
+  EXPECT_TRUE(Rec(person).collisions.empty());
+  // Walking back in is a new overlap.
+  for (int i = 0; i < 30; ++i) {
+    person.transform().Translate({-0.2f, 0, 0});
+    Step();
+  }
+  EXPECT_EQ(Rec(volume).triggers.size(), 2u);
+}
+
+TEST_F(PhysicsTest, SolidBodiesReportCollisionsNotTriggers) {
+  Object& a = Person("A", {0, 0, 0}, 0, false);
+  Object& b = Person("B", {3, 0, 0}, 0, false);
+  Step();
+  b.transform().SetPosition({0.5f, 0, 0});
+  Step(3);
+  EXPECT_EQ(Rec(a).collisions, std::vector<std::string>{"B"});
+  EXPECT_EQ(Rec(b).collisions, std::vector<std::string>{"A"});
+  EXPECT_TRUE(Rec(a).triggers.empty());
+}
+
+struct LayerCase {
+  const char* name;
+  int layerA, layerB;
+  int ignoreA, ignoreB;  // pair to ignore, -1 for none
+  int groupA, groupB;
+  bool touch;
+};
+
+class PhysicsLayerTest : public PhysicsTest, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(PhysicsLayerTest, MatrixAndGroupsDecideWhoTouches) {
+  const LayerCase& c = GetParam();
+  if (c.ignoreA >= 0) Physics::IgnoreLayerCollision(c.ignoreA, c.ignoreB, true);
+  Object& a = Person("A", {0, 0, 0}, c.layerA);
+  Object& b = Person("B", {5, 0, 0}, c.layerB);
+  a.GetComponent<CircleCollider>()->collisionGroup = c.groupA;
+  b.GetComponent<CircleCollider>()->collisionGroup = c.groupB;
+  Step();
+  b.transform().SetPosition({0.3f, 0, 0});
+  Step(3);
+  EXPECT_EQ(Rec(a).triggers.size(), c.touch ? 1u : 0u);
+  EXPECT_EQ(Rec(b).triggers.size(), c.touch ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsLayerTest,
+    ::testing::Values(LayerCase{"defaults", 0, 0, -1, -1, 0, 0, true},
+                      LayerCase{"ignoredPair", 8, 9, 9, 8, 0, 0, false},
+                      LayerCase{"otherPairIgnored", 8, 9, 8, 10, 0, 0, true},
+                      LayerCase{"sameGroupLayer", 12, 12, 12, 12, 0, 0, false},
+                      LayerCase{"differentGroupLayers", 12, 13, 12, 12, 0, 0, true},
+                      LayerCase{"layer31", 31, 0, 31, 0, 0, 0, false},
+                      LayerCase{"sameCollisionGroup", 0, 0, -1, -1, 3, 3, false},
+                      LayerCase{"differentCollisionGroups", 0, 0, -1, -1, 3, 4, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ChangingLayerToAnIgnoredOneEndsTheContactAndReentryIsReported) {
+  Physics::IgnoreLayerCollision(12, 12, true);
+  Object& a = Person("A", {0, 0, 0}, 12);
+  Object& b = Person("B", {0.3f, 0, 0}, 11);
+  Step(2);
+  ASSERT_EQ(Rec(a).triggers.size(), 1u);
+  b.SetLayer(12);  // joins A's group: no more contact
+  Step(2);
+  b.SetLayer(11);  // and leaves it again while still overlapping
+  Step(2);
+  EXPECT_EQ(Rec(a).triggers.size(), 2u);
+}
+
+TEST_F(PhysicsTest, GrowingTriggerCatchesWhatItsNewSizeReaches) {
+  Object& scanner = engine.CreateObject("Scanner");
+  auto& volume = scanner.AddComponent<CircleCollider>();
+  volume.isTrigger = true;
+  volume.radius = 1;
+  scanner.AddComponent<Recorder>();
+  Person("Near", {0.5f, 0, 0});
+  Person("Far", {3.5f, 0, 0});
+  Step(2);
+  EXPECT_EQ(Rec(scanner).triggers, std::vector<std::string>{"Near"});
+  scanner.transform().SetLocalScale({2, 2, 2});
+  Step();
+  EXPECT_EQ(Rec(scanner).triggers, std::vector<std::string>{"Near"}) << "radius 2 does not reach 3.5";
+  scanner.transform().SetLocalScale({4, 4, 4});
+  Step();
+  // Far is caught, and Near (inside all along) is not reported a second time.
+  EXPECT_EQ(Rec(scanner).triggers, (std::vector<std::string>{"Near", "Far"}));
+  scanner.transform().SetLocalScale({1, 1, 1});
+  Step(2);
+  EXPECT_EQ(Rec(scanner).triggers.size(), 2u);
+}
+
+TEST_F(PhysicsTest, CallbacksThatDeactivateOrDestroyDoNotBreakTheDispatch) {
+  Object& volume = Building("Volume", {0, 0, 0}, {4, 3, 4}, true);
+  auto& off = volume.AddComponent<DeactivateOnTrigger>();
+  Object& killer = Person("Killer", {20, 0, 0});
+  auto& destroyer = killer.AddComponent<DestroyOther>();
+  for (int i = 0; i < 5; ++i) Person("P" + std::to_string(i), {static_cast<float>(i) * 0.3f - 0.6f, 0, 0.5f});
+  Step();
+  // All five began in one step; the volume switched itself off at the first.
+  EXPECT_EQ(off.calls, 1);
+  EXPECT_FALSE(volume.activeSelf());
+  // The killer walks into the people and destroys each it touches; none is reported twice.
+  killer.transform().SetPosition({0, 0, 0.5f});
+  Step();
+  EXPECT_GE(destroyer.calls, 1);
+  EXPECT_LE(destroyer.calls, 5);
+  Step(3);
+  EXPECT_EQ(world.colliderCount(), 1 + 1 + 5 - destroyer.calls - 1);
+}
+
+TEST_F(PhysicsTest, RayReturnsTheFirstHitAndHonoursTheLayerMask) {
+  Object& ground = engine.CreateObject("Ground");
+  ground.AddComponent<PlaneCollider>();
+  Object& building = Building("Tower", {0, 0, 10}, {4, 12, 4});
+  Object& person = Person("Person", {0, 0, 5}, 8, /*trigger=*/false);
+  Step();
+  const Vector3 eye{0, 1, 0};
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(eye, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, person.GetComponent<CircleCollider>());
+  EXPECT_NEAR(hit.distance, 4.6f, 1e-3f);
+  // Layer 8 left out: the building behind the person is the first hit.
+  ASSERT_TRUE(Physics::Raycast(eye, {0, 0, 1}, hit, Physics::kInfinity, ~(1u << 8)));
+  EXPECT_EQ(hit.collider, building.GetComponent<BoxCollider>());
+  EXPECT_NEAR(hit.distance, 8.0f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
+  // Too short to reach anything.
+  EXPECT_FALSE(Physics::Raycast(eye, {0, 0, 1}, hit, 4.0f));
+  // Over the person's head (1.8 m) the building is first; over the roof (12 m) the ground is.
+  ASSERT_TRUE(Physics::Raycast({0, 2.5f, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Tower");
+  // From above, inside the footprint, straight down: the roof.
+  ASSERT_TRUE(Physics::Raycast({0.5f, 30, 10}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Tower");
+  EXPECT_NEAR(hit.point.y, 12.0f, 1e-3f);
+  // A camera above and behind, looking down past everything, reaches the ground.
+  ASSERT_TRUE(Physics::Raycast({20, 10, 0}, Vector3{1, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, ground.GetComponent<PlaneCollider>());
+  EXPECT_NEAR(hit.point.x, 30.0f, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, -1}, hit, Physics::kInfinity, ~1u));
+}
+
+TEST_F(PhysicsTest, RaySeesTriggersOnlyWhenAsked) {
+  Object& volume = Building("Volume", {0, 0, 5}, {2, 2, 2}, true);
+  Building("Wall", {0, 0, 10}, {2, 2, 2});
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, volume.name);
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, Physics::kInfinity, Physics::kAllLayers,
+                               QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider->gameObject().name, "Wall");
+  Physics::queriesHitTriggers = false;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Wall");
+}
+
+TEST_F(PhysicsTest, RayAgainstARotatedBuilding) {
+  Object& b = Building("Diamond", {0, 0, 10}, {2, 2, 2});
+  b.transform().SetRotation(Quaternion::Euler(0, 45, 0));
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 10.0f - std::sqrt(2.0f), 1e-3f);  // meets the corner
+  EXPECT_FALSE(Physics::Raycast({1.5f, 1, 0}, {0, 0, 1}, hit));
+}
+
+TEST_F(PhysicsTest, CharacterControllerSlidesAlongAWallAndNeverEntersIt) {
+  Building("Wall", {0, 0, 5}, {20, 4, 2});  // x -10..10, z 4..6
+  Object& player = engine.CreateObject("Player");
+  auto& cc = player.AddComponent<CharacterController>();
+  cc.radius = 0.5f;
+  Step();
+  // Run diagonally into the wall: it stops at the face and keeps sliding along x.
+  bool touched = false;
+  auto gap = [&] {  // distance from the controller's centre to the wall's footprint
+    const Vector3 p = player.transform().position();
+    const float dx = std::max(std::fabs(p.x) - 10.0f, 0.0f);
+    const float dz = std::max(std::max(4.0f - p.z, p.z - 6.0f), 0.0f);
+    return std::sqrt(dx * dx + dz * dz);
+  };
+  for (int i = 0; i < 40; ++i) {
+    const std::uint32_t flags = cc.Move(Vector3{1, 0, 1}.normalized() * 0.3f);
+    touched = touched || (flags & CharacterController::Sides);
+    ASSERT_GE(gap(), 0.5f - 1e-3f) << "entered the wall at step " << i;
+    Step();
+  }
+  EXPECT_TRUE(touched);
+  EXPECT_NEAR(player.transform().position().z, 3.5f, 1e-2f);
+  EXPECT_GT(player.transform().position().x, 7.0f) << "slid along the wall";
+  // Past the end it rounds the corner and never cuts into it.
+  for (int i = 0; i < 40; ++i) {
+    cc.Move(Vector3{0.2f, 0, 1}.normalized() * 0.3f);
+    ASSERT_GE(gap(), 0.5f - 1e-3f) << "cut the corner at step " << i;
+  }
+  EXPECT_GT(player.transform().position().z, 6.0f);
+  // One huge move straight through the wall stops in front of it.
+  player.transform().SetPosition({0, 0, 0});
+  cc.Move({0, 0, 50});
+  EXPECT_LT(player.transform().position().z, 3.5f + 1e-3f);
+}
+
+TEST_F(PhysicsTest, CharacterControllerIgnoresTriggersAndMovingBodies) {
+  Building("Gate", {0, 0, 5}, {20, 4, 2}, /*trigger=*/true);
+  Person("Bystander", {0, 0, 2}, 0, /*trigger=*/false);
+  Object& player = engine.CreateObject("Player");
+  auto& cc = player.AddComponent<CharacterController>();
+  Step();
+  cc.Move({0, 0, 10});
+  EXPECT_NEAR(player.transform().position().z, 10.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, DynamicBodyIsStoppedByABuildingAndWritesItsPoseBack) {
+  Building("Wall", {0, 0, 5}, {20, 4, 2});
+  Object& ball = engine.CreateObject("Ball");
+  auto& c = ball.AddComponent<CircleCollider>();
+  c.radius = 0.5f;
+  auto& rb = ball.AddComponent<Rigidbody>();
+  rb.isKinematic = false;
+  for (int i = 0; i < 100; ++i) {
+    rb.velocity = {0, 0, 5};
+    Step();
+  }
+  EXPECT_GT(ball.transform().position().z, 3.0f);
+  EXPECT_LT(ball.transform().position().z, 3.6f);
+}
+
+TEST_F(PhysicsTest, BadInputIsLoggedAndSafe) {
+  ScopedLogCapture log;
+  Physics::IgnoreLayerCollision(40, 2, true);
+  EXPECT_EQ(log.lines().size(), 1u);
+  Object& flat = Building("Flat", {0, 0, 0}, {0, 0, 0});
+  Step();
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 1, -5}, {0, 0, 0}, hit));
+  EXPECT_TRUE(flat.GetComponent<BoxCollider>()->registered());
+}
+
+}  // namespace
+}  // namespace engine
