@@ -1,11 +1,56 @@
-// The base of every component that draws its object. A disabled renderer is neither drawn nor
-// counted by visibility.
+// The base of everything the renderer draws: a mesh under the object's transform with one
+// material. Reading material() gives the renderer its own copy of the shared material the
+// first time, so changing it changes this renderer only; sharedMaterial() never copies.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/render/bounds.h"
+#include "engine/render/material.h"
+#include "engine/render/matrix4x4.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
-class Renderer : public Component {};
+class Renderer : public Component {
+ public:
+  /// Mesh-space placement under the object: the mesh is scaled by `size`, then moved by
+  /// `center` (both in the object's local units).
+  Vector3 center;
+  Vector3 size = Vector3::one();
+
+  const MaterialRef& sharedMaterial() const { return material_; }
+  /// Replaces the material; a copy made earlier by material() is dropped.
+  void SetSharedMaterial(MaterialRef material);
+  /// This renderer's own material: a copy of the shared one made on the first call, then the
+  /// same copy every time. Null when the renderer has no material.
+  const MaterialRef& material();
+  /// Makes `material` this renderer's own: material() returns it without copying.
+  void SetMaterial(MaterialRef material);
+  /// The material drawn this frame (may be null: drawn white).
+  const Material* drawnMaterial() const { return material_.get(); }
+
+  virtual MeshKind meshKind() const = 0;
+  /// Object transform, then center and size.
+  Matrix4x4 localToWorldMatrix() const;
+  /// The world-space box around the drawn mesh.
+  Bounds bounds() const;
+  /// Whether the main camera saw this renderer at the last visibility pass.
+  bool isVisible() const { return visible_; }
+
+  /// Every renderer alive, in creation order (inactive ones included).
+  static const std::vector<Renderer*>& All();
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  friend class VisibilityModule;
+  MaterialRef material_;
+  bool ownsInstance_ = false;
+  bool visible_ = false;
+};
 
 }  // namespace engine

@@ -1,0 +1,387 @@
+#include "engine/render/gl_scene_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/render/animation_manager.h"
+#include "engine/render/camera.h"
+#include "engine/render/figure_rig.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace engine {
+namespace {
+
+const char* kSceneVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aBone;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iAnim;
+uniform mat4 uViewProj;
+uniform highp sampler2D uAnim;
+uniform int uAnimRows;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out vec4 vTint;
+mat4 bonePose(int row, int bone) {
+  vec4 r0 = texelFetch(uAnim, ivec2(bone * 3 + 0, row), 0);
+  vec4 r1 = texelFetch(uAnim, ivec2(bone * 3 + 1, row), 0);
+  vec4 r2 = texelFetch(uAnim, ivec2(bone * 3 + 2, row), 0);
+  return transpose(mat4(r0, r1, r2, vec4(0.0, 0.0, 0.0, 1.0)));
+}
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 p = vec4(aPos, 1.0);
+  vec3 n = aNormal;
+  int bone = int(aBone + 0.5);
+  int rowA = int(iAnim.x + 0.5);
+  int rowB = int(iAnim.y + 0.5);
+  if (aBone > -0.5 && iAnim.x > -0.5 && rowA < uAnimRows && rowB < uAnimRows) {
+    mat4 pose = bonePose(rowA, bone) * (1.0 - iAnim.z) + bonePose(rowB, bone) * iAnim.z;
+    p = pose * p;
+    n = mat3(pose) * n;
+  }
+  vec4 world = model * p;
+  vWorld = world.xyz;
+  vNormal = normalize(mat3(model) * n);
+  vColor = aColor;
+  vTint = iColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kSceneFragment = R"(
+precision highp float;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in vec4 vTint;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uFogColor;
+uniform vec3 uCamPos;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  int mode = int(vColor.a + 0.5);
+  vec3 base = mode == 1 ? vColor.rgb : vColor.rgb * vTint.rgb;
+  float alpha = vTint.a;
+  if (mode == 1) alpha = 1.0;
+  if (mode == 2) {
+    if (abs(n.y) < 0.5) {
+      // Windows: floors of 3.2 m, bays of 2.6 m along the wall.
+      vec2 along = vec2(-n.z, n.x);
+      float u = fract(dot(vWorld.xz, along) / 2.6);
+      float v = fract(vWorld.y / 3.2);
+      float glass = step(0.22, u) * step(u, 0.78) * step(0.30, v) * step(v, 0.80) * step(1.2, vWorld.y);
+      float lit = fract(sin(dot(floor(vec3(dot(vWorld.xz, along) / 2.6, vWorld.y / 3.2, n.x + 2.0 * n.z)), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+      vec3 pane = mix(vec3(0.20, 0.30, 0.42), vec3(0.55, 0.70, 0.85), step(0.82, lit));
+      base = mix(base, pane, glass * 0.85);
+    } else if (n.y > 0.5) {
+      base *= 0.82;
+    }
+  }
+  float diffuse = max(dot(n, uToLight), 0.0);
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 color = base * (ambient * 0.75 + uLightColor * diffuse * 0.7);
+  if (mode == 3) { color = vec3(0.0); alpha = 0.28 * vTint.a; }
+  float d = length(vWorld - uCamPos);
+  float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+  color = mix(color, uFogColor, fog * fog);
+  fragColor = vec4(color, alpha);
+}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec4 vColor;
+out vec2 vCorner;
+void main() {
+  vec3 world = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+  vColor = iColor;
+  vCorner = aCorner;
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+precision highp float;
+in vec4 vColor;
+in vec2 vCorner;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner) * 2.0;
+  float a = clamp(1.0 - r, 0.0, 1.0);
+  fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+unsigned Compile(GLenum type, const std::string& src) {
+  const GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::Error(std::string("shader compile failed: ") + log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+unsigned Link(const std::string& header, const char* vs, const char* fs) {
+  const unsigned v = Compile(GL_VERTEX_SHADER, header + vs);
+  const unsigned f = Compile(GL_FRAGMENT_SHADER, header + fs);
+  if (!v || !f) return 0;
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    Log::Error(std::string("shader link failed: ") + log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+void SetVec3(unsigned prog, const char* name, Vector3 v) { glUniform3f(glGetUniformLocation(prog, name), v.x, v.y, v.z); }
+void SetColor(unsigned prog, const char* name, Color c, float k = 1.0f) {
+  glUniform3f(glGetUniformLocation(prog, name), c.r * k, c.g * k, c.b * k);
+}
+
+}  // namespace
+
+GlSceneRenderer::~GlSceneRenderer() {
+  if (!ready_) return;
+  for (GpuMesh& m : builtin_) Release(m);
+  for (auto& [k, m] : grounds_) Release(m);
+  glDeleteBuffers(1, &instanceVbo_);
+  glDeleteBuffers(1, &particleVbo_);
+  glDeleteBuffers(1, &particleQuadVbo_);
+  glDeleteVertexArrays(1, &particleVao_);
+  if (animTexture_) glDeleteTextures(1, &animTexture_);
+  glDeleteProgram(sceneProgram_);
+  glDeleteProgram(particleProgram_);
+}
+
+void GlSceneRenderer::Release(GpuMesh& m) {
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+  m = {};
+}
+
+bool GlSceneRenderer::Init(bool gles) {
+  const std::string header = gles ? "#version 300 es\n" : "#version 330 core\n";
+  sceneProgram_ = Link(header, kSceneVertex, kSceneFragment);
+  particleProgram_ = Link(header, kParticleVertex, kParticleFragment);
+  if (!sceneProgram_ || !particleProgram_) return false;
+  glGenBuffers(1, &instanceVbo_);
+  for (int k = 0; k < kMeshKindCount; ++k)
+    if (static_cast<MeshKind>(k) != MeshKind::Ground) builtin_[k] = Upload(BuildMesh(static_cast<MeshKind>(k)));
+
+  glGenVertexArrays(1, &particleVao_);
+  glBindVertexArray(particleVao_);
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  glGenBuffers(1, &particleQuadVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleQuadVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  glGenBuffers(1, &particleVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  for (int i = 1; i <= 2; ++i) {
+    glEnableVertexAttribArray(static_cast<GLuint>(i));
+    glVertexAttribPointer(static_cast<GLuint>(i), 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(static_cast<std::uintptr_t>((i - 1) * 16)));
+    glVertexAttribDivisor(static_cast<GLuint>(i), 1);
+  }
+  glBindVertexArray(0);
+
+  glGenTextures(1, &animTexture_);
+  glBindTexture(GL_TEXTURE_2D, animTexture_);
+  const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 3, 1, 0, GL_RGBA, GL_FLOAT, identity);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  ready_ = true;
+  return true;
+}
+
+GlSceneRenderer::GpuMesh GlSceneRenderer::Upload(const MeshData& mesh) {
+  GpuMesh g;
+  glGenVertexArrays(1, &g.vao);
+  glBindVertexArray(g.vao);
+  glGenBuffers(1, &g.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+               GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, bone)));
+  glGenBuffers(1, &g.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4), mesh.indices.data(), GL_STATIC_DRAW);
+  g.indexCount = static_cast<int>(mesh.indices.size());
+  for (GLuint i = 4; i <= 9; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 1);
+  }
+  glBindVertexArray(0);
+  return g;
+}
+
+void GlSceneRenderer::BindInstances(const GpuMesh& mesh, std::size_t first) {
+  glBindVertexArray(mesh.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+  const std::size_t base = first * sizeof(InstanceData);
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, anim)));
+}
+
+void GlSceneRenderer::UploadAnimation() {
+  const AnimationManager& mgr = AnimationManager::Instance();
+  if (mgr.version() == animVersion_) return;
+  animVersion_ = mgr.version();
+  const AnimationBundle& b = mgr.bundle();
+  glBindTexture(GL_TEXTURE_2D, animTexture_);
+  if (mgr.isLoaded() && b.rows() > 0) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, b.boneCount * 3, b.rows(), 0, GL_RGBA, GL_FLOAT, b.matrices.data());
+    animRows_ = b.rows();
+  } else {
+    animRows_ = 0;
+  }
+}
+
+int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Light* light, int width, int height) {
+  glViewport(0, 0, width, height);
+  const Color bg = camera ? camera->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1};
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!ready_ || !camera) return 0;
+  UploadAnimation();
+
+  // Every instance of the frame in one buffer; each batch draws from its own range.
+  upload_.clear();
+  for (const DrawBatch* b : list.batches()) upload_.insert(upload_.end(), b->instances.begin(), b->instances.end());
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(InstanceData)), upload_.data(),
+               GL_STREAM_DRAW);
+
+  const Matrix4x4 viewProj = camera->worldToClipMatrix();
+  glUseProgram(sceneProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(sceneProgram_, "uViewProj"), 1, GL_FALSE, viewProj.m);
+  glUniform1i(glGetUniformLocation(sceneProgram_, "uAnim"), 0);
+  glUniform1i(glGetUniformLocation(sceneProgram_, "uAnimRows"), animRows_);
+  const Vector3 toLight = light ? -light->direction() : Vector3{-0.35f, 0.85f, -0.40f}.normalized();
+  SetVec3(sceneProgram_, "uToLight", toLight.normalized());
+  const float k = light ? light->intensity : 1.0f;
+  SetColor(sceneProgram_, "uLightColor", light ? light->color : Color{1.0f, 0.97f, 0.9f}, k);
+  SetColor(sceneProgram_, "uSky", light ? light->ambientSky : Color{0.55f, 0.62f, 0.75f});
+  SetColor(sceneProgram_, "uGround", light ? light->ambientGround : Color{0.35f, 0.33f, 0.30f});
+  SetColor(sceneProgram_, "uFogColor", bg);
+  SetVec3(sceneProgram_, "uCamPos", camera->transform().position());
+  glUniform2f(glGetUniformLocation(sceneProgram_, "uFog"), camera->farClipPlane * 0.35f, camera->farClipPlane);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, animTexture_);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  int calls = 0;
+  std::size_t first = 0;
+  for (const DrawBatch* b : list.batches()) {
+    const std::size_t n = b->instances.size();
+    const GpuMesh* mesh = &builtin_[static_cast<int>(b->mesh)];
+    if (b->mesh == MeshKind::Ground) {
+      auto it = grounds_.find(b->variant);
+      if (it == grounds_.end()) {
+        const auto& g = static_cast<const MeshRenderer&>(*b->source);
+        it = grounds_.emplace(b->variant, Upload(BuildGroundMesh(g.size, g.ground))).first;
+      }
+      mesh = &it->second;
+    }
+    glDepthMask(b->pass == RenderPass::Opaque ? GL_TRUE : GL_FALSE);
+    if (b->instanced) {
+      BindInstances(*mesh, first);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+      ++calls;
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        BindInstances(*mesh, first + i);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        ++calls;
+      }
+    }
+    first += n;
+  }
+  glDepthMask(GL_TRUE);
+
+  if (!list.particles().empty()) {
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uViewProj"), 1, GL_FALSE, viewProj.m);
+    SetVec3(particleProgram_, "uRight", camera->transform().right());
+    SetVec3(particleProgram_, "uUp", camera->transform().up());
+    std::vector<float>& packed = particleUpload_;
+    packed.clear();
+    for (const ParticleQuad& q : list.particles())
+      packed.insert(packed.end(), {q.position.x, q.position.y, q.position.z, q.size, q.color.r, q.color.g, q.color.b, q.color.a});
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * 4), packed.data(), GL_STREAM_DRAW);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.particles().size()));
+    glDepthMask(GL_TRUE);
+    ++calls;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  return calls;
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#include "engine/render/matrix4x4.h"
+
+#include <cmath>
+
+#include "engine/core/mathf.h"
+
+namespace engine {
+
+Matrix4x4 Matrix4x4::TRS(Vector3 p, Quaternion q, Vector3 s) {
+  const Vector3 x = q * Vector3{1, 0, 0};
+  const Vector3 y = q * Vector3{0, 1, 0};
+  const Vector3 z = q * Vector3{0, 0, 1};
+  Matrix4x4 r;
+  r.m[0] = x.x * s.x; r.m[1] = x.y * s.x; r.m[2] = x.z * s.x; r.m[3] = 0;
+  r.m[4] = y.x * s.y; r.m[5] = y.y * s.y; r.m[6] = y.z * s.y; r.m[7] = 0;
+  r.m[8] = z.x * s.z; r.m[9] = z.y * s.z; r.m[10] = z.z * s.z; r.m[11] = 0;
+  r.m[12] = p.x; r.m[13] = p.y; r.m[14] = p.z; r.m[15] = 1;
+  return r;
+}
+
+Matrix4x4 Matrix4x4::Perspective(float fovY, float aspect, float n, float f) {
+  const float t = 1.0f / std::tan(fovY * 0.5f * mathf::kDeg2Rad);
+  Matrix4x4 r;
+  for (float& v : r.m) v = 0;
+  r.at(0, 0) = t / aspect;
+  r.at(1, 1) = t;
+  r.at(2, 2) = (f + n) / (f - n);
+  r.at(2, 3) = -2.0f * f * n / (f - n);
+  r.at(3, 2) = 1.0f;
+  return r;
+}
+
+Matrix4x4 Matrix4x4::Ortho(float l, float r_, float b, float t, float n, float f) {
+  Matrix4x4 r;
+  r.at(0, 0) = 2.0f / (r_ - l);
+  r.at(1, 1) = 2.0f / (t - b);
+  r.at(2, 2) = 2.0f / (f - n);
+  r.at(0, 3) = -(r_ + l) / (r_ - l);
+  r.at(1, 3) = -(t + b) / (t - b);
+  r.at(2, 3) = -(f + n) / (f - n);
+  return r;
+}
+
+Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
+  Matrix4x4 r;
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 4; ++row) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += at(row, k) * o.at(k, c);
+      r.at(row, c) = s;
+    }
+  return r;
+}
+
+Vector4 Matrix4x4::operator*(Vector4 v) const {
+  return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+          m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
+}
+
+Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
+  const Vector4 v = *this * Vector4{p.x, p.y, p.z, 1};
+  const float w = std::fabs(v.w) > 1e-12f ? v.w : 1e-12f;
+  return {v.x / w, v.y / w, v.z / w};
+}
+
+Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
+  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+          m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
+  return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+          m[2] * v.x + m[6] * v.y + m[10] * v.z};
+}
+
+Matrix4x4 Matrix4x4::RigidInverse() const {
+  Matrix4x4 r;
+  for (int row = 0; row < 3; ++row)
+    for (int c = 0; c < 3; ++c) r.at(row, c) = at(c, row);
+  const Vector3 t{m[12], m[13], m[14]};
+  const Vector3 it = r.MultiplyVector(t);
+  r.m[12] = -it.x; r.m[13] = -it.y; r.m[14] = -it.z;
+  return r;
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+namespace {
+std::vector<Renderer*>& Registry() {
+  static std::vector<Renderer*> all;
+  return all;
+}
+}  // namespace
+
+const std::vector<Renderer*>& Renderer::All() { return Registry(); }
+
+void Renderer::Awake() { Registry().push_back(this); }
+void Renderer::OnDestroy() { std::erase(Registry(), this); }
+
+void Renderer::SetSharedMaterial(MaterialRef material) {
+  material_ = std::move(material);
+  ownsInstance_ = false;
+}
+
+const MaterialRef& Renderer::material() {
+  if (!ownsInstance_ && material_) {
+    material_ = material_->Clone();
+    ownsInstance_ = true;
+  }
+  return material_;
+}
+
+void Renderer::SetMaterial(MaterialRef material) {
+  material_ = std::move(material);
+  ownsInstance_ = material_ != nullptr;
+}
+
+Matrix4x4 Renderer::localToWorldMatrix() const {
+  const Transform& t = transform();
+  const Vector3 s = t.lossyScale();
+  const Matrix4x4 object = Matrix4x4::TRS(t.position(), t.rotation(), s);
+  const Matrix4x4 local = Matrix4x4::TRS(center, Quaternion::identity(), size);
+  return object * local;
+}
+
+Bounds Renderer::bounds() const { return MeshBounds(meshKind()).Transformed(localToWorldMatrix()); }
+
+}  // namespace engine

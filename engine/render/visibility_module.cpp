@@ -1,0 +1,34 @@
+#include "engine/render/visibility_module.h"
+
+#include "engine/core/handle.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+void VisibilityModule::OnVisibility() {
+  Camera* cam = Camera::main();
+  const Frustum frustum = cam ? cam->frustum() : Frustum();
+  changed_.clear();
+  // Decide every renderer first, then notify: a handler may create or destroy renderers.
+  for (Renderer* r : Renderer::All()) {
+    const bool now = cam && r->isActiveAndEnabled() && frustum.Intersects(r->bounds());
+    if (now != r->visible_) {
+      r->visible_ = now;
+      changed_.push_back(r);
+    }
+  }
+  lastChanges_ = static_cast<int>(changed_.size());
+  std::vector<Handle<Renderer>> pending(changed_.begin(), changed_.end());
+  for (const Handle<Renderer>& h : pending) {
+    Renderer* r = h.Get();
+    if (!r) continue;
+    const bool visible = r->visible_;
+    std::vector<Handle<Component>> targets;
+    for (const auto& c : r->gameObject().components()) targets.emplace_back(c.get());
+    for (const Handle<Component>& t : targets)
+      if (Component* c = t.Get()) visible ? c->OnBecameVisible() : c->OnBecameInvisible();
+  }
+}
+
+}  // namespace engine
