@@ -1,0 +1,54 @@
+#include "engine/anim/anim_module.h"
+
+#include <vector>
+
+#include "engine/anim/animation_instance.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/particle_system.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+
+// Index loop over a size taken first: a step may create more components of the type.
+template <class T>
+void StepAll(Engine& engine) {
+  const std::vector<Component*>& all = engine.ComponentsOfExactType<T>();
+  const std::size_t n = all.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = all[i];
+    if (!c->isActiveAndEnabled()) continue;
+    T& t = static_cast<T&>(*c);
+    if constexpr (requires { t.FrameDelta(); })
+      t.Step(t.FrameDelta());
+    else
+      t.Step(Time::deltaTime());
+  }
+}
+
+}  // namespace
+
+AnimModule::~AnimModule() {
+  if (driving_ == this) {
+    driving_ = nullptr;
+    drivenFrame_ = -1;
+  }
+}
+
+void AnimModule::OnBeginFrame() {
+  // Runs before any Update of the frame, so components know to leave the step to us.
+  driving_ = this;
+  drivenFrame_ = Time::frameCount();
+}
+
+void AnimModule::OnFrameSystems() {
+  StepAll<Animator>(engine_);
+  StepAll<ParticleSystem>(engine_);
+  StepAll<AnimationInstance>(engine_);
+}
+
+bool AnimModule::Drives(const Engine& engine) {
+  return driving_ && &driving_->engine_ == &engine && drivenFrame_ == Time::frameCount();
+}
+
+}  // namespace engine
