@@ -1,0 +1,37 @@
+// Switches a character's animator to the state another component asks for by number
+// (0 idle, 1 walking, 2 running). Hundreds of people write their state every frame, so the
+// animator is touched only when the number changes.
+#pragma once
+
+#include <memory>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+class Kw_AnimationController : public engine::Component {
+ public:
+  /// The requested state: 0 "Idle", 1 "Walking", 2 "Running"; any other number plays nothing.
+  int currentAnimState = 0;
+
+ private:
+  /// The state last applied. Starting at 0 means a first request of 0 plays nothing and the
+  /// animator stays in its default state.
+  int lastAnimState = 0;
+
+ public:
+  /// The character's animator, set by the template; may be absent.
+  engine::Handle<engine::Animator> thisAnimator;
+
+  /// The animator controller every character template shares: "Idle" (the default),
+  /// "Walking" and "Running", looping, with no transitions of their own.
+  static std::shared_ptr<const engine::AnimatorController> CharacterController();
+
+ protected:
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  void AnimUpdate();
+};
