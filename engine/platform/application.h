@@ -1,0 +1,27 @@
+// What the game asks of the app around it: where its files are and opening a web page.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class Application {
+ public:
+  /// Opens an http or https address in the system browser (xdg-open, started directly, never
+  /// through a shell). Anything else is refused with a log line. False when refused or when the
+  /// browser could not be started.
+  static bool OpenURL(const std::string& url);
+  /// Whether OpenURL would accept the address.
+  static bool IsWebAddress(const std::string& url);
+  /// The program OpenURL starts with the address as its only argument ("xdg-open").
+  static void SetBrowserCommand(std::string program);
+
+  /// Read-only assets shipped beside the executable: its folder + "/StreamingAssets" (or the
+  /// parent folder's, for programs built in a subfolder). THRONG_STREAMING_ASSETS overrides it.
+  static std::string streamingAssetsPath();
+  /// Where the game keeps its own files: THRONG_DATA_DIR, else $XDG_DATA_HOME/throng, else
+  /// ~/.local/share/throng. Not created here.
+  static std::string persistentDataPath();
+};
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#include "engine/platform/audio_clip.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/log.h"
+#include "engine/core/mathf.h"
+
+namespace engine {
+
+std::shared_ptr<const AudioClip> AudioClip::Ambience() {
+  static const std::shared_ptr<const AudioClip> clip = [] {
+    auto c = std::make_shared<AudioClip>();
+    c->name = "Ambience";
+    c->sampleRate = 22050;
+    const int n = c->sampleRate * 4;
+    c->samples.resize(static_cast<std::size_t>(n));
+    // Every tone has a whole number of cycles in 4 s and the noise is cross-faded into its own
+    // start, so the loop point cannot be heard.
+    const float tones[] = {55.0f, 82.5f, 110.0f, 165.0f};
+    const float gains[] = {0.10f, 0.06f, 0.05f, 0.02f};
+    std::uint32_t seed = 12345u;
+    float brown = 0;
+    std::vector<float> noise(static_cast<std::size_t>(n));
+    for (float& v : noise) {
+      seed = seed * 1664525u + 1013904223u;
+      const float white = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+      brown = brown * 0.985f + white * 0.03f;
+      v = brown;
+    }
+    const int fade = c->sampleRate / 2;
+    for (int i = 0; i < n; ++i) {
+      const float t = static_cast<float>(i) / c->sampleRate;
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += gains[k] * std::sin(2 * mathf::kPi * tones[k] * t);
+      s *= 0.75f + 0.25f * std::sin(2 * mathf::kPi * 0.25f * t);
+      float nz = noise[static_cast<std::size_t>(i)];
+      if (i < fade) {
+        const float w = static_cast<float>(i) / fade;
+        nz = nz * w + noise[static_cast<std::size_t>(n - fade + i)] * (1 - w);
+      }
+      c->samples[static_cast<std::size_t>(i)] = s + nz * 0.6f;
+    }
+    return c;
+  }();
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Join() {
+  static const std::shared_ptr<const AudioClip> clip = [] {
+    auto c = std::make_shared<AudioClip>();
+    c->name = "Join";
+    c->sampleRate = 22050;
+    const int n = c->sampleRate * 15 / 100;
+    c->samples.resize(static_cast<std::size_t>(n));
+    float phase = 0;
+    for (int i = 0; i < n; ++i) {
+      const float t = static_cast<float>(i) / n;
+      const float f = 660.0f * std::pow(2.0f, t);  // up an octave
+      phase += 2 * mathf::kPi * f / c->sampleRate;
+      const float env = std::min(1.0f, t * 40.0f) * std::exp(-5.0f * t);
+      c->samples[static_cast<std::size_t>(i)] = 0.35f * env * (std::sin(phase) + 0.3f * std::sin(2 * phase));
+    }
+    return c;
+  }();
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path) {
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+    Log::Warning("sound " + path + " could not be read: " + SDL_GetError());
+    return nullptr;
+  }
+  auto c = std::make_shared<AudioClip>();
+  c->name = path;
+  c->sampleRate = spec.freq;
+  const int channels = spec.channels > 0 ? spec.channels : 1;
+  const int bytes = SDL_AUDIO_BITSIZE(spec.format) / 8;
+  const std::size_t frames = bytes > 0 ? len / static_cast<Uint32>(bytes * channels) : 0;
+  c->samples.resize(frames);
+  for (std::size_t f = 0; f < frames; ++f) {
+    float sum = 0;
+    for (int ch = 0; ch < channels; ++ch) {
+      const Uint8* p = buf + (f * channels + static_cast<std::size_t>(ch)) * bytes;
+      float v = 0;
+      if (SDL_AUDIO_ISFLOAT(spec.format) && bytes == 4) v = *reinterpret_cast<const float*>(p);
+      else if (bytes == 2) v = static_cast<float>(static_cast<Sint16>(p[0] | (p[1] << 8))) / 32768.0f;
+      else if (bytes == 1) v = (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+      sum += v;
+    }
+    c->samples[f] = sum / channels;
+  }
+  SDL_FreeWAV(buf);
+  return c;
+}
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+#include "engine/platform/audio_source.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+
+// One device, many voices. Voices change under the device lock; the callback runs on SDL's
+// audio thread and touches nothing else.
+class Mixer {
+ public:
+  static Mixer& Get() {
+    static Mixer m;
+    return m;
+  }
+  ~Mixer() {
+    if (device_) SDL_CloseAudioDevice(device_);
+  }
+
+  bool enabled = true;
+
+  bool Open() {
+    if (device_) return true;
+    if (tried_ || !enabled) return false;
+    tried_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Warning(std::string("no audio device, sound is silent: ") + SDL_GetError());
+      return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = kRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &Mixer::Callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+      Log::Warning(std::string("no audio device, sound is silent: ") + SDL_GetError());
+      return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+  bool open() const { return device_ != 0; }
+
+  int Start(const AudioClipRef& clip, float gain, bool loop) {
+    if (!clip || clip->samples.empty() || !Open()) return 0;
+    SDL_LockAudioDevice(device_);
+    const int id = nextId_++;
+    voices_.push_back({id, clip, 0.0, gain, loop});
+    SDL_UnlockAudioDevice(device_);
+    return id;
+  }
+  void SetGain(int id, float gain) {
+    if (!device_ || !id) return;
+    SDL_LockAudioDevice(device_);
+    for (Voice& v : voices_)
+      if (v.id == id) v.gain = gain;
+    SDL_UnlockAudioDevice(device_);
+  }
+  void Stop(int id) {
+    if (!device_ || !id) return;
+    SDL_LockAudioDevice(device_);
+    std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+    SDL_UnlockAudioDevice(device_);
+  }
+
+ private:
+  static constexpr int kRate = 44100;
+  struct Voice {
+    int id;
+    AudioClipRef clip;
+    double pos;  // in clip samples
+    float gain;
+    bool loop;
+  };
+
+  static void Callback(void* self, Uint8* stream, int len) { static_cast<Mixer*>(self)->Mix(reinterpret_cast<float*>(stream), len / 4); }
+
+  void Mix(float* out, int n) {
+    std::fill(out, out + n, 0.0f);
+    for (Voice& v : voices_) {
+      const auto& s = v.clip->samples;
+      const double step = static_cast<double>(v.clip->sampleRate) / kRate;
+      for (int i = 0; i < n; ++i) {
+        if (v.pos >= static_cast<double>(s.size())) {
+          if (!v.loop) break;
+          v.pos -= static_cast<double>(s.size());
+        }
+        out[i] += s[static_cast<std::size_t>(v.pos)] * v.gain;
+        v.pos += step;
+      }
+    }
+    std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->samples.size()); });
+    for (int i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  }
+
+  SDL_AudioDeviceID device_ = 0;
+  bool tried_ = false;
+  int nextId_ = 1;
+  std::vector<Voice> voices_;
+};
+
+}  // namespace
+
+void AudioSource::SetOutputEnabled(bool on) { Mixer::Get().enabled = on; }
+bool AudioSource::outputOpen() { return Mixer::Get().open(); }
+
+void AudioSource::SetVolume(float volume) {
+  volume_ = std::clamp(volume, 0.0f, 1.0f);
+  Mixer::Get().SetGain(voice_, volume_);
+}
+
+void AudioSource::Play() {
+  Stop();
+  if (!clip) return;
+  playing_ = true;
+  startedAt_ = static_cast<float>(Time::realtimeSinceStartup());
+  voice_ = Mixer::Get().Start(clip, volume_, loop);
+}
+
+void AudioSource::Stop() {
+  Mixer::Get().Stop(voice_);
+  voice_ = 0;
+  playing_ = false;
+}
+
+bool AudioSource::isPlaying() const {
+  if (!playing_ || !clip) return false;
+  return loop || static_cast<float>(Time::realtimeSinceStartup()) - startedAt_ < clip->length();
+}
+
+void AudioSource::PlayOneShot(const AudioClipRef& shot, float volumeScale) {
+  Mixer::Get().Start(shot, std::clamp(volume_ * volumeScale, 0.0f, 1.0f), false);
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake && clip) Play();
+}
+void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDestroy() { Stop(); }
+
+}  // namespace engine

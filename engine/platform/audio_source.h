@@ -1,0 +1,45 @@
+// Plays a clip from an object, at a volume the game can switch (the menu's sound button sets it
+// to 0 or 1). All sources mix into one SDL audio device, opened on the first Play; without a
+// device everything keeps its state and stays silent, after one log line.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/platform/audio_clip.h"
+
+namespace engine {
+
+class AudioSource : public Component {
+ public:
+  AudioClipRef clip;
+  bool loop = false;
+  /// Plays `clip` when the component is enabled.
+  bool playOnAwake = true;
+
+  float volume() const { return volume_; }
+  /// Clamped to 0..1; applies to what is playing at once.
+  void SetVolume(float volume);
+
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+  /// Plays `clip` once over whatever plays, at volume() x volumeScale.
+  void PlayOneShot(const AudioClipRef& clip, float volumeScale = 1.0f);
+
+  /// Whether sources reach a device at all; headless runs turn it off before anything plays.
+  static void SetOutputEnabled(bool on);
+  /// True once a device is open.
+  static bool outputOpen();
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  float volume_ = 1.0f;
+  int voice_ = 0;  // the mixer's voice for clip, 0 for none
+  bool playing_ = false;
+  float startedAt_ = 0;
+};
+
+}  // namespace engine
