@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
 
   try {
     Session session(options);
-    return session.RunHeadless();
+    const int rc = session.RunHeadless();
+    const MatchReport report = session.Report();
+    std::fputs(options.json ? (report.Json() + "\n").c_str() : report.Text().c_str(), stdout);
+    return rc;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "throng: %s\n", e.what());
     return 1;

@@ -2,8 +2,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/anim/anim_module.h"
 #include "engine/ecs/system.h"
 #include "engine/input/input.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/visibility_module.h"
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/game_scene.h"
 
@@ -15,17 +19,26 @@ constexpr double kHeadlessCap = 600.0;
 constexpr int kDefaultFps = 30;
 }  // namespace
 
+// The order is the order of their moments within a frame.
 struct Session::Modules {
+  explicit Modules(engine::Engine& e) : anim(e) {}
   engine::InputModule input;
+  engine::PhysicsWorld physics;
   engine::SystemRunner systems;
+  engine::Navigation navigation;
+  engine::AnimModule anim;
+  engine::VisibilityModule visibility;
 };
 
 Session::Session(const Options& options)
-    : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>()) {
-  engine_->AddModule(modules_->input);
-  engine_->AddModule(modules_->systems);
+    : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
+  for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
+           &modules_->input, &modules_->physics, &modules_->systems, &modules_->navigation,
+           &modules_->anim, &modules_->visibility})
+    engine_->AddModule(*m);
   RegisterGameScenes(*engine_);
   pressed_.assign(options_.presses.size(), false);
+  if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>();
   // Statics outlive scenes but not sessions.
   Kw_GameManager::isGameStarted = false;
   Kw_GameManager::isGameEnded = false;
@@ -37,6 +50,7 @@ Session::Session(const Options& options)
 Session::~Session() = default;
 
 void Session::Step(float dt) {
+  if (autopilot_) autopilot_->BeforeFrame(engine::Time::time());
   for (std::size_t i = 0; i < options_.presses.size(); ++i) {
     if (pressed_[i] || options_.presses[i].atSeconds > clock_) continue;
     pressed_[i] = true;
@@ -46,6 +60,8 @@ void Session::Step(float dt) {
   // A press lasts one frame.
   for (std::size_t i = 0; i < options_.presses.size(); ++i)
     if (pressed_[i]) engine::Input::ReleaseKey(options_.presses[i].key);
+  if (autopilot_) engine::Input::ReleaseKey(engine::KeyCode::Space);
+  if (startedAt_ < 0 && Kw_GameManager::isGameStarted) startedAt_ = clock_;
   clock_ += dt;
   ++frames_;
   if (endedAt_ < 0 && Kw_GameManager::isGameEnded) endedAt_ = clock_;
@@ -56,6 +72,11 @@ bool Session::ShouldStop() const {
   if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
   if (endedAt_ >= 0) return clock_ >= endedAt_ + kLingerAfterEnd;
   return clock_ >= kHeadlessCap;
+}
+
+MatchReport Session::Report() const {
+  const double end = endedAt_ >= 0 ? endedAt_ : clock_;
+  return MatchReport::FromScene(startedAt_ >= 0 ? static_cast<float>(end - startedAt_) : 0.0f);
 }
 
 int Session::RunHeadless() {

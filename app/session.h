@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "app/autopilot.h"
+#include "app/match_report.h"
 #include "app/options.h"
 #include "engine/core/engine.h"
 
@@ -16,6 +18,8 @@ class Session {
   int RunHeadless();
 
   engine::Engine& engine() { return *engine_; }
+  /// The result as the result panel would show it, now.
+  MatchReport Report() const;
 
  private:
   /// One simulated frame of `dt` seconds, with the scripted input due by then.
@@ -29,5 +33,7 @@ class Session {
   double clock_ = 0;   // seconds of simulated real time
   long frames_ = 0;
   double endedAt_ = -1;
+  double startedAt_ = -1;
+  std::unique_ptr<Autopilot> autopilot_;
   std::vector<bool> pressed_;
 };

@@ -1,10 +1,50 @@
-// A computer leader: roams the city gathering people for its group.
+// A computer leader: roams the city toward what its scanner finds, chases the player's leader
+// while on screen and larger, takes people in on contact, and dies when touched while its
+// group is empty.
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "game/match/kw_group_data.h"
+
+namespace engine {
+class NavMeshAgent;
+}
+class Kw_TriggerSearch;
+class Kw_AnimationController;
+
+enum class LeaderStates { getFollowers = 0, TravelArround = 1, AttackOthers = 2, Die = 3 };
 
 class Kw_Leader : public engine::Component {
  public:
+  int followingSpeed = 10;
+  int followingAccel = 10;
+  engine::Handle<Kw_TriggerSearch> scanTrigger;
+  int killCount = 0;
+  float distanceToTarget = 0;
+  engine::Handle<Kw_AnimationController> KwAnimationController;
   GroupRef data;
+  LeaderStates currentState = LeaderStates::getFollowers;
+
+  /// A leader can neither take people nor die this long after it starts.
+  static constexpr float kGraceSeconds = 5.0f;
+  /// A goal this close counts as reached.
+  static constexpr float kReachDistance = 4.0f;
+
+  /// Wears the group's look.
+  void ChangeMaterial();
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ protected:
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  /// Spawns one member beside the leader, straight into its group.
+  void CreateDubleFollower();
+  void Die(Kw_GroupData& killer);
+  void SetSpeed(float speed, float accel);
+
+  engine::Handle<engine::NavMeshAgent> thisAgent;
+  float TimeStarted = 0;
 };

@@ -1,10 +1,38 @@
-// The game camera: eases after the player's leader from above and behind once a match starts.
+// The game camera: once the match starts it eases after the player's leader from a fixed
+// world-axis offset above and behind, pulling back as more counted objects are on screen.
+// Its rotation is the scene's and never changes.
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/transform.h"
+#include "engine/core/vector.h"
+#include "engine/ui/text.h"
+#include "game/match/kw_group_data.h"
 
 class Kw_CamFollower : public engine::Component {
  public:
+  engine::Handle<engine::Text> CamText;
+  engine::Handle<engine::Transform> target;
+  /// x: the distance with nothing counted on screen; y: the largest distance.
+  engine::Vector2 remapDistance{14, 30};
+  engine::Vector3 positionOffset;
+  std::string followingName;
   /// Set when the match starts; until then the camera keeps still.
   bool canUpdate = false;
+
+  /// The distance for `objectCount` visible counted objects.
+  static float DistanceFor(int objectCount, engine::Vector2 remap);
+
+ protected:
+  void Start() override;
+  void LateUpdate() override;
+
+ private:
+  engine::Vector3 targetPos;
+  GroupRef data;
+  float distance = 0;
+  engine::Handle<engine::Transform> thisTrans;
 };

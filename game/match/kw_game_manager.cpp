@@ -57,6 +57,7 @@ void Kw_GameManager::StartGame() {
   Kw_OnScreenObjsCount::ObjectCount = 0;
   Kw_Follower::TotalFollowersCount = 0;
   isGameEnded = false;
+  matchEnd = MatchEnd::None;
 
   const int rows = std::min<int>(leaderCount, static_cast<int>(data.size()));
   if (rows < leaderCount) {
@@ -142,6 +143,7 @@ void Kw_GameManager::StopPlayer() {
 
 void Kw_GameManager::StopGameByTimeOut() {
   StopPlayer();
+  matchEnd = MatchEnd::TimeOut;
   Log::Info("StopGameByTimeOut");
   if (auto* ui = engine::FindObjectOfType<Mx_UIManager>()) ui->TimeOut();
   if (auto* panel = engine::FindObjectOfType<Mx_TimeOut>()) panel->TimeOutPanelActivate();
@@ -149,6 +151,7 @@ void Kw_GameManager::StopGameByTimeOut() {
 
 void Kw_GameManager::StopGameByPlayerDead() {
   StopPlayer();
+  matchEnd = MatchEnd::PlayerDead;
   Log::Info("StopGameByPlayerDead");
   if (auto* ui = engine::FindObjectOfType<Mx_UIManager>()) ui->KilledBy();
   if (auto* panel = engine::FindObjectOfType<Mx_KilledBy>()) panel->KilledByMethod();
@@ -158,6 +161,7 @@ void Kw_GameManager::stopGameByLead() {
   StopPlayer();
   Log::Info("stopGameByLead");
   StopGameByTimeOut();
+  matchEnd = MatchEnd::LastGroupStanding;
 }
 
 Kw_GameManager::GroupList Kw_GameManager::Ranked(const GroupList& rows) {

@@ -15,6 +15,9 @@
 class Kw_PlayerController;
 class Kw_CamFollower;
 
+/// How the last match ended; for the result print of headless runs and for tests.
+enum class MatchEnd { None, TimeOut, PlayerDead, LastGroupStanding };
+
 class Kw_GameManager : public engine::Component {
  public:
   using GroupList = std::vector<GroupRef>;
@@ -43,6 +46,7 @@ class Kw_GameManager : public engine::Component {
   std::shared_ptr<GroupList> sortedDataForUI = std::make_shared<GroupList>();
   int lastCrownLeaderID = -1;
   GroupList onScreenTopLeaderList;
+  MatchEnd matchEnd = MatchEnd::None;
 
   void StartGame();
   /// Spawns one person on a random node unless more than globalFollowersLimit have started.

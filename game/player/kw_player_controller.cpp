@@ -2,9 +2,13 @@
 
 #include <vector>
 
-#include "engine/core/object.h"
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "game/agents/kw_animation_controller.h"
+#include "game/agents/kw_follower.h"
 #include "game/camera/kw_indicator.h"
 #include "game/match/kw_game_manager.h"
+#include "game/player/kw_player_movement.h"
 
 namespace {
 void CollectActive(engine::Transform& t, std::vector<engine::Transform*>& out) {
@@ -14,7 +18,14 @@ void CollectActive(engine::Transform& t, std::vector<engine::Transform*>& out) {
 }
 }  // namespace
 
-void Kw_PlayerController::Start() { killedBy.clear(); }
+void Kw_PlayerController::OnEnable() {
+  if (movementScript) movementScript->SetEnabled(false);
+}
+
+void Kw_PlayerController::Start() {
+  thisTrans = transform();
+  killedBy.clear();
+}
 
 void Kw_PlayerController::SetUp() {
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
@@ -28,12 +39,52 @@ void Kw_PlayerController::SetUp() {
     data->crownObj = t->gameObject();
     t->gameObject().SetActive(false);
   }
+  ChangeMaterial(data->leaderMaterial);
+}
+
+void Kw_PlayerController::ChangeMaterial(const engine::MaterialRef& material) {
+  SetSkinnedMaterial(gameObject(), material);
 }
 
 void Kw_PlayerController::startPlayer() {
   if (!data) return;
   if (data->indicatorInstance) data->indicatorInstance->setUpIndicator(data);
+  if (movementScript) movementScript->SetEnabled(true);
+  if (thisAnim) thisAnim->currentAnimState = 2;
   data->isLeaderOnScreen = true;
 }
 
-void Kw_PlayerController::stopPlayer() {}
+void Kw_PlayerController::stopPlayer() {
+  if (movementScript) movementScript->SetEnabled(false);
+  if (thisAnim) thisAnim->currentAnimState = 0;
+  // The rating prompt and the match-end ads belong to the monetisation layer, which this
+  // build does not have yet: with no ad manager in the scene both steps are skipped.
+}
+
+void Kw_PlayerController::IsOnScreen(bool val) {
+  engine::Log::Info(gameObject().name + " is On Screen");
+  if (data) data->isLeaderOnScreen = val;
+}
+
+void Kw_PlayerController::OnTriggerEnter(engine::Collider& other) {
+  if (Kw_GameManager::isGameEnded || !data) return;
+  engine::Object& o = other.gameObject();
+  if (o.tag.find("Followers") == std::string::npos) return;
+  Kw_Follower* m = o.GetComponent<Kw_Follower>();
+  if (!m) return;
+  if (!m->isFollowingLeader || !m->data) {
+    m->JoinGroup(data, &transform());
+    return;
+  }
+  const GroupRef g = m->data;
+  if (g->groupId == data->groupId) return;
+  if (g->GroupCount < data->GroupCount) {
+    m->JoinGroup(data, &transform());
+    return;
+  }
+  if (data->GroupCount == 0) {
+    data->isDead = true;
+    killedBy = g->LeaderName;
+    if (Kw_GameManager* manager = Kw_GameManager::Instance.Get()) manager->StopGameByPlayerDead();
+  }
+}

@@ -1,24 +1,46 @@
-// The leader the user steers: the leader of roster row 0.
+// The leader the user steers: the leader of roster row 0. It binds itself to that row, runs
+// while a match runs, takes people in on contact and dies when its empty group touches a
+// member of another group.
 #pragma once
 
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
+#include "engine/render/material.h"
 #include "game/match/kw_group_data.h"
+
+class Kw_AnimationController;
+class Kw_PlayerMovement;
+class Kw_Indicator;
 
 class Kw_PlayerController : public engine::Component {
  public:
+  engine::Handle<Kw_AnimationController> thisAnim;
   GroupRef data;
   bool isPlayer = true;
+  engine::Handle<engine::Transform> thisTrans;
+  engine::Handle<Kw_Indicator> indicator;
+  engine::Handle<Kw_PlayerMovement> movementScript;
+  bool isMouseDown = false;
+  int directional = -1;
   /// The LeaderName of the group whose member killed the player; empty from each scene load.
   static inline std::string killedBy;
 
-  /// Binds roster row 0 to this leader and hides its crown.
+  /// Binds roster row 0 to this leader, hides its crown and applies the skin.
   void SetUp();
-  /// Shows the player's badge and marks the player on screen.
+  /// Shows the player's badge, starts moving and running, and marks the player on screen.
   void startPlayer();
+  /// Stops moving and idles.
   void stopPlayer();
+  void ChangeMaterial(const engine::MaterialRef& material);
+  void IsOnScreen(bool val);
+
+  void OnTriggerEnter(engine::Collider& other) override;
 
  protected:
+  void OnEnable() override;
   void Start() override;
+
 };

@@ -7,14 +7,17 @@
 #include "engine/core/object.h"
 #include "engine/render/material.h"
 #include "engine/ui/text.h"
-#include "game/agents/kw_follower.h"
-#include "game/agents/kw_leader.h"
+#include "engine/ecs/system.h"
+#include "engine/render/camera.h"
+#include "engine/nav/nav_mesh.h"
+#include "game/agents/kw_move_to_target_system.h"
 #include "game/camera/kw_cam_follower.h"
 #include "game/camera/kw_indicator.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
-#include "game/player/kw_player_controller.h"
+#include "game/scenes/layers.h"
+#include "game/scenes/templates.h"
 #include "game/screens/mx_killed_by.h"
 #include "game/screens/mx_time_out.h"
 #include "game/screens/mx_ui_manager.h"
@@ -47,10 +50,6 @@ constexpr std::array<RosterEntry, 10> kRoster = {{
     {"Rose", {1.00f, 0.35f, 0.75f}},
 }};
 
-// Layer numbers: 8 is the scanners' volume; each group's members live on a layer of its own
-// from 9 on, so the collision matrix can decide which groups' contacts occur.
-constexpr int kFirstGroupLayer = 9;
-
 std::vector<GroupRef> BuildRoster(int rows) {
   std::vector<GroupRef> roster;
   for (int i = 0; i < rows; ++i) {
@@ -60,7 +59,7 @@ std::vector<GroupRef> BuildRoster(int rows) {
     row->groupId = i;
     row->groupColor = e.color;
     row->leaderMaterial = std::make_shared<Material>(std::string(e.name) + " look", e.color);
-    row->PhysicsLayerID = kFirstGroupLayer + i;
+    row->PhysicsLayerID = layers::kFirstGroup + i;
     row->GroupCount = 0;
     row->KillCount = 0;
     roster.push_back(std::move(row));
@@ -80,30 +79,6 @@ Object& BuildWaypoints(const GameSceneDef& def) {
   }
   registry.startCollectingNodes();
   return nodes;
-}
-
-Object& BuildPlayer() {
-  Object& player = engine::CreateObject("Player");
-  player.tag = "Player";
-  player.AddComponent<Kw_PlayerController>();
-  Object& crown = engine::CreateObject("Crown", &player.transform());
-  crown.transform().SetLocalPosition({0, 2.2f, 0});
-  return player;
-}
-
-Object& PersonTemplate() {
-  Object& person = engine::CreateObject("Follower");
-  person.tag = "Followers";
-  person.AddComponent<Kw_Follower>();
-  return person;
-}
-
-Object& LeaderTemplate() {
-  Object& leader = engine::CreateObject("Leader");
-  leader.AddComponent<Kw_Leader>();
-  Object& crown = engine::CreateObject("Crown", &leader.transform());
-  crown.transform().SetLocalPosition({0, 2.2f, 0});
-  return leader;
 }
 
 Handle<Text> Label(const std::string& name, Object& parent, const std::string& text = {}) {
@@ -162,13 +137,30 @@ Panels BuildPanels() {
 }  // namespace
 
 void BuildGameScene(const GameSceneDef& def) {
+  layers::ConfigureCollisionMatrix();
   BuildWaypoints(def);
-  Object& player = BuildPlayer();
+  const float half = (def.streets - 1) * def.blockSize * 0.5f + def.blockSize;
+  engine::NavMeshBakeSettings bake;
+  bake.boundsMin = {-half, 0, -half};
+  bake.boundsMax = {half, 0, half};
+  engine::NavMesh::BakeFromScene(bake);
+  if (auto* systems = engine::Engine::Current().GetModule<engine::SystemRunner>();
+      systems && !systems->Get<Kw_MoveToTargetSystem>())
+    systems->Add<Kw_MoveToTargetSystem>();
+
+  Object& player = PlayerTemplate();
   BuildBadges(def.leaderCount);
   const Panels panels = BuildPanels();
 
   Object& cameraRig = engine::CreateObject("Main Camera");
+  cameraRig.tag = "MainCamera";
+  auto& lens = cameraRig.AddComponent<engine::Camera>();
+  lens.fieldOfView = 50;
+  lens.farClipPlane = 400;
   auto& camera = cameraRig.AddComponent<Kw_CamFollower>();
+  // Looks down at the leader along the follow offset (0, d, -1.5 d): about 34 degrees.
+  cameraRig.transform().SetRotation(engine::Quaternion::Euler(34, 0, 0));
+  cameraRig.transform().SetPosition(Vector3{0, camera.remapDistance.x, -1.5f * camera.remapDistance.x});
 
   Object& managerObject = engine::CreateObject("GameManager");
   auto& manager = managerObject.AddComponent<Kw_GameManager>();

@@ -1,0 +1,89 @@
+#include "app/autopilot.h"
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "game/agents/kw_follower.h"
+#include "game/match/kw_game_manager.h"
+#include "game/scenes/layers.h"
+
+using engine::Input;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+constexpr int kFinger = 0;
+}
+
+void Autopilot::BeforeFrame(double sceneTime) {
+  if (!started_) {
+    if (sceneTime < def_.startAfter) return;
+    started_ = true;
+    Input::PressKey(engine::KeyCode::Space);  // released by the session after the frame
+    return;
+  }
+  if (!Kw_GameManager::isGameStarted) {
+    if (fingerDown_) Input::TouchUp(kFinger, def_.fingerStart);
+    fingerDown_ = false;
+    return;
+  }
+  if (sceneTime < nextDecision_) return;
+  nextDecision_ = sceneTime + def_.decisionInterval;
+  if (!fingerDown_) {
+    Input::TouchDown(kFinger, def_.fingerStart);
+    fingerDown_ = true;
+    return;  // the drag starts on the next frame, as a real finger's would
+  }
+  const Vector3 h = ChooseHeading();
+  if (h.sqrMagnitude() < 1e-6f) return;
+  Input::TouchMove(kFinger, def_.fingerStart + Vector2{h.x, h.z} * def_.reachPixels);
+}
+
+Vector3 Autopilot::ChooseHeading() const {
+  Kw_GameManager* manager = Kw_GameManager::Instance.Get();
+  if (!manager || manager->data.empty()) return {};
+  const Kw_GroupData& me = *manager->data[0];
+  engine::Object* body = me.groupLeader.Get();
+  if (!body) return {};
+  const Vector3 at = body->transform().position();
+  const Vector3 facing = body->transform().forward();
+
+  Vector3 pull, push;
+  const float sight2 = def_.sightRadius * def_.sightRadius;
+  const float danger2 = def_.dangerRadius * def_.dangerRadius;
+  for (Kw_Follower* f : engine::FindObjectsOfType<Kw_Follower>()) {
+    Vector3 d = f->transform().position() - at;
+    d.y = 0;
+    const float dist2 = d.sqrMagnitude();
+    if (dist2 < 0.01f || dist2 > sight2) continue;
+    const Kw_GroupData* g = f->isFollowingLeader ? f->data.get() : nullptr;
+    if (g && g->groupId == me.groupId) continue;
+    const bool threat = g && (g->GroupCount >= me.GroupCount);
+    const Vector3 dir = d / std::sqrt(dist2);
+    if (threat) {
+      // An empty group dies from any touch: run harder.
+      if (dist2 < danger2) push += dir * ((me.GroupCount == 0 ? 4.0f : 1.0f) / dist2);
+    } else {
+      // People ahead are cheaper to reach than people behind: the leader never stops.
+      const float ahead = 1.5f + Vector3::Dot(dir, facing);
+      pull += dir * ((g ? 1.5f : 1.0f) * ahead / dist2);
+    }
+  }
+  Vector3 h = pull - push * 6.0f;
+  if (h.sqrMagnitude() < 1e-8f) h = facing;
+  h = h.normalized();
+
+  // A wall ahead: turn along it rather than grind into it.
+  engine::RaycastHit hit;
+  const std::uint32_t walls = 1u << layers::kDefault;
+  if (engine::Physics::Raycast(at + Vector3{0, 1, 0}, h, hit, 5.0f, walls,
+                               engine::QueryTriggerInteraction::Ignore)) {
+    const Vector3 along = Vector3::Cross(Vector3::up(), hit.normal);
+    h = (Vector3::Dot(along, h) >= 0 ? along : -along) * 0.8f + hit.normal * 0.2f;
+    h.y = 0;
+    h = h.normalized();
+  }
+  return h;
+}

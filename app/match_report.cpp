@@ -1,0 +1,71 @@
+#include "app/match_report.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+#include "game/agents/kw_follower.h"
+#include "game/match/kw_game_manager.h"
+#include "game/player/kw_player_controller.h"
+
+namespace {
+const char* EndName(MatchEnd end) {
+  switch (end) {
+    case MatchEnd::TimeOut: return "time-out";
+    case MatchEnd::PlayerDead: return "killed";
+    case MatchEnd::LastGroupStanding: return "last group standing";
+    case MatchEnd::None: break;
+  }
+  return "running";
+}
+}  // namespace
+
+MatchReport MatchReport::FromScene(float secondsPlayed) {
+  MatchReport r;
+  r.secondsPlayed = secondsPlayed;
+  Kw_GameManager* manager = Kw_GameManager::Instance.Get();
+  if (!manager) return r;
+  r.ended = manager->matchEnd != MatchEnd::None;
+  r.end = EndName(manager->matchEnd);
+  const auto ranking = manager->getFinalRakings();
+  for (std::size_t i = 0; i < ranking.size() && i < 3; ++i)
+    r.topThree.push_back({ranking[i]->LeaderName, ranking[i]->GroupCount, ranking[i]->KillCount});
+  if (manager->matchEnd == MatchEnd::PlayerDead) r.killedBy = Kw_PlayerController::killedBy;
+  if (!manager->data.empty()) {
+    r.playerSize = manager->data[0]->GroupCount;
+    r.playerKills = manager->data[0]->KillCount;
+  }
+  r.people = static_cast<int>(engine::FindObjectsOfType<Kw_Follower>().size());
+  return r;
+}
+
+std::string MatchReport::Text() const {
+  std::string out = "match: " + end + "\n";
+  if (end == "killed") {
+    out += "killed by: " + (killedBy.empty() ? std::string("(no name)") : killedBy) + "\n";
+  } else {
+    for (std::size_t i = 0; i < topThree.size(); ++i) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%zu. %-10s size %4d  kills %d\n", i + 1, topThree[i].name.c_str(),
+                    topThree[i].size, topThree[i].kills);
+      out += line;
+    }
+  }
+  char tail[160];
+  std::snprintf(tail, sizeof tail, "you: size %d, kills %d; %d people in the city; %.1f s played\n", playerSize,
+                playerKills, people, secondsPlayed);
+  return out + tail;
+}
+
+std::string MatchReport::Json() const {
+  nlohmann::json j;
+  j["end"] = end;
+  j["ended"] = ended;
+  j["topThree"] = nlohmann::json::array();
+  for (const Line& l : topThree) j["topThree"].push_back({{"name", l.name}, {"size", l.size}, {"kills", l.kills}});
+  if (end == "killed") j["killedBy"] = killedBy;
+  j["player"] = {{"size", playerSize}, {"kills", playerKills}};
+  j["people"] = people;
+  j["secondsPlayed"] = secondsPlayed;
+  return j.dump();
+}

@@ -1,0 +1,26 @@
+// What the result panel would show at the end of a headless match, as text or as JSON.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct MatchReport {
+  struct Line {
+    std::string name;
+    int size = 0;
+    int kills = 0;
+  };
+  bool ended = false;
+  std::string end;  // "time-out", "killed", "last group standing", or "running"
+  std::vector<Line> topThree;
+  std::string killedBy;
+  int playerSize = 0;
+  int playerKills = 0;
+  int people = 0;
+  float secondsPlayed = 0;
+
+  /// Reads the scene's match manager; an empty report when there is none.
+  static MatchReport FromScene(float secondsPlayed);
+  std::string Text() const;
+  std::string Json() const;
+};

@@ -1,0 +1,59 @@
+#include "game/agents/kw_move_to_target_system.h"
+
+#include <algorithm>
+
+#include "engine/core/quaternion.h"
+#include "engine/core/time.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "game/agents/kw_animation_controller.h"
+#include "game/agents/kw_follower.h"
+#include "game/match/kw_all_nodes.h"
+#include "game/match/kw_game_manager.h"
+
+using engine::Vector3;
+
+void Kw_MoveToTargetSystem::OnUpdate() {
+  const float now = engine::Time::time();
+  const float dt = engine::Time::deltaTime();
+  engine::ForEach<Kw_Follower>(engine::Engine::Current(), [&](Kw_Follower& m) { Move(m, now, dt); });
+}
+
+void Kw_MoveToTargetSystem::Move(Kw_Follower& m, float now, float frameDuration) {
+  if (Kw_GameManager::isGameEnded) m.isFollowingLeader = false;
+  engine::NavMeshAgent* agent = m.thisAgent.Get();
+  engine::Transform& self = m.transform();
+
+  if (m.isFollowingLeader) {
+    engine::Transform* leader = m.target.Get();
+    if (!leader) return;  // the leader's object is gone
+    if (now - m.lastSetTime2 > 1.0f) {
+      if (agent) agent->SetDestination(leader->position());
+      m.lastSetTime2 = now;
+    }
+    if (m.thisAnimator) m.thisAnimator->currentAnimState = 2;
+    const float d = Vector3::Distance(self.position(), leader->position());
+    if (agent) {
+      const float speed = (agent->hasPath() || !agent->isPathStale()) ? FollowingSpeed(d) : 0.1f;
+      agent->speed = speed;
+      agent->acceleration = speed;
+      agent->updateRotation = false;
+    }
+    m.lastSetTime = now;
+    // Members face the way their leader faces rather than the way they run.
+    self.SetRotation(engine::Quaternion::Lerp(self.rotation(), leader->rotation(), std::min(frameDuration, 1.0f)));
+    return;
+  }
+
+  if (!m.target && Kw_AllNodes::Instance) m.target = Kw_AllNodes::Instance->getOneRandomNode();
+  if (m.target && Vector3::Distance(self.position(), m.target->position()) < 2.0f && Kw_AllNodes::Instance)
+    m.target = Kw_AllNodes::Instance->getOneRandomNode();
+  if (m.thisAnimator) m.thisAnimator->currentAnimState = 1;
+  if (now - m.lastSetTime > 3.0f) {
+    if (agent && m.target) agent->SetDestination(m.target->position());
+    m.lastSetTime = now;
+  }
+  if (agent) {
+    agent->speed = static_cast<float>(m.walkingSpeed);
+    agent->acceleration = static_cast<float>(m.walkingAccel);
+  }
+}

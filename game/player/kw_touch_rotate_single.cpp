@@ -1,0 +1,23 @@
+#include "game/player/kw_touch_rotate_single.h"
+
+#include <algorithm>
+#include <cmath>
+
+using engine::Vector2;
+using engine::Vector3;
+
+void Kw_TouchRotateSingle::Start() {
+  if (dpi == 0 || std::isnan(dpi)) dpi = 96;
+}
+
+void Kw_TouchRotateSingle::OnBeginDrag(Vector2 pointer) { initialPosition = pointer; }
+
+void Kw_TouchRotateSingle::OnDrag(Vector2 pointer) {
+  eulerRotation = pov * Heading(pointer - initialPosition, dpi > 0 ? dpi : 96, maxDistanceInInch);
+}
+
+Vector3 Kw_TouchRotateSingle::Heading(Vector2 offsetPixels, float dpi, float maxInch) {
+  const Vector2 d = offsetPixels / dpi;
+  const Vector2 c = d.normalized() * std::min(d.magnitude(), maxInch);
+  return {c.x / maxInch, 0, c.y / maxInch};
+}

@@ -1,0 +1,127 @@
+#include "game/scenes/templates.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/circle_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "game/agents/kw_animation_controller.h"
+#include "game/agents/kw_follower.h"
+#include "game/agents/kw_leader.h"
+#include "game/agents/kw_particle_controller.h"
+#include "game/agents/kw_trigger_search.h"
+#include "game/camera/kw_on_screen_leader.h"
+#include "game/camera/kw_on_screen_objs_count.h"
+#include "game/player/kw_player_controller.h"
+#include "game/player/kw_player_movement.h"
+#include "game/scenes/layers.h"
+
+using engine::Object;
+
+namespace {
+
+Kw_AnimationController& AddAnimation(Object& o) {
+  auto& animator = o.AddComponent<engine::Animator>(Kw_AnimationController::CharacterController());
+  animator.applyRootMotion = false;
+  auto& controller = o.AddComponent<Kw_AnimationController>();
+  controller.thisAnimator = animator;
+  return controller;
+}
+
+engine::SkinnedMeshRenderer& AddFigure(Object& o) {
+  Object& body = engine::CreateObject("Body", &o.transform());
+  return body.AddComponent<engine::SkinnedMeshRenderer>();
+}
+
+Object& AddCrown(Object& leader) {
+  Object& crown = engine::CreateObject("Crown", &leader.transform());
+  crown.transform().SetLocalPosition({0, FigureSizes::kHeight + 0.35f, 0});
+  auto& mesh = crown.AddComponent<engine::MeshRenderer>();
+  mesh.mesh = engine::MeshKind::Crown;
+  mesh.SetSharedMaterial(std::make_shared<engine::Material>("Crown", engine::Color{1.0f, 0.82f, 0.1f}));
+  return crown;
+}
+
+void AddTouchCircle(Object& o, float radius) {
+  auto& circle = o.AddComponent<engine::CircleCollider>();
+  circle.isTrigger = true;
+  circle.radius = radius;
+  circle.height = FigureSizes::kHeight;
+  circle.center = {0, FigureSizes::kHeight * 0.5f, 0};
+  o.AddComponent<engine::Rigidbody>();
+}
+
+}  // namespace
+
+Object& PersonTemplate() {
+  Object& person = engine::CreateObject("Follower");
+  person.tag = "Followers";
+  person.SetLayer(layers::kNeutral);
+  auto& agent = person.AddComponent<engine::NavMeshAgent>();
+  agent.radius = FigureSizes::kPersonRadius;
+  agent.height = FigureSizes::kHeight;
+  agent.speed = 4;
+  agent.acceleration = 4;
+  agent.stoppingDistance = 0.5f;
+  AddTouchCircle(person, FigureSizes::kPersonTouchRadius);
+  auto& follower = person.AddComponent<Kw_Follower>();
+  follower.thisAnimator = AddAnimation(person);
+  follower.particle = Kw_ParticleController::AddJoiningBurst(person);
+  engine::SkinnedMeshRenderer& figure = AddFigure(person);
+  figure.gameObject().AddComponent<Kw_OnScreenObjsCount>();
+  return person;
+}
+
+Object& LeaderTemplate() {
+  Object& leader = engine::CreateObject("Leader");
+  leader.SetLayer(layers::kLeader);
+  auto& agent = leader.AddComponent<engine::NavMeshAgent>();
+  agent.radius = 0.5f;
+  agent.height = FigureSizes::kHeight;
+  agent.angularSpeed = 360;
+  agent.stoppingDistance = 1.0f;
+  AddTouchCircle(leader, FigureSizes::kLeaderTouchRadius);
+
+  Object& scanner = engine::CreateObject("Scanner", &leader.transform());
+  scanner.SetLayer(layers::kScanner);
+  auto& volume = scanner.AddComponent<engine::CircleCollider>();
+  volume.isTrigger = true;
+  volume.radius = FigureSizes::kScannerRadius;
+  volume.height = FigureSizes::kHeight;
+  volume.center = {0, FigureSizes::kHeight * 0.5f, 0};
+  auto& search = scanner.AddComponent<Kw_TriggerSearch>();
+
+  auto& ai = leader.AddComponent<Kw_Leader>();
+  // Leaders outrun walkers (4 m/s) but not a member sprinting to catch up (up to ~16 m/s).
+  ai.followingSpeed = 7;
+  ai.followingAccel = 10;
+  ai.scanTrigger = search;
+  ai.KwAnimationController = AddAnimation(leader);
+  AddCrown(leader);
+  engine::SkinnedMeshRenderer& figure = AddFigure(leader);
+  figure.transform().SetLocalScale({1.25f, 1.25f, 1.25f});
+  figure.gameObject().AddComponent<Kwo_OnScreenLeader>().leaderScript = ai;
+  figure.gameObject().AddComponent<Kw_OnScreenObjsCount>();
+  return leader;
+}
+
+Object& PlayerTemplate() {
+  Object& player = engine::CreateObject("Player");
+  player.tag = "Player";
+  player.SetLayer(layers::kPlayer);
+  auto& controller = player.AddComponent<engine::CharacterController>();
+  controller.radius = FigureSizes::kLeaderTouchRadius;
+  controller.height = FigureSizes::kHeight;
+  controller.center = {0, FigureSizes::kHeight * 0.5f, 0};
+  auto& movement = player.AddComponent<Kw_PlayerMovement>();
+  auto& pc = player.AddComponent<Kw_PlayerController>();
+  pc.movementScript = movement;
+  pc.thisAnim = AddAnimation(player);
+  AddCrown(player);
+  engine::SkinnedMeshRenderer& figure = AddFigure(player);
+  figure.transform().SetLocalScale({1.25f, 1.25f, 1.25f});
+  return player;
+}
