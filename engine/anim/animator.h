@@ -22,6 +22,7 @@ namespace engine {
 struct AnimatorStateInfo {
   /// Index into the layer's states; -1 when nothing plays.
   int index = -1;
+  /// Points into the controller, which the animator keeps alive.
   std::string_view name;
   /// Passes completed plus the fraction of the current one; a state that does not loop stops at 1.
   float normalizedTime = 0;
