@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/ray.h"
 #include "engine/core/vector.h"
 
 namespace engine {
@@ -52,6 +53,11 @@ class Physics {
   static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
                       float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
+                      std::uint32_t layerMask = kAllLayers,
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
+  }
 };
 
 }  // namespace engine

@@ -1,0 +1,63 @@
+// The navigation mesh of the current scene, as game code sees it: the shared path-finding
+// budget, baking from the scene's static boxes, and point queries. Everything here acts on the
+// Navigation module of the current engine; without one it logs once and answers "no mesh".
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/vector.h"
+
+namespace engine {
+
+/// How the mesh is baked. Defaults suit people of radius 0.4 m and height 1.8 m.
+struct NavMeshBakeSettings {
+  /// The area to bake, on the ground plane (x, z); the ground is at `groundY`.
+  Vector3 boundsMin{-50, 0, -50};
+  Vector3 boundsMax{50, 0, 50};
+  float groundY = 0;
+  /// Walls keep this far from the walkable area: agents of this radius fit everywhere.
+  float agentRadius = 0.4f;
+  float agentHeight = 1.8f;
+  /// Voxel size: finer is more faithful and slower to bake (cost grows as 1 / cellSize^2).
+  float cellSize = 0.3f;
+  float cellHeight = 0.2f;
+  /// Only colliders on these layers are obstacles.
+  std::uint32_t obstacleLayers = 0xffffffffu;
+};
+
+/// An upright box that blocks walking (a building): footprint centre, half extents, yaw.
+struct NavMeshObstacleBox {
+  Vector3 center{};
+  Vector3 halfExtents{};
+  float yawDegrees = 0;
+};
+
+struct NavMeshHit {
+  Vector3 position{};
+  float distance = 0;
+  bool hit = false;
+};
+
+class NavMesh {
+ public:
+  /// Search iterations (A* node expansions, plus one per request started) that all agents
+  /// together may spend per frame. Requests are served first come, first served.
+  /// [Limit: >= 1; values below are treated as 1]
+  static inline int pathfindingIterationsPerFrame = 100;
+
+  /// Bakes the current scene: the ground over the settings' area is walkable, the footprint of
+  /// every enabled, static (no Rigidbody), solid BoxCollider on `obstacleLayers` is not (nor
+  /// its inside, nor its roof). Replaces any mesh; agents re-path. False, with a log line, on failure.
+  static bool BakeFromScene(const NavMeshBakeSettings& settings);
+  /// Bakes from explicit obstacles instead of the scene's colliders.
+  static bool Bake(const NavMeshBakeSettings& settings, const std::vector<NavMeshObstacleBox>& obstacles);
+  /// Removes the mesh: every agent is off the mesh and its path stale.
+  static void Clear();
+  static bool isBaked();
+  static int polygonCount();
+  /// The nearest point of the mesh within `maxDistance` of `source`.
+  static bool SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance);
+};
+
+}  // namespace engine

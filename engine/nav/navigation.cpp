@@ -1,0 +1,352 @@
+#include "engine/nav/navigation.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/quaternion.h"
+#include "engine/core/time.h"
+#include "engine/nav/nav_mesh_bake.h"
+#include "engine/nav/navigation_impl.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxCorners = 4;
+constexpr float kArriveEpsilon = 0.05f;
+
+Vector3 ToVector(const float* p) { return {p[0], p[1], p[2]}; }
+void FromVector(Vector3 v, float* p) {
+  p[0] = v.x;
+  p[1] = v.y;
+  p[2] = v.z;
+}
+float FlatDistance(const float* a, const float* b) {
+  const float dx = b[0] - a[0], dz = b[2] - a[2];
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+std::string Describe(Vector3 p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Impl: slots, placement, requests
+
+Navigation::Impl::Impl(const NavigationDef& d) : def(d) {
+  def.maxPathPolygons = std::max(8, def.maxPathPolygons);
+  def.maxSearchNodes = std::clamp(def.maxSearchNodes, 64, 65535);
+  slots.reserve(static_cast<std::size_t>(std::max(16, def.capacity)));
+  scheduler.Reserve(std::max(16, def.capacity), def.maxPathPolygons);
+}
+
+Navigation::Impl::~Impl() { DropMesh(); }
+
+int Navigation::Impl::Add(NavMeshAgent& a) {
+  int slot;
+  if (!freeSlots.empty()) {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    slot = static_cast<int>(slots.size());
+    slots.emplace_back();
+    slots.back().corridor = std::make_unique<dtPathCorridor>();
+    slots.back().corridor->init(def.maxPathPolygons);
+    scheduler.Reserve(static_cast<int>(slots.size()), def.maxPathPolygons);
+  }
+  AgentSlot& s = slots[static_cast<std::size_t>(slot)];
+  const std::uint32_t ticket = s.ticket + 1;
+  std::unique_ptr<dtPathCorridor> corridor = std::move(s.corridor);
+  s = AgentSlot{};
+  s.corridor = std::move(corridor);
+  s.ticket = ticket;
+  s.agent = &a;
+  s.corridor->reset(0, s.pos);
+  ++liveCount;
+  return slot;
+}
+
+void Navigation::Impl::Remove(int slot) {
+  AgentSlot& s = slots[static_cast<std::size_t>(slot)];
+  s.agent = nullptr;
+  s.queued = false;
+  ++s.ticket;
+  freeSlots.push_back(slot);
+  --liveCount;
+}
+
+Vector3 Navigation::Impl::Extents(const AgentSlot& s) const {
+  const float r = std::max(0.1f, s.agent->radius);
+  const float h = std::max(0.1f, s.agent->height);
+  return {2 * r, 1.5f * h, 2 * r};
+}
+
+bool Navigation::Impl::Place(AgentSlot& s, Vector3 p) {
+  s.meshVersion = meshVersion;
+  s.lastWritten = p;
+  s.onMesh = false;
+  s.hasCorridor = false;
+  s.arrived = false;
+  s.velocity = {};
+  FromVector(p, s.pos);
+  s.corridor->reset(0, s.pos);
+  if (!query) return false;
+  float center[3], ext[3], nearest[3];
+  FromVector(p, center);
+  FromVector(Extents(s), ext);
+  dtPolyRef ref = 0;
+  query->findNearestPoly(center, ext, &filter, &ref, nearest);
+  if (!ref) {
+    if (!s.warnedOff)
+      Log::Warning("NavMeshAgent '" + s.agent->name() + "' is not close enough to the navigation mesh at " + Describe(p));
+    s.warnedOff = true;
+    return false;
+  }
+  dtVcopy(s.pos, nearest);
+  s.corridor->reset(ref, nearest);
+  s.onMesh = true;
+  const Vector3 placed = ToVector(nearest);
+  if ((placed - p).sqrMagnitude() > 1e-8f) s.agent->transform().SetPosition(placed);
+  s.lastWritten = s.agent->transform().position();
+  // A destination from before (or from an older mesh) is searched again.
+  if (s.hasDestination) RequestPath(s, s.destination);
+  return true;
+}
+
+bool Navigation::Impl::RequestPath(AgentSlot& s, Vector3 target) {
+  if (!s.onMesh) {
+    if (!s.warnedOff)
+      Log::Warning("NavMeshAgent '" + s.agent->name() + "': SetDestination needs an agent on the navigation mesh");
+    s.warnedOff = true;
+    return false;
+  }
+  float center[3], nearest[3];
+  const float ext[3] = {4, 4, 4};
+  FromVector(target, center);
+  dtPolyRef ref = 0;
+  query->findNearestPoly(center, ext, &filter, &ref, nearest);
+  if (!ref) {
+    if (!s.warnedTarget)
+      Log::Warning("NavMeshAgent '" + s.agent->name() + "': destination " + Describe(target) +
+                   " is not near the navigation mesh");
+    s.warnedTarget = true;
+    return false;
+  }
+  s.destination = target;
+  s.hasDestination = true;
+  s.targetRef = ref;
+  dtVcopy(s.target, nearest);
+  if (!s.queued) {
+    s.queued = true;
+    const int slot = static_cast<int>(&s - slots.data());
+    scheduler.Enqueue(slot, s.ticket, frame);
+  }
+  return true;
+}
+
+void Navigation::Impl::DropMesh() {
+  if (query) dtFreeNavMeshQuery(query);
+  if (mesh) dtFreeNavMesh(mesh);
+  query = nullptr;
+  mesh = nullptr;
+}
+
+void Navigation::Impl::AfterMeshChange() {
+  ++meshVersion;
+  scheduler.Clear();
+  for (AgentSlot& s : slots) {
+    if (!s.agent) continue;
+    // Every polygon reference is gone with the old mesh.
+    if (s.hasCorridor || s.hasDestination) s.stale = true;
+    s.hasCorridor = false;
+    s.queued = false;
+    s.onMesh = false;
+    s.status = NavMeshPathStatus::Invalid;
+    s.corridor->reset(0, s.pos);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Steering: follow the corridor's corners, accelerate, stay on the mesh
+
+void Navigation::Impl::Steer(AgentSlot& s, float dt) {
+  NavMeshAgent& a = *s.agent;
+  const float accel = std::max(0.0f, a.acceleration);
+  const float maxSpeed = std::max(0.0f, a.speed);
+  const float stop = std::max(a.stoppingDistance, kArriveEpsilon);
+  Vector3 desired{};
+  float toEnd = -1;  // distance to the end, when the end is among the corners
+  if (s.hasCorridor && !s.arrived) {
+    float corners[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef polys[kMaxCorners];
+    const int nc = s.corridor->findCorners(corners, flags, polys, kMaxCorners, query, &filter);
+    float rem = 0;
+    const float* prev = s.pos;
+    for (int i = 0; i < nc; ++i) {
+      rem += FlatDistance(prev, corners + i * 3);
+      prev = corners + i * 3;
+    }
+    const bool endSeen = nc > 0 && (flags[nc - 1] & DT_STRAIGHTPATH_END);
+    if (!endSeen) rem += FlatDistance(prev, s.corridor->getTarget());
+    else toEnd = rem;
+    s.remaining = rem;
+    if (nc == 0 || rem <= stop) {
+      s.arrived = true;
+    } else if (!a.isStopped) {
+      const float* c = corners;
+      if (nc > 1 && FlatDistance(s.pos, c) < 1e-3f) c = corners + 3;
+      Vector3 dir{c[0] - s.pos[0], 0, c[2] - s.pos[2]};
+      dir = dir.normalized();
+      float want = maxSpeed;
+      if (a.autoBraking && endSeen) want = std::min(want, std::sqrt(2 * accel * std::max(0.0f, rem - a.stoppingDistance)));
+      desired = dir * want;
+    }
+  } else {
+    s.remaining = 0;
+  }
+  Vector3 v = s.arrived ? Vector3{} : s.velocity;  // arriving ends the motion on the spot
+  Vector3 dv = desired - v;
+  const float maxDv = accel * dt;
+  if (dv.magnitude() > maxDv) dv = dv.normalized() * maxDv;
+  v += dv;
+  Vector3 step = v * dt;
+  if (toEnd >= 0) {
+    const float left = std::max(0.0f, toEnd - a.stoppingDistance);
+    const float len = step.magnitude();
+    if (len > left) step = len > 0 ? step * (left / len) : step;
+  }
+  if (a.isStopped) step = {};
+  const Vector3 before = ToVector(s.pos);
+  if (step.sqrMagnitude() > 1e-12f && s.corridor->getFirstPoly()) {
+    float npos[3] = {s.pos[0] + step.x, s.pos[1], s.pos[2] + step.z};
+    s.corridor->movePosition(npos, query, &filter);
+    dtVcopy(s.pos, s.corridor->getPos());
+  }
+  const Vector3 after = ToVector(s.pos);
+  Vector3 moved = after - before;
+  moved.y = 0;
+  s.velocity = dt > 0 ? moved / dt : Vector3{};
+  if (a.isStopped) s.velocity = {};
+
+  Transform& t = a.transform();
+  if (moved.sqrMagnitude() > 0 || std::fabs(after.y - s.lastWritten.y) > 1e-6f) t.SetPosition(after);
+  s.lastWritten = t.position();
+  if (a.updateRotation && s.velocity.sqrMagnitude() > 0.01f) {
+    const Quaternion look = Quaternion::LookRotation(s.velocity);
+    t.SetRotation(Quaternion::RotateTowards(t.rotation(), look, std::max(0.0f, a.angularSpeed) * dt));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Module
+
+Navigation::Navigation(const NavigationDef& def) : impl_(std::make_unique<Impl>(def)) {}
+
+Navigation::~Navigation() {
+  for (AgentSlot& s : impl_->slots)
+    if (s.agent) {
+      s.agent->nav_ = nullptr;
+      s.agent->slot_ = -1;
+    }
+}
+
+bool Navigation::Bake(const NavMeshBakeSettings& settings, const std::vector<NavMeshObstacleBox>& obstacles) {
+  Impl& m = *impl_;
+  BakedNavData baked;
+  std::string error;
+  if (!BakeNavMeshData(settings, obstacles, baked, error)) {
+    Log::Error("NavMesh: bake failed: " + error);
+    return false;
+  }
+  dtNavMesh* mesh = dtAllocNavMesh();
+  dtNavMeshQuery* query = dtAllocNavMeshQuery();
+  if (!mesh || !query || dtStatusFailed(mesh->init(baked.data, baked.size, DT_TILE_FREE_DATA))) {
+    if (mesh) dtFreeNavMesh(mesh);
+    else dtFree(baked.data);
+    if (query) dtFreeNavMeshQuery(query);
+    Log::Error("NavMesh: bake failed: Detour could not load the mesh");
+    return false;
+  }
+  if (dtStatusFailed(query->init(mesh, m.def.maxSearchNodes))) {
+    dtFreeNavMesh(mesh);
+    dtFreeNavMeshQuery(query);
+    Log::Error("NavMesh: bake failed: no memory for the path query");
+    return false;
+  }
+  m.DropMesh();
+  m.mesh = mesh;
+  m.query = query;
+  m.polygons = baked.polygons;
+  m.AfterMeshChange();
+  return true;
+}
+
+void Navigation::Clear() {
+  if (!impl_->mesh) return;
+  impl_->DropMesh();
+  impl_->polygons = 0;
+  impl_->AfterMeshChange();
+}
+
+bool Navigation::isBaked() const { return impl_->mesh != nullptr; }
+int Navigation::polygonCount() const { return impl_->polygons; }
+const dtNavMesh* Navigation::detourMesh() const { return impl_->mesh; }
+const NavigationStats& Navigation::stats() const { return impl_->stats; }
+int Navigation::agentCount() const { return impl_->liveCount; }
+
+bool Navigation::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance) const {
+  hit = {};
+  if (!impl_->query || !(maxDistance > 0)) return false;
+  float c[3], nearest[3];
+  FromVector(source, c);
+  const float ext[3] = {maxDistance, maxDistance, maxDistance};
+  dtPolyRef ref = 0;
+  impl_->query->findNearestPoly(c, ext, &impl_->filter, &ref, nearest);
+  if (!ref) return false;
+  const Vector3 p = ToVector(nearest);
+  const float d = (p - source).magnitude();
+  if (d > maxDistance) return false;
+  hit = {p, d, true};
+  return true;
+}
+
+void Navigation::OnFrameSystems() { Update(Time::deltaTime()); }
+
+void Navigation::Update(float dt) {
+  Impl& m = *impl_;
+  ++m.frame;
+  m.stats = {};
+  if (!m.query) {
+    m.stats.requestsWaiting = m.scheduler.waiting();
+    return;
+  }
+  // Agents moved by hand (spawned, teleported) or not yet on this mesh are placed first.
+  for (AgentSlot& s : m.slots) {
+    if (!s.agent || !s.agent->isActiveAndEnabled()) continue;
+    const Vector3 p = s.agent->transform().position();
+    if (s.meshVersion != m.meshVersion || (p - s.lastWritten).sqrMagnitude() > 1e-6f) m.Place(s, p);
+  }
+  const PathScheduler::Result r =
+      m.scheduler.Run(NavMesh::pathfindingIterationsPerFrame, m.frame, m.slots, *m.query, m.filter);
+  m.stats.iterations = r.iterations;
+  m.stats.requestsServed = r.served;
+  m.stats.longestWaitFrames = r.longestWaitFrames;
+  m.stats.requestsWaiting = m.scheduler.waiting();
+  for (AgentSlot& s : m.slots)
+    if (s.agent && s.onMesh && s.agent->isActiveAndEnabled()) m.Steer(s, dt);
+}
+
+void Navigation::OnSceneUnloaded() { Clear(); }
+
+}  // namespace engine

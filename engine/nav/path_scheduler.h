@@ -1,0 +1,55 @@
+// Private to engine/nav: serves path requests under a per-frame iteration budget with Detour's
+// sliced A* on one shared query. Requests wait in a first-come, first-served ring; the head
+// request keeps the budget until it is answered, so a long search spans frames but nobody is
+// passed over twice: every request is answered after at most (requests ahead of it) searches.
+#pragma once
+
+#include <DetourNavMeshQuery.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+struct AgentSlot;
+
+class PathScheduler {
+ public:
+  struct Result {
+    int iterations = 0;
+    int served = 0;
+    int longestWaitFrames = 0;
+  };
+
+  /// Sizes the ring and the path buffer (the only allocations).
+  void Reserve(int slots, int maxPath);
+  /// Queues `slot` (its ticket makes a withdrawn entry harmless).
+  void Enqueue(int slot, std::uint32_t ticket, int frame);
+  /// Forgets every request (the mesh went away).
+  void Clear();
+  int waiting() const { return count_; }
+
+  /// Spends at most `budget` iterations; answers requests by setting each agent's corridor.
+  Result Run(int budget, int frame, std::vector<AgentSlot>& slots, dtNavMeshQuery& query,
+             const dtQueryFilter& filter);
+
+ private:
+  struct Request {
+    int slot;
+    std::uint32_t ticket;
+    int frame;
+  };
+  bool Valid(const Request& r, const std::vector<AgentSlot>& slots) const;
+  /// Gives the agent its path; false when the path no longer starts anywhere near it.
+  bool Finish(AgentSlot& s, const dtPolyRef* path, int n, bool found, dtNavMeshQuery& query);
+
+  std::vector<Request> ring_;
+  int head_ = 0;
+  int count_ = 0;
+  bool searching_ = false;  // the head request has an unfinished sliced search
+  dtPolyRef searchedTarget_ = 0;
+  std::vector<dtPolyRef> path_;
+  std::vector<dtPolyRef> merged_;
+};
+
+}  // namespace engine

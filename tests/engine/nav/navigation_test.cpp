@@ -1,0 +1,272 @@
+// Navigation on tiny baked scenes: walking around buildings, what the path queries report, and
+// the shared path-finding budget under a burst of requests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+class NavTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedBudget = NavMesh::pathfindingIterationsPerFrame;
+    engine.AddModule(physics);
+    engine.AddModule(nav);
+    settings.boundsMin = {-20, 0, -20};
+    settings.boundsMax = {20, 0, 20};
+  }
+  void TearDown() override { NavMesh::pathfindingIterationsPerFrame = savedBudget; }
+
+  Object& Building(Vector3 at, Vector3 size) {
+    Object& o = engine.CreateObject("Building");
+    o.transform().SetPosition(at);
+    auto& b = o.AddComponent<BoxCollider>();
+    b.size = size;
+    b.center = {0, size.y / 2, 0};
+    buildings.push_back({at, size});
+    return o;
+  }
+
+  NavMeshAgent& Agent(Vector3 at, const std::string& name = "Agent") {
+    Object& o = engine.CreateObject(name);
+    o.transform().SetPosition(at);
+    auto& a = o.AddComponent<NavMeshAgent>();
+    a.speed = 4;
+    a.acceleration = 8;
+    return a;
+  }
+
+  /// Whether a point lies inside any building's footprint.
+  bool InsideBuilding(Vector3 p) const {
+    for (const auto& [at, size] : buildings)
+      if (std::fabs(p.x - at.x) < size.x / 2 && std::fabs(p.z - at.z) < size.z / 2) return true;
+    return false;
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(kFrame);
+  }
+
+  Engine engine;
+  PhysicsWorld physics;
+  Navigation nav;
+  NavMeshBakeSettings settings;
+  std::vector<std::pair<Vector3, Vector3>> buildings;
+  int savedBudget = 0;
+};
+
+TEST_F(NavTest, AgentWalksAroundABuildingToItsDestination) {
+  Building({0, 0, 0}, {30, 10, 6});  // a long block between start and goal
+  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 1.0f)) << "the inside is not walkable";
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 10, 0}, hit, 1.0f)) << "nor is the roof";
+
+  NavMeshAgent& a = Agent({0, 0, -10});
+  EXPECT_TRUE(a.isOnNavMesh());
+  EXPECT_FALSE(a.hasPath());
+  EXPECT_FALSE(a.pathPending());
+  ASSERT_TRUE(a.SetDestination({0, 0, 10}));
+  EXPECT_TRUE(a.pathPending());
+  EXPECT_FALSE(a.hasPath());
+  Frames(1);
+  EXPECT_FALSE(a.pathPending());
+  EXPECT_TRUE(a.hasPath());
+  EXPECT_FALSE(a.isPathStale());
+  EXPECT_EQ(a.pathStatus(), NavMeshPathStatus::Complete);
+  // Around the block's end: at least 2 * sqrt(15^2 + 10^2) ~ 36 m, far more than the 20 m straight line.
+  EXPECT_GT(a.remainingDistance(), 35.0f);
+
+  int frames = 0;
+  float longestStep = 0;
+  Vector3 last = a.transform().position();
+  while (a.hasPath() && frames < 30 * 30) {
+    Frames(1);
+    ++frames;
+    const Vector3 p = a.transform().position();
+    ASSERT_FALSE(InsideBuilding(p)) << "walked into the building at frame " << frames;
+    longestStep = std::max(longestStep, Vector3::Distance(p, last));
+    last = p;
+  }
+  EXPECT_FALSE(a.hasPath());
+  EXPECT_LT(Vector3::Distance(a.transform().position(), {0, 0, 10}), 0.1f);
+  EXPECT_NEAR(a.transform().position().y, 0.0f, 1e-3f) << "on the ground, not a cell above it";
+  EXPECT_FLOAT_EQ(a.remainingDistance(), 0.0f);
+  EXPECT_LE(longestStep, 4.0f * kFrame + 1e-3f) << "never faster than its speed";
+  // About 36+ m at 4 m/s: 9 s or a little more with the start and the braking.
+  EXPECT_GT(frames, 9 * 30);
+  EXPECT_LT(frames, 13 * 30);
+  EXPECT_EQ(a.velocity().magnitude(), 0.0f);
+}
+
+TEST_F(NavTest, StoppingDistanceAndUpdateRotation) {
+  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  NavMeshAgent& a = Agent({-10, 0, 0});
+  a.stoppingDistance = 3;
+  a.updateRotation = false;
+  const Quaternion before = a.transform().rotation();
+  a.SetDestination({10, 0, 0});
+  Frames(30 * 8);
+  EXPECT_FALSE(a.hasPath());
+  EXPECT_NEAR(a.transform().position().x, 7.0f, 0.2f);
+  EXPECT_EQ(a.transform().rotation(), before);
+
+  NavMeshAgent& b = Agent({-10, 0, 5});
+  b.SetDestination({10, 0, 5});
+  Frames(30);
+  EXPECT_LT(Quaternion::Angle(b.transform().rotation(), Quaternion::LookRotation({1, 0, 0})), 5.0f);
+}
+
+TEST_F(NavTest, RebakingMakesPathsStaleUntilANewPathIsFound) {
+  Building({0, 0, 0}, {30, 10, 6});
+  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  NavMeshAgent& a = Agent({0, 0, -10});
+  a.SetDestination({0, 0, 10});
+  Frames(10);
+  ASSERT_TRUE(a.hasPath());
+  ASSERT_FALSE(a.isPathStale());
+
+  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  EXPECT_TRUE(a.isPathStale());
+  EXPECT_FALSE(a.hasPath());
+  EXPECT_TRUE(a.pathPending()) << "it asks again for its destination by itself";
+  Frames(1);
+  EXPECT_FALSE(a.isPathStale());
+  EXPECT_TRUE(a.hasPath());
+
+  NavMesh::Clear();
+  EXPECT_FALSE(a.isOnNavMesh());
+  EXPECT_TRUE(a.isPathStale());
+  EXPECT_FALSE(a.hasPath());
+  const Vector3 p = a.transform().position();
+  Frames(5);
+  EXPECT_EQ(a.transform().position(), p) << "off the mesh it does not move";
+}
+
+TEST_F(NavTest, UnreachableDestinationGivesAPartialPath) {
+  // A closed courtyard: four walls around (10, 0, 10).
+  Building({10, 0, 5}, {12, 4, 1});
+  Building({10, 0, 15}, {12, 4, 1});
+  Building({5, 0, 10}, {1, 4, 12});
+  Building({15, 0, 10}, {1, 4, 12});
+  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  NavMeshAgent& a = Agent({-10, 0, -10});
+  ASSERT_TRUE(a.SetDestination({10, 0, 10}));
+  Frames(1);
+  EXPECT_TRUE(a.hasPath());
+  EXPECT_EQ(a.pathStatus(), NavMeshPathStatus::Partial);
+}
+
+TEST_F(NavTest, BadPlacementAndDestinationsAreLoggedAndRefused) {
+  Building({0, 0, 0}, {10, 10, 10});
+  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  ScopedLogCapture log;
+  NavMeshAgent& inside = Agent({0, 0, 0}, "Inside");
+  EXPECT_FALSE(inside.isOnNavMesh());
+  EXPECT_FALSE(inside.SetDestination({10, 0, 10}));
+  EXPECT_FALSE(inside.SetDestination({10, 0, 10}));
+  EXPECT_EQ(log.lines().size(), 1u) << "one line per agent, not one per call";
+  NavMeshAgent& out = Agent({-15, 0, -15}, "Out");
+  EXPECT_FALSE(out.SetDestination({500, 0, 500}));
+  EXPECT_FALSE(out.pathPending());
+  // Moved out of the building by hand, the first agent is placed and can walk.
+  inside.transform().SetPosition({-15, 0, 15});
+  EXPECT_TRUE(inside.isOnNavMesh());
+  EXPECT_TRUE(inside.SetDestination({15, 0, 15}));
+  Frames(2);
+  EXPECT_TRUE(inside.hasPath());
+
+  NavMeshBakeSettings bad = settings;
+  bad.cellSize = 0;
+  EXPECT_FALSE(NavMesh::BakeFromScene(bad));
+  EXPECT_TRUE(NavMesh::isBaked()) << "a failed bake keeps the old mesh";
+}
+
+TEST_F(NavTest, ABurstOfRequestsIsSpreadOverFramesWithinTheBudgetAndAllAreAnswered) {
+  // A grid of blocks, so that paths take real searching.
+  for (int i = -2; i <= 2; ++i)
+    for (int j = -2; j <= 2; ++j) Building({i * 8.0f, 0, j * 8.0f}, {4, 6, 4});
+  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  NavMesh::pathfindingIterationsPerFrame = 500;
+  std::vector<NavMeshAgent*> agents;
+  for (int k = 0; k < 1000; ++k) {
+    // Along the four north-south streets between the blocks.
+    const float x = -12.0f + static_cast<float>(k % 4) * 8.0f;
+    const float z = -18.0f + static_cast<float>(k / 4) * 0.144f;
+    NavMeshAgent& a = Agent({x, 0, z});
+    a.speed = 0;  // stand still: only the searching is measured
+    agents.push_back(&a);
+  }
+  for (NavMeshAgent* a : agents) ASSERT_TRUE(a->SetDestination({19, 0, 19}));
+  // Asking again while waiting does not queue twice.
+  for (NavMeshAgent* a : agents) a->SetDestination({19, 0, 18.5f});
+
+  int frames = 0, answered = 0, maxIterations = 0;
+  while (nav.stats().requestsWaiting > 0 || frames == 0) {
+    engine.Frame(kFrame);
+    ++frames;
+    maxIterations = std::max(maxIterations, nav.stats().iterations);
+    answered += nav.stats().requestsServed;
+    ASSERT_LE(nav.stats().iterations, 500);
+    ASSERT_LT(frames, 2000);
+  }
+  EXPECT_GT(frames, 10) << "1,000 cross-map searches cannot fit in a few frames of 500 iterations";
+  EXPECT_EQ(maxIterations, 500) << "the budget is used in full while requests wait";
+  EXPECT_EQ(answered, 1000);
+  for (NavMeshAgent* a : agents) {
+    EXPECT_FALSE(a->pathPending());
+    EXPECT_TRUE(a->hasPath());
+    EXPECT_EQ(a->pathStatus(), NavMeshPathStatus::Complete);
+  }
+}
+
+TEST_F(NavTest, RequestsAreServedInTheOrderTheyCame) {
+  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  NavMesh::pathfindingIterationsPerFrame = 1;  // one request started per frame
+  NavMeshAgent& first = Agent({-10, 0, -10});
+  NavMeshAgent& second = Agent({-10, 0, 10});
+  NavMeshAgent& third = Agent({10, 0, -10});
+  third.SetDestination({0, 0, 0});
+  first.SetDestination({0, 0, 1});
+  second.SetDestination({0, 0, 2});
+  // A request that keeps asking does not jump the queue.
+  std::vector<NavMeshAgent*> order;
+  for (int f = 0; f < 40 && order.size() < 3; ++f) {
+    first.SetDestination({0, 0, 1});
+    engine.Frame(kFrame);
+    for (NavMeshAgent* a : {&third, &first, &second})
+      if (!a->pathPending() && std::find(order.begin(), order.end(), a) == order.end()) order.push_back(a);
+  }
+  EXPECT_EQ(order, (std::vector<NavMeshAgent*>{&third, &first, &second}));
+}
+
+TEST_F(NavTest, SceneUnloadClearsTheMesh) {
+  engine.RegisterScene("city", [&] {
+    Building({0, 0, 0}, {4, 4, 4});
+    NavMesh::BakeFromScene(settings);
+  });
+  engine.RegisterScene("empty", [] {});
+  engine.LoadScene("city");
+  ASSERT_TRUE(NavMesh::isBaked());
+  engine.LoadScene("empty");
+  EXPECT_FALSE(NavMesh::isBaked());
+  EXPECT_EQ(nav.agentCount(), 0);
+}
+
+}  // namespace
+}  // namespace engine
