@@ -1,0 +1,30 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/screen.h"
+
+namespace engine {
+namespace {
+std::vector<Canvas*>& Registry() {
+  static std::vector<Canvas*> all;
+  return all;
+}
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::All() { return Registry(); }
+void Canvas::Awake() { Registry().push_back(this); }
+void Canvas::OnDestroy() { std::erase(Registry(), this); }
+
+float Canvas::scaleFactor() const {
+  const float rw = referenceResolution.x > 0 ? referenceResolution.x : 720.0f;
+  const float rh = referenceResolution.y > 0 ? referenceResolution.y : 1280.0f;
+  // Blend in log space, so a screen twice as wide and half as tall keeps scale 1 at 0.5.
+  const float lw = std::log2(static_cast<float>(Screen::width()) / rw);
+  const float lh = std::log2(static_cast<float>(Screen::height()) / rh);
+  const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  return std::exp2(lw + (lh - lw) * m);
+}
+
+}  // namespace engine

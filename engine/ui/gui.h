@@ -1,0 +1,43 @@
+// Immediate-mode GUI for OnGUI: labels, boxes and buttons placed by a rectangle in screen pixels
+// with a top-left origin. Calls are recorded each frame and drawn over the canvases; button
+// clicks are decided from the frame's touches, headless as in a window.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/ui/rect.h"
+
+namespace engine {
+
+class GUI {
+ public:
+  static void Label(const Rect& rect, std::string_view text);
+  static void Box(const Rect& rect, std::string_view text = {});
+  /// True on the frame a finger is lifted inside the rectangle after going down inside it.
+  static bool Button(const Rect& rect, std::string_view text);
+
+  /// Text size in pixels; 0 picks one readable on the current screen.
+  static inline int fontSize = 0;
+  static inline Color contentColor = Color::white();
+  static inline Color backgroundColor{0.10f, 0.12f, 0.18f, 0.85f};
+
+  // --- for the UI modules
+  struct Command {
+    enum class Kind { Label, Box, Button } kind;
+    Rect rect;
+    std::string text;
+    bool pressed;
+    Color content;
+    Color background;
+  };
+  /// Starts a frame: forgets last frame's calls and reads this frame's touches.
+  static void BeginFrame();
+  static const std::vector<Command>& commands();
+  /// The font size used now, in pixels.
+  static float EffectiveFontSize();
+};
+
+}  // namespace engine

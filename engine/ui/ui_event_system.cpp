@@ -1,0 +1,143 @@
+#include "engine/ui/ui_event_system.h"
+
+#include <algorithm>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/pointer_event_data.h"
+#include "engine/ui/ui_layout.h"
+
+namespace engine {
+namespace {
+
+/// The first object from `start` upward with an enabled component implementing I.
+template <class I>
+Object* HandlerFor(Object* start) {
+  for (Object* o = start; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
+    if (!o->activeInHierarchy()) continue;
+    for (const auto& c : o->components())
+      if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return o;
+  }
+  return nullptr;
+}
+
+/// Runs `fn` on every enabled component of `o` implementing I. Returns whether any ran.
+template <class I, class Fn>
+bool Execute(Object* o, Fn&& fn) {
+  if (!o || !o->activeInHierarchy()) return false;
+  std::vector<Handle<Component>> targets;
+  for (const auto& c : o->components())
+    if (dynamic_cast<I*>(c.get())) targets.emplace_back(c.get());
+  bool ran = false;
+  for (const Handle<Component>& h : targets)
+    if (Component* c = h.Get(); c && c->isActiveAndEnabled()) {
+      fn(*dynamic_cast<I*>(c));
+      ran = true;
+    }
+  return ran;
+}
+
+}  // namespace
+
+UIEventSystem::Pointer& UIEventSystem::Find(int id) {
+  for (Pointer& p : pointers_)
+    if (p.id == id) return p;
+  Pointer& p = pointers_.emplace_back();
+  p.id = id;
+  return p;
+}
+
+bool UIEventSystem::IsPointerOverGameObject() const {
+  for (const Pointer& p : pointers_)
+    if (p.overUI || p.press || p.drag) return true;
+  return false;
+}
+
+void UIEventSystem::OnBeginGUI() { GUI::BeginFrame(); }
+
+void UIEventSystem::OnBeginFrame() {
+  UILayout::Update();
+  const int n = Input::touchCount();
+  for (int i = 0; i < n; ++i) {
+    const Touch t = Input::GetTouch(i);
+    Pointer& p = Find(t.fingerId);
+    PointerEventData e;
+    e.pointerId = t.fingerId;
+    e.position = t.position;
+    e.delta = t.deltaPosition;
+
+    auto fill = [&] {
+      e.pressPosition = p.pressPosition;
+      e.dragging = p.dragging;
+      e.pointerPress = p.press.Get();
+      e.pointerDrag = p.drag.Get();
+    };
+    auto hoverTo = [&](Object* hit) {
+      e.pointerEnter = hit;
+      p.overUI = hit != nullptr;
+      Object* now = HandlerFor<IPointerEnterHandler>(hit);
+      Object* was = p.hover.Get();
+      if (now == was) return;
+      fill();
+      if (was) Execute<IPointerExitHandler>(was, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+      if (now) Execute<IPointerEnterHandler>(now, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+      p.hover = now;
+    };
+
+    if (t.phase == TouchPhase::Began) {
+      Object* hit = UILayout::Raycast(t.position);
+      hoverTo(hit);
+      p.pressPosition = t.position;
+      p.dragging = false;
+      p.eligibleForClick = true;
+      Object* down = HandlerFor<IPointerDownHandler>(hit);
+      Object* press = down ? down : HandlerFor<IPointerClickHandler>(hit);
+      p.press = press;
+      p.drag = HandlerFor<IDragHandler>(hit);
+      fill();
+      if (down) Execute<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+      continue;
+    }
+
+    if (t.phase == TouchPhase::Moved) {
+      hoverTo(UILayout::Raycast(t.position));
+      Object* drag = p.drag.Get();
+      if (drag && !p.dragging && Vector2::Distance(t.position, p.pressPosition) >= pixelDragThreshold) {
+        p.dragging = true;
+        fill();
+        Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+        // A drag that starts on something other than what was pressed takes the press over.
+        if (Object* press = p.press.Get(); press && press != drag) {
+          Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+          p.press.Reset();
+        }
+        p.eligibleForClick = false;
+      }
+      if (p.dragging && (drag = p.drag.Get())) {
+        fill();
+        Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
+      }
+      continue;
+    }
+
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+      Object* hit = UILayout::Raycast(t.position);
+      e.pointerEnter = hit;
+      fill();
+      Object* press = p.press.Get();
+      if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+      if (press && t.phase == TouchPhase::Ended && p.eligibleForClick && HandlerFor<IPointerClickHandler>(hit) == press)
+        Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+      if (p.dragging)
+        if (Object* drag = p.drag.Get()) Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+      // A lifted finger hovers over nothing.
+      if (Object* hover = p.hover.Get()) Execute<IPointerExitHandler>(hover, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+      const int id = t.fingerId;
+      std::erase_if(pointers_, [id](const Pointer& q) { return q.id == id; });
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#include "engine/ui/ui_layout.h"
+
+#include <algorithm>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+namespace {
+std::vector<UIElement>& Elements() {
+  static std::vector<UIElement> e;
+  return e;
+}
+std::vector<Canvas*>& SortedCanvases() {
+  static std::vector<Canvas*> c;
+  return c;
+}
+}  // namespace
+
+const std::vector<UIElement>& UILayout::elements() { return Elements(); }
+
+void UILayout::LayoutTree(Object& node, Vector2 parentSize, Vector2 parentPivot, float alpha, bool blocks,
+                          bool interactable) {
+  if (!node.activeInHierarchy()) return;
+  if (const CanvasGroup* g = node.GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+    if (g->ignoreParentGroups) {
+      alpha = 1;
+      blocks = interactable = true;
+    }
+    alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+    blocks = blocks && g->blocksRaycasts;
+    interactable = interactable && g->interactable;
+  }
+  RectTransform* rt = node.GetComponent<RectTransform>();
+  Vector2 size = parentSize, pivot = parentPivot;
+  if (rt) {
+    size = {parentSize.x * (rt->anchorMax.x - rt->anchorMin.x) + rt->sizeDelta.x,
+            parentSize.y * (rt->anchorMax.y - rt->anchorMin.y) + rt->sizeDelta.y};
+    // The anchor point, relative to the parent's pivot.
+    const Vector2 ref{-parentPivot.x * parentSize.x +
+                          parentSize.x * (rt->anchorMin.x + (rt->anchorMax.x - rt->anchorMin.x) * rt->pivot.x),
+                      -parentPivot.y * parentSize.y +
+                          parentSize.y * (rt->anchorMin.y + (rt->anchorMax.y - rt->anchorMin.y) * rt->pivot.y)};
+    Transform& t = node.transform();
+    const Vector3 local = t.localPosition();
+    if (rt->laidOut_ && (local.x != rt->lastWritten_.x || local.y != rt->lastWritten_.y))
+      rt->anchoredPosition = {local.x - ref.x, local.y - ref.y};  // the game moved it
+    const Vector3 placed{ref.x + rt->anchoredPosition.x, ref.y + rt->anchoredPosition.y, local.z};
+    t.SetLocalPosition(placed);
+    rt->lastWritten_ = placed;
+    rt->laidOut_ = true;
+    rt->size_ = size;
+    pivot = rt->pivot;
+    Graphic* graphic = node.GetComponent<Graphic>();
+    Elements().push_back({&node, rt, graphic, alpha, blocks, interactable});
+  }
+  for (Transform* child : node.transform().children())
+    LayoutTree(child->gameObject(), size, pivot, alpha, blocks, interactable);
+}
+
+void UILayout::Update() {
+  Elements().clear();
+  auto& canvases = SortedCanvases();
+  canvases.clear();
+  for (Canvas* c : Canvas::All())
+    if (c->isActiveAndEnabled()) canvases.push_back(c);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  for (Canvas* c : canvases) {
+    const float s = c->scaleFactor();
+    Object& root = c->gameObject();
+    Transform& t = root.transform();
+    // The canvas covers the screen: its centre at the screen's, reference pixels scaled to real ones.
+    t.SetPosition({w * 0.5f, h * 0.5f, 0});
+    t.SetRotation(Quaternion::identity());
+    t.SetLocalScale({s, s, 1});
+    const Vector2 size{w / s, h / s};
+    if (RectTransform* rt = root.GetComponent<RectTransform>()) {
+      rt->pivot = {0.5f, 0.5f};
+      rt->size_ = size;
+      rt->lastWritten_ = t.localPosition();
+      rt->laidOut_ = true;
+      Elements().push_back({&root, rt, root.GetComponent<Graphic>(), 1.0f, true, true});
+    }
+    for (Transform* child : t.children()) LayoutTree(child->gameObject(), size, {0.5f, 0.5f}, 1.0f, true, true);
+  }
+}
+
+Object* UILayout::Raycast(Vector2 p) {
+  const auto& e = Elements();
+  for (auto it = e.rbegin(); it != e.rend(); ++it) {
+    if (!it->graphic || !it->blocksRaycasts || !it->graphic->raycastTarget || !it->graphic->isActiveAndEnabled())
+      continue;
+    if (it->rect->ContainsScreenPoint(p)) return it->object;
+  }
+  return nullptr;
+}
+
+}  // namespace engine
