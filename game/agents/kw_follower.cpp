@@ -62,6 +62,7 @@ void Kw_Follower::ApplyLook() {
 }
 
 void Kw_Follower::JoinGroup(const GroupRef& group, engine::Transform* leader) {
+  if (!group || (data == group && isFollowingLeader)) return;  // already a member: nothing to count
   if (data && data != group) {
     data->GroupCount -= 1;
     if (data->indicatorInstance) {

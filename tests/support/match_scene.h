@@ -21,9 +21,13 @@
 #include "game/screens/mx_killed_by.h"
 #include "game/screens/mx_time_out.h"
 #include "game/screens/mx_ui_manager.h"
+#include "game/scenes/layers.h"
+#include "game/scenes/templates.h"
 #include "support/test_world.h"
 
 struct MatchSceneDef {
+  /// The game's own templates (agents, bodies, animation) instead of bare ones.
+  bool gameTemplates = false;
   int leaderCount = 4;
   int badges = 4;
   int nodes = 3;
@@ -73,10 +77,16 @@ class MatchScene : public TestWorld {
     }
     registry.startCollectingNodes();
 
-    engine::Object& player = engine::CreateObject("Player");
-    player.tag = "Player";
-    player.AddComponent<Kw_PlayerController>();
-    engine::CreateObject("Crown", &player.transform());
+    engine::Object* player = nullptr;
+    if (def_.gameTemplates) {
+      layers::ConfigureCollisionMatrix();
+      player = &PlayerTemplate();
+    } else {
+      player = &engine::CreateObject("Player");
+      player->tag = "Player";
+      player->AddComponent<Kw_PlayerController>();
+      engine::CreateObject("Crown", &player->transform());
+    }
 
     for (int i = 0; i < def_.badges; ++i) {
       engine::Object& b = engine::CreateObject("Badge");
@@ -117,8 +127,8 @@ class MatchScene : public TestWorld {
     gm.leaderCount = def_.leaderCount;
     gm.startingPeopleCount = def_.startingPeople;
     gm.globalFollowersLimit = def_.followersLimit;
-    gm.FollowerPrefab = Person;
-    gm.LeaderPrefab = Leader;
+    gm.FollowerPrefab = def_.gameTemplates ? engine::Template(PersonTemplate) : engine::Template(Person);
+    gm.LeaderPrefab = def_.gameTemplates ? engine::Template(LeaderTemplate) : engine::Template(Leader);
     gm.camScript = camera;
     gm.fillMaterial = fill;
     for (int i = 0; i < def_.leaderCount; ++i) {
@@ -127,9 +137,11 @@ class MatchScene : public TestWorld {
       row->groupId = i;
       row->GroupCount = 0;
       row->leaderMaterial = std::make_shared<engine::Material>("look " + std::to_string(i));
+      row->PhysicsLayerID = layers::kFirstGroup + i;
       gm.data.push_back(row);
     }
-    gm.data[0]->groupLeader = player;
+    gm.data[0]->groupLeader = *player;
+    gm.followerMaterial = neutralLook;
   }
 
   Kw_GameManager& manager() { return *Kw_GameManager::Instance; }
@@ -139,5 +151,6 @@ class MatchScene : public TestWorld {
   int PeopleCount() { return static_cast<int>(engine.FindObjectsOfType<Kw_Follower>().size()); }
 
   engine::MaterialRef fill = std::make_shared<engine::Material>("fill");
+  engine::MaterialRef neutralLook = std::make_shared<engine::Material>("neutral");
   MatchSceneDef def_;
 };

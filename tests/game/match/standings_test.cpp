@@ -9,6 +9,7 @@ class Standings : public MatchScene {
     Build({.leaderCount = leaders, .badges = leaders, .startingPeople = 0});
     StepSeconds(0.6f);  // standings tick only when 0.5 s have passed since the load
     manager().StartGame();
+    Step();  // the leaders start and hide their crowns
   }
   void SetCounts(std::vector<int> counts) {
     for (std::size_t i = 0; i < counts.size(); ++i) row(static_cast<int>(i))->GroupCount = counts[i];
