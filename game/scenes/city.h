@@ -1,0 +1,46 @@
+// The city of a match, built by code from a seed: a grid of streets, blocks of buildings of
+// varied footprint and height, the ground, waypoint nodes along every street, and the
+// navigation mesh baked over it all.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/object.h"
+#include "engine/core/vector.h"
+
+struct CityDef {
+  /// The same seed builds the same city; the city does not draw from the process's Random,
+  /// so a match's sequence of random numbers is the same whatever the city.
+  std::uint32_t seed = 1;
+  /// Blocks in each direction. Streets run around and between them (blocks + 1 each way).
+  int blocks = 5;
+  /// Side of a block, street edge to street edge (m).
+  float blockSize = 18.0f;
+  float streetWidth = 8.0f;
+  /// Buildings stand back this far from the street edge (a pavement people may walk).
+  float pavement = 1.0f;
+  float minHeight = 6.0f;
+  float maxHeight = 30.0f;
+  /// Waypoint nodes per street segment between two crossings (the crossings have one each).
+  int nodesPerSegment = 3;
+  /// Physics layer of the buildings and the ground.
+  int layer = 0;
+  /// Bake the navigation mesh when the city is built (off for tests that bake themselves).
+  bool bakeNavMesh = true;
+};
+
+struct CityInfo {
+  /// Parent of every waypoint node (its children, in order). Transient: hold a Handle to keep it.
+  engine::Object* nodes = nullptr;
+  engine::Object* ground = nullptr;
+  /// The walkable area, from the outer street edge to the outer street edge.
+  engine::Vector3 boundsMin{};
+  engine::Vector3 boundsMax{};
+  int buildingCount = 0;
+  int nodeCount = 0;
+  bool navMeshBaked = false;
+};
+
+/// Builds the city into the current scene. Bad values (no blocks, negative sizes) are logged and
+/// replaced by the defaults.
+CityInfo BuildCity(const CityDef& def = {});

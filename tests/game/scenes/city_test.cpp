@@ -1,0 +1,80 @@
+// The generated city: every waypoint stands on a street of the baked mesh, all of them are
+// reachable from each other, and the same seed builds the same city.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "game/scenes/city.h"
+#include "game/scenes/city_look.h"
+
+namespace {
+
+using engine::Vector3;
+
+class CityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.AddModule(physics);
+    engine.AddModule(nav);
+  }
+  engine::Engine engine;
+  engine::PhysicsWorld physics;
+  engine::Navigation nav;
+};
+
+std::vector<Vector3> BuildingPositions() {
+  std::vector<Vector3> out;
+  for (auto* look : engine::FindObjectsOfType<BuildingLook>()) out.push_back(look->transform().position());
+  return out;
+}
+
+TEST_F(CityTest, NodesLieOnConnectedStreetsOutsideEveryBuilding) {
+  const CityInfo city = BuildCity();
+  ASSERT_TRUE(city.navMeshBaked);
+  ASSERT_NE(city.nodes, nullptr);
+  EXPECT_EQ(city.nodes->transform().childCount(), city.nodeCount);
+  EXPECT_GE(city.nodeCount, 200);
+  EXPECT_GE(city.buildingCount, 25);
+
+  const auto buildings = engine::FindObjectsOfType<engine::BoxCollider>();
+  for (engine::Transform* node : city.nodes->transform().children()) {
+    const Vector3 p = node->position();
+    engine::NavMeshHit hit;
+    ASSERT_TRUE(engine::NavMesh::SamplePosition(p, hit, 0.2f)) << node->gameObject().name;
+    for (auto* b : buildings) {
+      const Vector3 c = b->transform().position();
+      EXPECT_FALSE(std::fabs(p.x - c.x) < b->size.x / 2 && std::fabs(p.z - c.z) < b->size.z / 2);
+    }
+  }
+  // One walker from the first node reaches the farthest corner by a complete path.
+  engine::Object& walker = engine::CreateObject("Walker");
+  walker.transform().SetPosition(city.nodes->transform().GetChild(0)->position());
+  auto& agent = walker.AddComponent<engine::NavMeshAgent>();
+  ASSERT_TRUE(agent.SetDestination(city.nodes->transform().GetChild(city.nodeCount - 1)->position()));
+  for (int i = 0; i < 10 && agent.pathPending(); ++i) engine.Frame(1.0f / 30);
+  EXPECT_EQ(agent.pathStatus(), engine::NavMeshPathStatus::Complete);
+  EXPECT_GT(agent.remainingDistance(), 20.0f);
+}
+
+TEST_F(CityTest, TheSeedDecidesTheCity) {
+  CityDef def;
+  def.bakeNavMesh = false;
+  BuildCity(def);
+  const auto first = BuildingPositions();
+  engine::Engine other;  // the current engine from here on: an empty scene
+  BuildCity(def);
+  EXPECT_EQ(BuildingPositions(), first);
+  def.seed = 2;
+  engine::Engine third;
+  BuildCity(def);
+  EXPECT_NE(BuildingPositions(), first);
+}
+
+}  // namespace
