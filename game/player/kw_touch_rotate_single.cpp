@@ -10,10 +10,8 @@ void Kw_TouchRotateSingle::Start() {
   if (dpi == 0 || std::isnan(dpi)) dpi = 96;
 }
 
-void Kw_TouchRotateSingle::OnBeginDrag(Vector2 pointer) { initialPosition = pointer; }
-
-void Kw_TouchRotateSingle::OnDrag(Vector2 pointer) {
-  eulerRotation = pov * Heading(pointer - initialPosition, dpi > 0 ? dpi : 96, maxDistanceInInch);
+void Kw_TouchRotateSingle::OnDrag(engine::PointerEventData& e) {
+  eulerRotation = pov * Heading(e.position - initialPosition, dpi > 0 ? dpi : 96, maxDistanceInInch);
 }
 
 Vector3 Kw_TouchRotateSingle::Heading(Vector2 offsetPixels, float dpi, float maxInch) {

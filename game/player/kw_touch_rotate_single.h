@@ -5,20 +5,23 @@
 #include "engine/core/component.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/vector.h"
+#include "engine/ui/pointer_event_data.h"
 
-class Kw_TouchRotateSingle : public engine::Component {
+class Kw_TouchRotateSingle : public engine::Component,
+                             public engine::IBeginDragHandler,
+                             public engine::IDragHandler {
  public:
   /// Drag distance at which the heading reaches full length.
   float maxDistanceInInch = 0.3f;
   /// The player's heading (x, 0, z), length 0 to 1. Lives for the whole process.
   static inline engine::Vector3 eulerRotation;
 
-  /// A drag begins on the pad at `pointer` (pixels).
-  void OnBeginDrag(engine::Vector2 pointer);
-  /// The finger moved to `pointer` (pixels) while dragging on the pad.
-  void OnDrag(engine::Vector2 pointer);
+  /// A drag begins on the pad: its centre is where the finger is now.
+  void OnBeginDrag(engine::PointerEventData& e) override { initialPosition = e.position; }
+  /// Every movement of the dragging finger publishes a new heading.
+  void OnDrag(engine::PointerEventData& e) override;
   /// The end of a drag keeps the last heading.
-  void OnRelease(engine::Vector2 /*pointer*/) {}
+  void OnRelease(engine::PointerEventData& /*e*/) {}
   void RotateMesh(engine::Vector3 /*direction*/, bool /*withoutCheck*/) {}
 
   /// The heading for a drag offset in pixels at `dpi` pixels per inch.
