@@ -24,8 +24,8 @@ float SafeDepth(float z) {
 
 }  // namespace
 
-void Camera::Awake() { Cameras().push_back(this); }
-void Camera::OnDestroy() { std::erase(Cameras(), this); }
+Camera::Camera() { Cameras().push_back(this); }
+Camera::~Camera() { std::erase(Cameras(), this); }
 
 Camera* Camera::main() {
   Camera* fallback = nullptr;

@@ -45,9 +45,8 @@ class Camera : public Component {
   Matrix4x4 worldToClipMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
   Frustum frustum() const { return Frustum(worldToClipMatrix()); }
 
- protected:
-  void Awake() override;
-  void OnDestroy() override;
+  Camera();
+  ~Camera() override;
 };
 
 }  // namespace engine

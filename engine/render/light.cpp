@@ -13,8 +13,8 @@ std::vector<Light*>& Lights() {
 }
 }  // namespace
 
-void Light::Awake() { Lights().push_back(this); }
-void Light::OnDestroy() { std::erase(Lights(), this); }
+Light::Light() { Lights().push_back(this); }
+Light::~Light() { std::erase(Lights(), this); }
 
 Light* Light::main() {
   for (Light* l : Lights())

@@ -20,9 +20,8 @@ class Light : public Component {
   /// Direction the light travels, in world space.
   Vector3 direction() const;
 
- protected:
-  void Awake() override;
-  void OnDestroy() override;
+  Light();
+  ~Light() override;
 };
 
 }  // namespace engine

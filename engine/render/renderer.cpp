@@ -15,8 +15,9 @@ std::vector<Renderer*>& Registry() {
 
 const std::vector<Renderer*>& Renderer::All() { return Registry(); }
 
-void Renderer::Awake() { Registry().push_back(this); }
-void Renderer::OnDestroy() { std::erase(Registry(), this); }
+// Kept by construction and destruction, not by lifecycle calls: a torn-down engine runs none.
+Renderer::Renderer() { Registry().push_back(this); }
+Renderer::~Renderer() { std::erase(Registry(), this); }
 
 void Renderer::SetSharedMaterial(MaterialRef material) {
   material_ = std::move(material);

@@ -42,9 +42,8 @@ class Renderer : public Component {
   /// Every renderer alive, in creation order (inactive ones included).
   static const std::vector<Renderer*>& All();
 
- protected:
-  void Awake() override;
-  void OnDestroy() override;
+  Renderer();
+  ~Renderer() override;
 
  private:
   friend class VisibilityModule;

@@ -14,8 +14,8 @@ std::vector<Canvas*>& Registry() {
 }  // namespace
 
 const std::vector<Canvas*>& Canvas::All() { return Registry(); }
-void Canvas::Awake() { Registry().push_back(this); }
-void Canvas::OnDestroy() { std::erase(Registry(), this); }
+Canvas::Canvas() { Registry().push_back(this); }
+Canvas::~Canvas() { std::erase(Registry(), this); }
 
 float Canvas::scaleFactor() const {
   const float rw = referenceResolution.x > 0 ? referenceResolution.x : 720.0f;

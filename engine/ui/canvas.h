@@ -23,9 +23,8 @@ class Canvas : public Component {
   /// Every canvas alive, in creation order.
   static const std::vector<Canvas*>& All();
 
- protected:
-  void Awake() override;
-  void OnDestroy() override;
+  Canvas();
+  ~Canvas() override;
 };
 
 }  // namespace engine

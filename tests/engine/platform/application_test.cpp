@@ -1,0 +1,77 @@
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/audio_source.h"
+#include "support/test_world.h"
+
+using engine::Application;
+
+namespace {
+
+class PlatformApplication : public TestWorld {
+ protected:
+  ~PlatformApplication() override { Application::SetBrowserCommand("xdg-open"); }
+};
+
+TEST_F(PlatformApplication, OpenURLRefusesAnythingButWebAddresses) {
+  Application::SetBrowserCommand("/nonexistent/never-run");  // nothing may be started below
+  const char* refused[] = {"", "ftp://example.com/", "file:///etc/passwd", "javascript:alert(1)",
+                           "http://", "https//example.com", "mailto:a@b.c", "example.com",
+                           "https://example.com/a b", "https://example.com/\n--flag", "-https://example.com"};
+  for (const char* url : refused) {
+    engine::ScopedLogCapture log;
+    EXPECT_FALSE(Application::OpenURL(url)) << url;
+    EXPECT_EQ(log.lines().size(), 1u) << url;
+    EXPECT_NE(log.lines()[0].text.find("refused"), std::string::npos) << url;
+  }
+  for (const char* url : {"http://example.com", "HTTPS://example.com/privacy?x=1&y=$(id)"})
+    EXPECT_TRUE(Application::IsWebAddress(url)) << url;
+}
+
+TEST_F(PlatformApplication, OpenURLStartsTheBrowserDirectlyAndReportsFailure) {
+  // `true` stands in for the browser: started with the address as its argument, it exits at once.
+  Application::SetBrowserCommand("true");
+  EXPECT_TRUE(Application::OpenURL("https://example.com/privacy;$(touch${IFS}/tmp/never)"));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never"));  // no shell ever saw the address
+  Application::SetBrowserCommand("/nonexistent/browser");
+  engine::ScopedLogCapture log;
+  EXPECT_FALSE(Application::OpenURL("https://example.com/"));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].text.find("could not start"), std::string::npos);
+}
+
+TEST_F(PlatformApplication, StreamingAssetsHoldTheBakedAnimationBundle) {
+  EXPECT_TRUE(std::filesystem::exists(Application::streamingAssetsPath() + "/AssetBundle/animationtexture"))
+      << Application::streamingAssetsPath();
+}
+
+TEST_F(PlatformApplication, AudioVolumeIsASwitchThatStaysInRange) {
+  engine::AudioSource::SetOutputEnabled(false);  // silent: the test must not need a device
+  auto& src = engine.CreateObject("Music").AddComponent<engine::AudioSource>();
+  src.clip = engine::AudioClip::Ambience();
+  src.loop = true;
+  src.Play();
+  EXPECT_TRUE(src.isPlaying());
+  EXPECT_EQ(src.volume(), 1.0f);
+  src.SetVolume(0);
+  EXPECT_EQ(src.volume(), 0.0f);
+  src.SetVolume(3);
+  EXPECT_EQ(src.volume(), 1.0f);
+  src.SetVolume(-1);
+  EXPECT_EQ(src.volume(), 0.0f);
+  src.Stop();
+  EXPECT_FALSE(src.isPlaying());
+  const auto join = engine::AudioClip::Join();
+  EXPECT_GT(join->length(), 0.05f);
+  EXPECT_LT(join->length(), 0.5f);
+  EXPECT_FLOAT_EQ(engine::AudioClip::Ambience()->length(), 4.0f);
+}
+
+TEST_F(PlatformApplication, AMissingSoundFileLogsAndGivesNothing) {
+  engine::ScopedLogCapture log;
+  EXPECT_EQ(engine::AudioClip::LoadWav("/nonexistent/join.wav"), nullptr);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+}  // namespace

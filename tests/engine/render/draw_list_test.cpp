@@ -1,0 +1,124 @@
+#include "engine/anim/animation_instance.h"
+#include "engine/render/animation_manager.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/renderer.h"
+#include "engine/platform/application.h"
+#include "tests/engine/render/render_fixture.h"
+
+using engine::DrawList;
+using engine::MeshKind;
+using engine::RenderPass;
+
+namespace {
+
+class RenderDrawList : public RenderScene {
+ protected:
+  void Crowd(int n) {
+    const engine::Color colours[] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}};
+    for (int i = 0; i < 4; ++i) looks[i] = std::make_shared<engine::Material>("Look", colours[i]);
+    for (int i = 0; i < n; ++i) AddFigure({static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20) * 0.5f}, looks[i % 4]);
+  }
+  const engine::DrawBatch* Batch(MeshKind kind, RenderPass pass) const {
+    for (const engine::DrawBatch* b : list.batches())
+      if (b->mesh == kind && b->pass == pass) return b;
+    return nullptr;
+  }
+  void Build(bool instancing = true) { engine::BuildDrawList(engine::Renderer::All(), *camera, instancing, list); }
+
+  engine::MaterialRef looks[4];
+  DrawList list;
+};
+
+TEST_F(RenderDrawList, DrawCallsDoNotGrowWithTheCrowd) {
+  AddBox({0, 0, 10});
+  Crowd(10);
+  Build();
+  const int small = list.drawCalls();
+  EXPECT_EQ(Batch(MeshKind::Figure, RenderPass::Opaque)->instances.size(), 10u);
+
+  Crowd(990);
+  Build();
+  EXPECT_EQ(list.drawCalls(), small);
+  EXPECT_EQ(small, 2);  // the buildings and the people, whatever their looks
+  EXPECT_EQ(Batch(MeshKind::Figure, RenderPass::Opaque)->instances.size(), 1000u);
+}
+
+TEST_F(RenderDrawList, WithoutInstancingEveryFigureIsItsOwnCall) {
+  AddBox({0, 0, 10});
+  AddBox({8, 0, 10});
+  Crowd(25);
+  Build(false);
+  EXPECT_EQ(list.drawCalls(), 25 + 1);
+}
+
+TEST_F(RenderDrawList, EachInstanceCarriesItsRenderersColourAndPlace) {
+  Crowd(4);
+  Build();
+  const auto& inst = Batch(MeshKind::Figure, RenderPass::Opaque)->instances;
+  ASSERT_EQ(inst.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(inst[i].color[0], looks[i]->color.r);
+    EXPECT_EQ(inst[i].color[2], looks[i]->color.b);
+    EXPECT_FLOAT_EQ(inst[i].model[12], static_cast<float>(i) - 10);  // translation column
+  }
+}
+
+TEST_F(RenderDrawList, TransparentBuildingsComeAfterOpaqueOnesBackToFront) {
+  AddBox({0, 0, 0});
+  for (float z : {5.0f, 40.0f, 20.0f}) AddBox({3, 0, z}).material()->color = {1, 1, 1, 0.1f};
+  Build();
+  const auto batches = list.batches();
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(batches[0]->pass, RenderPass::Opaque);
+  EXPECT_EQ(batches[1]->pass, RenderPass::Transparent);
+  const auto& t = batches[1]->instances;
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].model[14], 40.0f);
+  EXPECT_EQ(t[1].model[14], 20.0f);
+  EXPECT_EQ(t[2].model[14], 5.0f);
+}
+
+TEST_F(RenderDrawList, OnlyEnabledRenderersInViewArePacked) {
+  AddBox({0, 0, 0});
+  AddBox({0, 0, -300});  // behind the camera
+  AddBox({5, 0, 0}).SetEnabled(false);
+  AddBox({-5, 0, 0}).gameObject().SetActive(false);
+  Build();
+  EXPECT_EQ(list.instanceCount(), 1);
+}
+
+TEST_F(RenderDrawList, GroundsAreDrawnFirstEachWithItsOwnStreets) {
+  Crowd(3);
+  engine::Object& g = engine.CreateObject("Ground");
+  auto& ground = g.AddComponent<engine::MeshRenderer>();
+  ground.mesh = MeshKind::Ground;
+  ground.size = {200, 1, 200};
+  ground.ground.blockSpacing = 25;
+  ground.SetSharedMaterial(std::make_shared<engine::Material>("Pavement"));
+  Build();
+  ASSERT_FALSE(list.batches().empty());
+  EXPECT_EQ(list.batches()[0]->mesh, MeshKind::Ground);
+  EXPECT_EQ(list.batches()[0]->variant, engine::GroundVariant(ground.size, ground.ground));
+  // Ground streets are built at full size: the instance carries the object's transform only.
+  EXPECT_EQ(list.batches()[0]->instances[0].model[0], 1.0f);
+}
+
+TEST_F(RenderDrawList, FiguresArePosedByTheirAnimationPlayer) {
+  const std::string bundle = engine::Application::streamingAssetsPath() + "/AssetBundle/animationtexture";
+  ASSERT_TRUE(engine::AnimationManager::Instance().LoadNow(bundle)) << bundle;
+  engine::SkinnedMeshRenderer& still = AddFigure({0, 0, 0}, nullptr);
+  engine::SkinnedMeshRenderer& runner = AddFigure({1, 0, 0}, nullptr);
+  auto& anim = runner.gameObject().AddComponent<engine::AnimationInstance>();
+  anim.PlayAnimation(2);
+  anim.Step(0.1f);
+  Build();
+  const auto& inst = Batch(MeshKind::Figure, RenderPass::Opaque)->instances;
+  ASSERT_EQ(inst.size(), 2u);
+  EXPECT_EQ(inst[0].anim[0], -1.0f);  // no player: rest pose
+  const auto& clips = engine::AnimationManager::Instance().bundle().clips;
+  const int running = clips[2].firstRow + static_cast<int>(0.1f * clips[2].framesPerSecond);
+  EXPECT_EQ(inst[1].anim[0], static_cast<float>(running));
+  (void)still;
+}
+
+}  // namespace
