@@ -327,6 +327,9 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
+  // Meshes are wound counter-clockwise by right-handed habit; the world here is left-handed
+  // (x right, y up, z forward), so seen from outside their faces turn clockwise.
+  glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -379,6 +382,7 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
     ++calls;
   }
   glBindVertexArray(0);
+  glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   return calls;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/transform.h"
 #include "engine/render/screen.h"
 
 namespace engine {
@@ -16,6 +17,14 @@ std::vector<Canvas*>& Registry() {
 const std::vector<Canvas*>& Canvas::All() { return Registry(); }
 Canvas::Canvas() { Registry().push_back(this); }
 Canvas::~Canvas() { std::erase(Registry(), this); }
+
+void Canvas::Place() {
+  Transform& t = transform();
+  const float s = scaleFactor();
+  t.SetPosition({Screen::width() * 0.5f, Screen::height() * 0.5f, 0});
+  t.SetRotation(Quaternion::identity());
+  t.SetLocalScale({s, s, 1});
+}
 
 float Canvas::scaleFactor() const {
   const float rw = referenceResolution.x > 0 ? referenceResolution.x : 720.0f;

@@ -22,9 +22,15 @@ class Canvas : public Component {
 
   /// Every canvas alive, in creation order.
   static const std::vector<Canvas*>& All();
+  /// Puts the canvas over the screen: centred, scaled to it. The layout does this every frame;
+  /// it is done on creation too, so children can be placed in screen pixels at once.
+  void Place();
 
   Canvas();
   ~Canvas() override;
+
+ protected:
+  void Awake() override { Place(); }
 };
 
 }  // namespace engine

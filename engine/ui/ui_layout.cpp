@@ -48,8 +48,11 @@ void UILayout::LayoutTree(Object& node, Vector2 parentSize, Vector2 parentPivot,
                           parentSize.y * (rt->anchorMin.y + (rt->anchorMax.y - rt->anchorMin.y) * rt->pivot.y)};
     Transform& t = node.transform();
     const Vector3 local = t.localPosition();
-    if (rt->laidOut_ && (local.x != rt->lastWritten_.x || local.y != rt->lastWritten_.y))
-      rt->anchoredPosition = {local.x - ref.x, local.y - ref.y};  // the game moved it
+    // The game moved the Transform itself: its place becomes the offset. Before the first
+    // layout, a moved Transform counts when the offset was left at zero.
+    const bool moved = rt->laidOut_ ? (local.x != rt->lastWritten_.x || local.y != rt->lastWritten_.y)
+                                    : (rt->anchoredPosition == Vector2{} && (local.x != 0 || local.y != 0));
+    if (moved) rt->anchoredPosition = {local.x - ref.x, local.y - ref.y};
     const Vector3 placed{ref.x + rt->anchoredPosition.x, ref.y + rt->anchoredPosition.y, local.z};
     t.SetLocalPosition(placed);
     rt->lastWritten_ = placed;
@@ -76,10 +79,7 @@ void UILayout::Update() {
     const float s = c->scaleFactor();
     Object& root = c->gameObject();
     Transform& t = root.transform();
-    // The canvas covers the screen: its centre at the screen's, reference pixels scaled to real ones.
-    t.SetPosition({w * 0.5f, h * 0.5f, 0});
-    t.SetRotation(Quaternion::identity());
-    t.SetLocalScale({s, s, 1});
+    c->Place();
     const Vector2 size{w / s, h / s};
     if (RectTransform* rt = root.GetComponent<RectTransform>()) {
       rt->pivot = {0.5f, 0.5f};
