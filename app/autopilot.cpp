@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "game/agents/kw_follower.h"
+#include "game/agents/kw_leader.h"
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/layers.h"
 
@@ -15,6 +16,21 @@ using engine::Vector3;
 
 namespace {
 constexpr int kFinger = 0;
+
+/// Its own small generator, so that the style never shifts the match's random sequence.
+float Unit(std::uint64_t& x) {
+  x = x * 6364136223846793005ull + 1442695040888963407ull;
+  return static_cast<float>(x >> 40) / static_cast<float>(1u << 24);
+}
+}  // namespace
+
+AutopilotStyle AutopilotStyle::FromSeed(std::uint64_t seed) {
+  std::uint64_t x = seed ^ 0x5DEECE66Dull;
+  Unit(x);
+  AutopilotStyle s;
+  s.caution = 0.1f + 1.6f * Unit(x);
+  s.hunting = 6.0f * Unit(x);
+  return s;
 }
 
 void Autopilot::BeforeFrame(double sceneTime) {
@@ -26,7 +42,7 @@ void Autopilot::BeforeFrame(double sceneTime) {
   }
   if (!Kw_GameManager::isGameStarted) {
     if (fingerDown_) Input::TouchUp(kFinger, def_.fingerStart);
-    fingerDown_ = false;
+    fingerDown_ = dragging_ = false;
     return;
   }
   if (sceneTime < nextDecision_) return;
@@ -34,11 +50,19 @@ void Autopilot::BeforeFrame(double sceneTime) {
   if (!fingerDown_) {
     Input::TouchDown(kFinger, def_.fingerStart);
     fingerDown_ = true;
-    return;  // the drag starts on the next frame, as a real finger's would
+    return;  // the drag starts on the next decision, as a real finger's would
   }
   const Vector3 h = ChooseHeading();
   if (h.sqrMagnitude() < 1e-6f) return;
-  Input::TouchMove(kFinger, def_.fingerStart + Vector2{h.x, h.z} * def_.reachPixels);
+  const Vector2 dir{h.x, h.z};
+  if (!dragging_) {
+    // The drag pad centres its stick where the drag begins: get past the threshold first.
+    dragOrigin_ = def_.fingerStart + dir * def_.openingPixels;
+    Input::TouchMove(kFinger, dragOrigin_);
+    dragging_ = true;
+    return;
+  }
+  Input::TouchMove(kFinger, dragOrigin_ + dir * def_.reachPixels);
 }
 
 Vector3 Autopilot::ChooseHeading() const {
@@ -71,7 +95,21 @@ Vector3 Autopilot::ChooseHeading() const {
       pull += dir * ((g ? 1.5f : 1.0f) * ahead / dist2);
     }
   }
-  Vector3 h = pull - push * 6.0f;
+  // Hunting: head for the weakest computer leader anywhere in the city. Its members join us on
+  // the way, and once it is empty one touch of ours kills it.
+  if (me.GroupCount >= 1 && style_.hunting > 0) {
+    Kw_Leader* prey = nullptr;
+    for (Kw_Leader* l : engine::FindObjectsOfType<Kw_Leader>()) {
+      if (!l->data || l->data->isDead || l->data->GroupCount >= me.GroupCount) continue;
+      if (!prey || l->data->GroupCount < prey->data->GroupCount) prey = l;
+    }
+    if (prey) {
+      Vector3 d = prey->transform().position() - at;
+      d.y = 0;
+      if (d.sqrMagnitude() > 0.01f) pull += d.normalized() * (style_.hunting * 0.08f);
+    }
+  }
+  Vector3 h = pull - push * (6.0f * style_.caution);
   if (h.sqrMagnitude() < 1e-8f) h = facing;
   h = h.normalized();
 

@@ -3,13 +3,17 @@
 // It reads the scene to decide but steers only through touches.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/vector.h"
 
 struct AutopilotDef {
   /// Where the finger goes down, in pixels from the bottom-left of a 720x1280 screen.
   engine::Vector2 fingerStart{360, 420};
-  /// How far the finger moves from its start for a full heading (about 0.5 inch at 96 dpi).
+  /// How far the finger moves from where its drag began for a full heading (0.5 inch at 96 dpi).
   float reachPixels = 48;
+  /// The first move, just past the interface's drag threshold, that starts the drag.
+  float openingPixels = 14;
   /// Seconds between two decisions, like a player's reaction time.
   float decisionInterval = 0.25f;
   /// People farther than this are not worth a look (metres).
@@ -20,9 +24,20 @@ struct AutopilotDef {
   float startAfter = 0.5f;
 };
 
+/// How a particular player plays: drawn from the match's seed, so that some matches are played
+/// boldly and some carefully, and the autopilot wins some and loses others.
+struct AutopilotStyle {
+  /// Weight of running from larger groups.
+  float caution = 1;
+  /// Weight of chasing empty computer leaders, which the player's leader kills by touch.
+  float hunting = 1;
+
+  static AutopilotStyle FromSeed(std::uint64_t seed);
+};
+
 class Autopilot {
  public:
-  explicit Autopilot(const AutopilotDef& def = {}) : def_(def) {}
+  explicit Autopilot(const AutopilotStyle& style, const AutopilotDef& def = {}) : def_(def), style_(style) {}
 
   /// Called before each frame with the seconds since the scene loaded.
   void BeforeFrame(double sceneTime);
@@ -31,7 +46,10 @@ class Autopilot {
   engine::Vector3 ChooseHeading() const;
 
   AutopilotDef def_;
+  AutopilotStyle style_;
   bool started_ = false;
   bool fingerDown_ = false;
+  bool dragging_ = false;
+  engine::Vector2 dragOrigin_;
   double nextDecision_ = 0;
 };

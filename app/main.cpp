@@ -7,7 +7,6 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/time.h"
 
 int main(int argc, char** argv) {
@@ -35,7 +34,6 @@ int main(int argc, char** argv) {
     });
   }
   engine::Log::SetClock([] { return engine::Time::realtimeSinceStartup(); });
-  engine::Random::InitState(options.seed);
 
   try {
     Session session(options);

@@ -35,6 +35,7 @@ MatchReport MatchReport::FromScene(float secondsPlayed) {
     r.playerSize = manager->data[0]->GroupCount;
     r.playerKills = manager->data[0]->KillCount;
   }
+  for (const GroupRef& g : manager->data) r.groupsAlive += g->isDead ? 0 : 1;
   r.people = static_cast<int>(engine::FindObjectsOfType<Kw_Follower>().size());
   return r;
 }
@@ -52,8 +53,8 @@ std::string MatchReport::Text() const {
     }
   }
   char tail[160];
-  std::snprintf(tail, sizeof tail, "you: size %d, kills %d; %d people in the city; %.1f s played\n", playerSize,
-                playerKills, people, secondsPlayed);
+  std::snprintf(tail, sizeof tail, "you: size %d, kills %d; %d groups alive; %d people in the city; %.1f s played\n",
+                playerSize, playerKills, groupsAlive, people, secondsPlayed);
   return out + tail;
 }
 
@@ -66,6 +67,7 @@ std::string MatchReport::Json() const {
   if (end == "killed") j["killedBy"] = killedBy;
   j["player"] = {{"size", playerSize}, {"kills", playerKills}};
   j["people"] = people;
+  j["groupsAlive"] = groupsAlive;
   j["secondsPlayed"] = secondsPlayed;
   return j.dump();
 }

@@ -17,6 +17,8 @@ struct MatchReport {
   int playerSize = 0;
   int playerKills = 0;
   int people = 0;
+  /// Groups whose leader is still alive, the player's included.
+  int groupsAlive = 0;
   float secondsPlayed = 0;
 
   /// Reads the scene's match manager; an empty report when there is none.

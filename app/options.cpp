@@ -53,6 +53,7 @@ std::string Usage() {
          "                         escape, return); repeatable\n"
          "  --screenshot FILE@SEC  write a PNG of the window at a time; repeatable\n"
          "  --window WxH           window size in pixels (default 720x1280)\n"
+         "  --leaders N            groups in the match, yours included (2 to 10; default 10)\n"
          "  --log FILE             also write the log to FILE\n"
          "  --json                 print the match result as one JSON object\n"
          "  --help                 print this text\n";
@@ -103,6 +104,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--scene") {
       if (!value(v)) return r;
       o.scene = v;
+    } else if (a == "--leaders") {
+      if (!value(v)) return r;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 2 || n > 10) r.error = "--leaders needs a whole number from 2 to 10, got '" + v + "'";
+      o.leaders = n;
     } else if (a == "--log") {
       if (!value(v)) return r;
       o.logFile = v;

@@ -32,6 +32,8 @@ struct Options {
   std::vector<KeyPress> presses;
   std::vector<Screenshot> screenshots;
   std::string logFile;
+  /// Groups in the match, the player's included; 0 keeps the scene's own roster.
+  int leaders = 0;
   int windowWidth = 720;
   int windowHeight = 1280;
 };

@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/anim/anim_module.h"
 #include "engine/ecs/system.h"
@@ -8,6 +9,7 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/visibility_module.h"
+#include "engine/ui/ui_event_system.h"
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/game_scene.h"
 
@@ -23,6 +25,7 @@ constexpr int kDefaultFps = 30;
 struct Session::Modules {
   explicit Modules(engine::Engine& e) : anim(e) {}
   engine::InputModule input;
+  engine::UIEventSystem ui;
   engine::PhysicsWorld physics;
   engine::SystemRunner systems;
   engine::Navigation navigation;
@@ -32,16 +35,18 @@ struct Session::Modules {
 
 Session::Session(const Options& options)
     : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
+  engine::Random::InitState(options_.seed);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
-           &modules_->input, &modules_->physics, &modules_->systems, &modules_->navigation,
+           &modules_->input, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
            &modules_->anim, &modules_->visibility})
     engine_->AddModule(*m);
-  RegisterGameScenes(*engine_);
+  GameSceneDef scene;
+  if (options_.leaders > 0) scene.leaderCount = options_.leaders;
+  RegisterGameScenes(*engine_, scene);
   pressed_.assign(options_.presses.size(), false);
-  if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>();
+  if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed));
   // Statics outlive scenes but not sessions.
-  Kw_GameManager::isGameStarted = false;
-  Kw_GameManager::isGameEnded = false;
+  ResetGameStatics();
   engine::Input::Reset();
   if (options_.scene.empty() ? !engine_->LoadScene(0) : !engine_->LoadScene(options_.scene))
     throw std::runtime_error("cannot load scene '" + options_.scene + "'");
@@ -79,11 +84,12 @@ MatchReport Session::Report() const {
   return MatchReport::FromScene(startedAt_ >= 0 ? static_cast<float>(end - startedAt_) : 0.0f);
 }
 
-int Session::RunHeadless() {
+int Session::RunHeadless(const std::function<void()>& afterFrame) {
   while (!ShouldStop()) {
     const int target = engine::Time::targetFrameRate();
     const int fps = options_.fps ? *options_.fps : (target > 0 ? target : kDefaultFps);
     Step(1.0f / static_cast<float>(fps));
+    if (afterFrame) afterFrame();
   }
   return 0;
 }

@@ -1,7 +1,8 @@
-// One run of the game: the engine with its modules, the scenes, and the frame loop that feeds
-// scripted input (key presses at given times) headless or in a window.
+// One run of the game: the seeded engine with its modules, the scenes, and the frame loop that
+// feeds scripted input (key presses at given times, the autopilot) headless or in a window.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/autopilot.h"
@@ -14,8 +15,9 @@ class Session {
   explicit Session(const Options& options);
   ~Session();
 
-  /// Runs frames until the stop condition of the options; returns the process exit code.
-  int RunHeadless();
+  /// Runs frames until the stop condition of the options, calling `afterFrame` (if any) after
+  /// each; returns the process exit code.
+  int RunHeadless(const std::function<void()>& afterFrame = {});
 
   engine::Engine& engine() { return *engine_; }
   /// The result as the result panel would show it, now.

@@ -13,6 +13,15 @@ grep -q "Start Game Called " "$out/a.log" || { echo "smoke: the match did not st
 grep -q "StopGameByTimeOut" "$out/a.log" || { echo "smoke: the match did not end by the timer"; exit 1; }
 cmp -s "$out/a.log" "$out/b.log" || { echo "smoke: two runs with one seed differ"; diff "$out/a.log" "$out/b.log" | head; exit 1; }
 
+# Autopiloted matches: each prints a result, and the same seed prints the same.
+for seed in 1 2 3; do
+  "$bin" --headless --autoplay --seed "$seed" --json >"$out/m$seed.json" 2>/dev/null
+  "$bin" --headless --autoplay --seed "$seed" --json >"$out/n$seed.json" 2>/dev/null
+  grep -q '"ended":true' "$out/m$seed.json" || { echo "smoke: seed $seed did not end"; cat "$out/m$seed.json"; exit 1; }
+  cmp -s "$out/m$seed.json" "$out/n$seed.json" || { echo "smoke: seed $seed played two different matches"; exit 1; }
+  echo "smoke: seed $seed: $(cat "$out/m$seed.json")"
+done
+
 # A bad option is refused with exit code 2.
 set +e
 "$bin" --no-such-option >/dev/null 2>&1

@@ -9,13 +9,23 @@
 #include "engine/ui/text.h"
 #include "engine/ecs/system.h"
 #include "engine/render/camera.h"
-#include "engine/nav/nav_mesh.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "game/agents/kw_move_to_target_system.h"
 #include "game/camera/kw_cam_follower.h"
 #include "game/camera/kw_indicator.h"
+#include "game/agents/kw_follower.h"
+#include "game/camera/kw_on_screen_objs_count.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
+#include "game/player/kw_player_controller.h"
+#include "game/player/kw_steering_wheel.h"
+#include "game/player/kw_touch_rotate_single.h"
+#include "game/scenes/city.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/templates.h"
 #include "game/screens/mx_killed_by.h"
@@ -67,18 +77,61 @@ std::vector<GroupRef> BuildRoster(int rows) {
   return roster;
 }
 
-Object& BuildWaypoints(const GameSceneDef& def) {
-  Object& nodes = engine::CreateObject("Nodes");
-  auto& registry = nodes.AddComponent<Kw_AllNodes>();
-  const float half = (def.streets - 1) * def.blockSize * 0.5f;
-  for (int ix = 0; ix < def.streets; ++ix) {
-    for (int iz = 0; iz < def.streets; ++iz) {
-      Object& n = engine::CreateObject("Node", &nodes.transform());
-      n.transform().SetPosition({ix * def.blockSize - half, 0, iz * def.blockSize - half});
+/// The city with its waypoints registered and a wall around it, so that the player's leader,
+/// who never stops, turns back at the edge instead of running off the map. Returns the
+/// waypoint nearest the centre, where the player starts.
+Vector3 BuildStreets(const GameSceneDef& def) {
+  CityDef city;
+  city.seed = def.citySeed;
+  const CityInfo info = BuildCity(city);
+  const Vector3 lo = info.boundsMin, hi = info.boundsMax;
+  const Vector3 mid = (lo + hi) * 0.5f;
+  Vector3 start = mid;
+  if (info.nodes) {
+    auto& registry = info.nodes->AddComponent<Kw_AllNodes>();
+    registry.startCollectingNodes();
+    float best = 1e30f;
+    for (const auto& n : registry.Nodes) {
+      const float dist = Vector3::Distance(n->position(), mid);
+      if (dist < best) {
+        best = dist;
+        start = n->position();
+      }
     }
   }
-  registry.startCollectingNodes();
-  return nodes;
+  const float w = hi.x - lo.x, d = hi.z - lo.z, t = 2.0f, h = 1.2f;
+  struct Side {
+    Vector3 at, size;
+  };
+  const Side sides[] = {{{mid.x, 0, lo.z - t / 2}, {w + 2 * t, h, t}},
+                        {{mid.x, 0, hi.z + t / 2}, {w + 2 * t, h, t}},
+                        {{lo.x - t / 2, 0, mid.z}, {t, h, d}},
+                        {{hi.x + t / 2, 0, mid.z}, {t, h, d}}};
+  auto look = std::make_shared<Material>("City wall", Color{0.55f, 0.57f, 0.6f});
+  for (const Side& side : sides) {
+    Object& wall = engine::CreateObject("City wall");
+    wall.transform().SetPosition(side.at);
+    auto& box = wall.AddComponent<engine::BoxCollider>();
+    box.size = side.size;
+    box.center = {0, h / 2, 0};
+    auto& mesh = wall.AddComponent<engine::MeshRenderer>();
+    mesh.mesh = engine::MeshKind::Box;
+    mesh.size = side.size;
+    mesh.center = {0, h / 2, 0};
+    mesh.SetSharedMaterial(look);
+  }
+  return start;
+}
+
+/// The playing area takes the player's drags: a transparent pad under every other element.
+void BuildDragPad() {
+  Object& canvasObject = engine::CreateObject("Drag Canvas");
+  canvasObject.AddComponent<engine::Canvas>().sortingOrder = -1;
+  canvasObject.AddComponent<engine::RectTransform>();
+  Object& pad = engine::CreateObject("Drag Pad", &canvasObject.transform());
+  pad.AddComponent<engine::RectTransform>().Stretch();
+  pad.AddComponent<engine::Image>().color = Color{0, 0, 0, 0};
+  pad.AddComponent<Kw_TouchRotateSingle>();
 }
 
 Handle<Text> Label(const std::string& name, Object& parent, const std::string& text = {}) {
@@ -138,17 +191,14 @@ Panels BuildPanels() {
 
 void BuildGameScene(const GameSceneDef& def) {
   layers::ConfigureCollisionMatrix();
-  BuildWaypoints(def);
-  const float half = (def.streets - 1) * def.blockSize * 0.5f + def.blockSize;
-  engine::NavMeshBakeSettings bake;
-  bake.boundsMin = {-half, 0, -half};
-  bake.boundsMax = {half, 0, half};
-  engine::NavMesh::BakeFromScene(bake);
+  const Vector3 start = BuildStreets(def);
+  BuildDragPad();
   if (auto* systems = engine::Engine::Current().GetModule<engine::SystemRunner>();
       systems && !systems->Get<Kw_MoveToTargetSystem>())
     systems->Add<Kw_MoveToTargetSystem>();
 
   Object& player = PlayerTemplate();
+  player.transform().SetPosition(start);
   BuildBadges(def.leaderCount);
   const Panels panels = BuildPanels();
 
@@ -178,6 +228,17 @@ void BuildGameScene(const GameSceneDef& def) {
   timer.timeText = panels.timeLabel;
 }
 
-void RegisterGameScenes(engine::Engine& engine) {
-  engine.RegisterScene(kGameSceneName, [] { BuildGameScene(); });
+void ResetGameStatics() {
+  Kw_GameManager::isGameStarted = false;
+  Kw_GameManager::isGameEnded = false;
+  Kw_GameManager::Instance = nullptr;
+  Kw_TouchRotateSingle::eulerRotation = {};
+  Kw_SteeringWheel::rotationAxis = {};
+  Kw_OnScreenObjsCount::ObjectCount = 0;
+  Kw_Follower::TotalFollowersCount = 0;
+  Kw_PlayerController::killedBy.clear();
+}
+
+void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def) {
+  engine.RegisterScene(kGameSceneName, [def] { BuildGameScene(def); });
 }

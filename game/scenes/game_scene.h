@@ -9,9 +9,8 @@
 struct GameSceneDef {
   /// Rows of the roster, the player's included.
   int leaderCount = 10;
-  /// Streets of the waypoint grid in each direction and the distance between them (m).
-  int streets = 9;
-  float blockSize = 24.0f;
+  /// The city's seed: the same seed builds the same streets.
+  std::uint32_t citySeed = 1;
 };
 
 /// The name the game scene is registered under.
@@ -19,5 +18,9 @@ inline constexpr const char* kGameSceneName = "Game";
 
 /// Builds the game scene into the current engine.
 void BuildGameScene(const GameSceneDef& def = {});
-/// Registers every scene of the game with the engine, in build order.
-void RegisterGameScenes(engine::Engine& engine);
+/// Puts the game's process-wide values (match flags, heading, counters) back to what a new
+/// process starts with. Scene loads keep them, as the game expects; a new session does not.
+void ResetGameStatics();
+/// Registers every scene of the game with the engine, in build order; the game scene is built
+/// from `def`.
+void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def = {});

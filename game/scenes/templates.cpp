@@ -95,8 +95,9 @@ Object& LeaderTemplate() {
   auto& search = scanner.AddComponent<Kw_TriggerSearch>();
 
   auto& ai = leader.AddComponent<Kw_Leader>();
-  // Leaders outrun walkers (4 m/s) but not a member sprinting to catch up (up to ~16 m/s).
-  ai.followingSpeed = 7;
+  // Leaders outrun walkers (4 m/s) but not the player's leader (6 m/s): a smaller leader can
+  // be caught and a larger one escaped, and members (up to ~16 m/s) keep up with either.
+  ai.followingSpeed = 5;
   ai.followingAccel = 10;
   ai.scanTrigger = search;
   ai.KwAnimationController = AddAnimation(leader);
