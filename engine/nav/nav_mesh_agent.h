@@ -20,6 +20,8 @@
 //
 // Hazards: speed and acceleration may be written every frame; destinations cost a path search
 // each, so refresh them no more often than needed (the budget is shared by every agent).
+// The module owns the Transform's position: anything else that moves it (a script, a moving
+// parent) counts as a warp, which drops the path and searches it again. Keep agents as roots.
 #pragma once
 
 #include "engine/core/component.h"

@@ -18,6 +18,8 @@ namespace {
 
 constexpr float kMinExtent = 0.005f;  // Box2D rejects degenerate polygons and circles
 constexpr float kPoseEpsilon = 1e-5f;
+// A move longer than this in one step is a teleport (Box2D caps a step's travel at 2 m).
+constexpr float kTeleport = 1.0f;
 
 enum class BodyKind { Static, Kinematic, Dynamic };
 
@@ -38,6 +40,7 @@ struct Entry {
   bool trigger = false;
   int group = 0;
   int layer = 0;
+  std::uint32_t layerMask = 0;  // the matrix row of `layer`: which layers it touches
   std::uint32_t matrixVersion = 0;
   // The world shape as of the last sync, for rays and the character controller.
   b2Vec2 pos{0, 0};
@@ -89,7 +92,7 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
     const Entry& b = At(fb);
     if (a.key == b.key) return false;
     if (a.group != 0 && a.group == b.group) return false;
-    return Physics::LayersCollide(a.layer, b.layer);
+    return static_cast<unsigned>(b.layer) < 32u && ((a.layerMask >> b.layer) & 1u);
   }
 
   // --- b2ContactListener: only record; nothing of the game may run inside the step.
@@ -234,6 +237,11 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
     const bool refilter = layer != e.layer || c.collisionGroup != e.group ||
                           e.matrixVersion != Physics::matrixVersion();
     e.layer = layer;
+    if (refilter || rebuild || !e.body) {
+      e.layerMask = 0;
+      for (int l = 0; l < Physics::kLayerCount; ++l)
+        if (Physics::LayersCollide(layer, l)) e.layerMask |= 1u << l;
+    }
     e.group = c.collisionGroup;
     e.matrixVersion = Physics::matrixVersion();
 
@@ -273,12 +281,18 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
     }
     const b2Vec2 bp = e.body->GetPosition();
     const float angle = std::atan2(e.sinA, e.cosA);
-    const bool moved = std::fabs(bp.x - target.x) > kPoseEpsilon ||
-                       std::fabs(bp.y - target.y) > kPoseEpsilon ||
-                       std::fabs(e.body->GetAngle() - angle) > 1e-4f;
-    // SetTransform also refreshes the broad-phase box after an in-place shape change.
-    if (moved || shapeChanged) e.body->SetTransform(target, angle);
-    if (e.bodyKind != BodyKind::Static) e.body->SetLinearVelocity(b2Vec2(0, 0));
+    const b2Vec2 delta = target - bp;
+    const bool turned = std::fabs(e.body->GetAngle() - angle) > 1e-4f;
+    if (e.bodyKind == BodyKind::Static || turned || shapeChanged || delta.LengthSquared() > kTeleport * kTeleport) {
+      // SetTransform also refreshes the broad-phase box after an in-place shape change.
+      if (turned || shapeChanged || delta.LengthSquared() > kPoseEpsilon * kPoseEpsilon) e.body->SetTransform(target, angle);
+      if (e.bodyKind != BodyKind::Static) e.body->SetLinearVelocity(b2Vec2(0, 0));
+    } else {
+      // Moved by velocity over the step: Box2D then stretches the broad-phase box along the
+      // motion, and the tree is rebuilt every few steps instead of every step. The contact
+      // is seen at the next step's collide, one step later than a teleport.
+      e.body->SetLinearVelocity((1.0f / lastDt) * delta);
+    }
     e.pos = target;
   }
 
@@ -432,7 +446,11 @@ void SendToObject(Object& o, const Handle<Collider>& self, const Handle<Collider
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def) : impl_(std::make_unique<Impl>(def)) {}
+PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def) : impl_(std::make_unique<Impl>(def)) {
+  // A new world starts from the project defaults; the scene sets its matrix when it builds.
+  Physics::ResetLayerCollisions();
+  Physics::queriesHitTriggers = true;
+}
 
 PhysicsWorld::~PhysicsWorld() {
   for (Entry& e : impl_->entries)
@@ -488,7 +506,7 @@ void PhysicsWorld::MarkDirty(Collider& c) {
 
 void PhysicsWorld::OnPhysicsStep(float dt) {
   Impl& m = *impl_;
-  m.lastDt = dt;
+  m.lastDt = dt > 1e-6f ? dt : 0.02f;
   m.SyncAll();
   m.events.clear();
   m.world.Step(dt, 4, 2);

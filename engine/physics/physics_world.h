@@ -7,6 +7,9 @@
 // trigger, else OnCollisionEnter(collision) on both. Callbacks may create, deactivate or destroy
 // objects: events whose collider is gone or disabled are skipped.
 //
+// Making a world resets the layer matrix and queriesHitTriggers to their defaults, so an
+// earlier engine in the process leaves nothing behind.
+//
 // Sleeping is off: bodies moved by their Transform would otherwise fall asleep and stop
 // reporting contacts.
 #pragma once

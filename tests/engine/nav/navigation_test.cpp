@@ -13,6 +13,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/circle_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -266,6 +267,63 @@ TEST_F(NavTest, SceneUnloadClearsTheMesh) {
   engine.LoadScene("empty");
   EXPECT_FALSE(NavMesh::isBaked());
   EXPECT_EQ(nav.agentCount(), 0);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+/// Walks a crowd through a grid of blocks with triggers on, and sums what can be observed.
+std::pair<double, int> RunCrowd() {
+  Engine engine;
+  PhysicsWorld physics;
+  Navigation nav;
+  engine.AddModule(physics);
+  engine.AddModule(nav);
+  int contacts = 0;
+  class Counter : public Component {
+   public:
+    int* count = nullptr;
+    void OnTriggerEnter(Collider&) override { ++*count; }
+  };
+  for (int i = -2; i <= 2; ++i)
+    for (int j = -2; j <= 2; ++j) {
+      Object& b = engine.CreateObject("Block");
+      b.transform().SetPosition({i * 8.0f, 0, j * 8.0f});
+      b.AddComponent<BoxCollider>().size = {4, 6, 4};
+    }
+  NavMeshBakeSettings settings;
+  settings.boundsMin = {-20, 0, -20};
+  settings.boundsMax = {20, 0, 20};
+  NavMesh::BakeFromScene(settings);
+  std::vector<NavMeshAgent*> agents;
+  for (int k = 0; k < 200; ++k) {
+    Object& o = engine.CreateObject("Walker");
+    o.SetLayer(k % 3);
+    o.transform().SetPosition({-12.0f + (k % 4) * 8.0f, 0, -18.0f + (k / 4) * 0.7f});
+    o.AddComponent<CircleCollider>().isTrigger = true;
+    o.AddComponent<Rigidbody>();
+    o.AddComponent<Counter>().count = &contacts;
+    agents.push_back(&o.AddComponent<NavMeshAgent>());
+  }
+  for (int f = 0; f < 150; ++f) {
+    if (f % 30 == 0)
+      for (std::size_t k = 0; k < agents.size(); ++k)
+        agents[k]->SetDestination(agents[(k * 7 + f) % agents.size()]->transform().position() + Vector3{0, 0, 3});
+    engine.Frame(kFrame);
+  }
+  double sum = 0;
+  for (NavMeshAgent* a : agents) sum += a->transform().position().x * 3 + a->transform().position().z;
+  return {sum, contacts};
+}
+
+TEST(NavDeterminism, TheSameInputsGiveTheSameCrowdRunAfterRun) {
+  const auto first = RunCrowd();
+  const auto second = RunCrowd();
+  EXPECT_GT(first.second, 0);
+  EXPECT_EQ(first, second);
 }
 
 }  // namespace
