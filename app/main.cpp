@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/window.h"
 
 int main(int argc, char** argv) {
   const ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -36,8 +37,13 @@ int main(int argc, char** argv) {
   engine::Log::SetClock([] { return engine::Time::realtimeSinceStartup(); });
 
   try {
+    if (options.probeWindow) return engine::Window::CanOpen() ? 0 : 1;
     Session session(options);
-    const int rc = session.RunHeadless();
+    const int rc = options.headless ? session.RunHeadless() : session.RunWindowed();
+    if (rc != 0 && !options.headless) {
+      std::fprintf(stderr, "throng: no window could open; try --headless\n");
+      return rc;
+    }
     const MatchReport report = session.Report();
     std::fputs(options.json ? (report.Json() + "\n").c_str() : report.Text().c_str(), stdout);
     return rc;

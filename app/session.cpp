@@ -3,12 +3,19 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include "engine/anim/anim_module.h"
 #include "engine/ecs/system.h"
 #include "engine/input/input.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_module.h"
 #include "engine/render/visibility_module.h"
+#include "engine/render/window.h"
+#include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/game_scene.h"
@@ -31,6 +38,8 @@ struct Session::Modules {
   engine::Navigation navigation;
   engine::AnimModule anim;
   engine::VisibilityModule visibility;
+  engine::RenderModule render;
+  engine::UIDrawModule uiDraw;
 };
 
 Session::Session(const Options& options)
@@ -38,12 +47,13 @@ Session::Session(const Options& options)
   engine::Random::InitState(options_.seed);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
-           &modules_->anim, &modules_->visibility})
+           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw})
     engine_->AddModule(*m);
   GameSceneDef scene;
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
   RegisterGameScenes(*engine_, scene);
   pressed_.assign(options_.presses.size(), false);
+  shot_.assign(options_.screenshots.size(), false);
   if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed));
   // Statics outlive scenes but not sessions.
   ResetGameStatics();
@@ -74,6 +84,9 @@ void Session::Step(float dt) {
 
 bool Session::ShouldStop() const {
   if (options_.frames) return frames_ >= *options_.frames;
+  // A screenshot still to take keeps the run going (up to the cap).
+  for (std::size_t i = 0; i < shot_.size(); ++i)
+    if (!shot_[i] && clock_ < kHeadlessCap) return false;
   if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
   if (endedAt_ >= 0) return clock_ >= endedAt_ + kLingerAfterEnd;
   return clock_ >= kHeadlessCap;
@@ -90,6 +103,47 @@ int Session::RunHeadless(const std::function<void()>& afterFrame) {
     const int fps = options_.fps ? *options_.fps : (target > 0 ? target : kDefaultFps);
     Step(1.0f / static_cast<float>(fps));
     if (afterFrame) afterFrame();
+  }
+  return 0;
+}
+
+int Session::RunWindowed() {
+  window_ = std::make_unique<engine::Window>();
+  engine::Window& window = *window_;
+  engine::WindowDef def;
+  def.width = options_.windowWidth;
+  def.height = options_.windowHeight;
+  if (!window.Open(def)) return 1;
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (!ShouldStop()) {
+    if (!window.PollEvents()) break;
+    const int target = engine::Time::targetFrameRate();
+    const double frame = 1.0 / (target > 0 ? target : 60);
+    // A screenshot run steps at the simulated rate so that the pictures are the same each time.
+    float dt = static_cast<float>(frame);
+    if (options_.screenshots.empty() && !options_.fps) {
+      const auto now = Clock::now();
+      dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
+      last = now;
+    } else if (options_.fps) {
+      dt = 1.0f / static_cast<float>(*options_.fps);
+    }
+    Step(dt);
+    for (std::size_t i = 0; i < options_.screenshots.size(); ++i) {
+      if (shot_[i] || options_.screenshots[i].atSeconds > clock_) continue;
+      shot_[i] = true;
+      window.RequestScreenshot(options_.screenshots[i].path);
+    }
+    window.Present();
+    if (options_.screenshots.empty()) {
+      // Hold the game's frame cap without spinning.
+      const auto spent = std::chrono::duration<double>(Clock::now() - last).count();
+      if (spent < frame) std::this_thread::sleep_for(std::chrono::duration<double>(frame - spent));
+    }
+    const bool allShot = !options_.screenshots.empty() &&
+                         std::all_of(shot_.begin(), shot_.end(), [](bool b) { return b; });
+    if (allShot && !options_.seconds && !options_.frames) break;
   }
   return 0;
 }

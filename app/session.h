@@ -9,6 +9,7 @@
 #include "app/match_report.h"
 #include "app/options.h"
 #include "engine/core/engine.h"
+#include "engine/render/window.h"
 
 class Session {
  public:
@@ -18,6 +19,10 @@ class Session {
   /// Runs frames until the stop condition of the options, calling `afterFrame` (if any) after
   /// each; returns the process exit code.
   int RunHeadless(const std::function<void()>& afterFrame = {});
+
+  /// Opens a window and plays in it until the user closes it (or the options' stop condition);
+  /// writes the requested screenshots. Returns the exit code; 1 when no window can open.
+  int RunWindowed();
 
   engine::Engine& engine() { return *engine_; }
   /// The result as the result panel would show it, now.
@@ -29,6 +34,8 @@ class Session {
   bool ShouldStop() const;
 
   const Options& options_;
+  // Declared first so that it goes last: the renderer's GL objects need its context to go.
+  std::unique_ptr<engine::Window> window_;
   std::unique_ptr<engine::Engine> engine_;
   struct Modules;
   std::unique_ptr<Modules> modules_;
@@ -38,4 +45,5 @@ class Session {
   double startedAt_ = -1;
   std::unique_ptr<Autopilot> autopilot_;
   std::vector<bool> pressed_;
+  std::vector<bool> shot_;
 };

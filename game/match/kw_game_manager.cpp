@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/anim/animation_instancing_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "engine/render/animation_manager.h"
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_leader.h"
 #include "game/camera/kw_cam_follower.h"
@@ -23,6 +26,9 @@ using engine::Log;
 void Kw_GameManager::Awake() {
   engine::Time::SetTargetFrameRate(30);
   objList.clear();
+  engine::AnimationInstancingManager::UseInstancing(true);
+  StartCoroutine(engine::AnimationManager::Instance().LoadAnimationAssetBundle(
+      engine::Application::streamingAssetsPath() + kAnimationBundlePath));
 }
 
 void Kw_GameManager::OnEnable() {

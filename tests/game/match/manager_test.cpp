@@ -1,6 +1,7 @@
 #include <set>
 #include <string>
 
+#include "engine/anim/animation_instancing_manager.h"
 #include "engine/core/time.h"
 #include "support/match_scene.h"
 
@@ -11,7 +12,9 @@ class Manager : public MatchScene {};
 TEST_F(Manager, EnablingResetsTheFlagsAndBindsThePlayer) {
   Kw_GameManager::isGameEnded = true;
   Kw_GameManager::isGameStarted = true;
+  engine::AnimationInstancingManager::UseInstancing(false);
   Build();
+  EXPECT_TRUE(engine::AnimationInstancingManager::IsInstancing()) << "the scene draws its crowd instanced";
   EXPECT_FALSE(Kw_GameManager::isGameEnded);
   EXPECT_FALSE(Kw_GameManager::isGameStarted);
   EXPECT_EQ(engine::Time::targetFrameRate(), 30);
