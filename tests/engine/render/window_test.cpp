@@ -15,6 +15,10 @@
 #include "engine/ui/ui_event_system.h"
 #include "tests/engine/render/render_fixture.h"
 
+// SDL's video start-up connects to the session bus, and libdbus keeps one buffer until the
+// process ends; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 class RenderWindow : public RenderScene {
