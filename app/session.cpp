@@ -42,14 +42,13 @@ struct Session::Modules {
   engine::UIDrawModule uiDraw;
 };
 
-Session::Session(const Options& options)
+Session::Session(const Options& options, GameSceneDef scene)
     : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
   engine::Random::InitState(options_.seed);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
            &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw})
     engine_->AddModule(*m);
-  GameSceneDef scene;
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
   RegisterGameScenes(*engine_, scene);
   pressed_.assign(options_.presses.size(), false);

@@ -10,10 +10,12 @@
 #include "app/options.h"
 #include "engine/core/engine.h"
 #include "engine/render/window.h"
+#include "game/scenes/game_scene.h"
 
 class Session {
  public:
-  explicit Session(const Options& options);
+  /// `scene` overrides the game scene's own values (the options' --leaders goes on top).
+  explicit Session(const Options& options, GameSceneDef scene = {});
   ~Session();
 
   /// Runs frames until the stop condition of the options, calling `afterFrame` (if any) after
@@ -25,12 +27,12 @@ class Session {
   int RunWindowed();
 
   engine::Engine& engine() { return *engine_; }
+  /// One simulated frame of `dt` seconds, with the scripted input due by then.
+  void Step(float dt);
   /// The result as the result panel would show it, now.
   MatchReport Report() const;
 
  private:
-  /// One simulated frame of `dt` seconds, with the scripted input due by then.
-  void Step(float dt);
   bool ShouldStop() const;
 
   const Options& options_;

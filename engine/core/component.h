@@ -2,6 +2,7 @@
 // moments it uses; the engine calls them in the frame order of engine.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -63,10 +64,13 @@ class Component : public Trackable {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void OnGUI() {}
+  // The per-frame moments. A component that does not override one reaches the base version
+  // the first time and is then left out of that moment for good: a crowd of thousands pays
+  // only for the moments it uses. An override must not call these base versions.
+  virtual void FixedUpdate() { unusedMoments_ |= kFixedUpdate; }
+  virtual void Update() { unusedMoments_ |= kUpdate; }
+  virtual void LateUpdate() { unusedMoments_ |= kLateUpdate; }
+  virtual void OnGUI() { unusedMoments_ |= kOnGUI; }
   virtual void OnDestroy() {}
 
  public:
@@ -79,7 +83,10 @@ class Component : public Trackable {
  private:
   void ScheduleCall(std::string_view name, std::function<void()> call, float delay, float period);
 
+  enum Moment : unsigned char { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kOnGUI = 8 };
   Object* object_ = nullptr;
+  std::uint64_t serial_ = 0;  // creation order across the engine
+  unsigned char unusedMoments_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool live_ = false;  // OnEnable has run and OnDisable has not

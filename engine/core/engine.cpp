@@ -68,7 +68,9 @@ Object& Engine::Instantiate(const Template& tmpl) {
 }
 
 void Engine::OnComponentAttached(Component& c, std::type_index type) {
+  c.serial_ = nextSerial_++;
   components_.push_back(&c);
+  for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_, &guiUsers_}) list->push_back(&c);
   byType_[type].push_back(&c);
   typeOf_.emplace(&c, type);
   if (constructionDepth_ > 0) {
@@ -183,6 +185,7 @@ void Engine::FlushDestroyed() {
     }
   }
   std::erase_if(components_, [](Component* c) { return c->destroying_; });
+  momentsDirty_ = true;
   // Components destroyed on their own (their object lives on).
   for (auto& o : objects_) {
     if (o->destroyed_) continue;
@@ -252,6 +255,46 @@ void Engine::BuildScene(std::size_t index) {
   EndConstruction();
 }
 
+void Engine::RunMoment(std::vector<Component*>& users, unsigned char moment, void (Component::*call)()) {
+  // A size taken first: components created during the moment join it from the next frame.
+  const std::size_t n = users.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = users[i];
+    if (c->destroying_ || (c->unusedMoments_ & moment)) continue;
+    if (!c->live_ || !c->started_) continue;
+    (c->*call)();
+    if (c->unusedMoments_ & moment) momentsDirty_ = true;
+  }
+}
+
+void Engine::CompactMoments() {
+  if (!momentsDirty_) return;
+  momentsDirty_ = false;
+  auto prune = [](std::vector<Component*>& v, unsigned char moment) {
+    std::erase_if(v, [moment](Component* c) { return c->destroying_ || (c->unusedMoments_ & moment); });
+  };
+  prune(fixedUpdaters_, Component::kFixedUpdate);
+  prune(updaters_, Component::kUpdate);
+  prune(lateUpdaters_, Component::kLateUpdate);
+  prune(guiUsers_, Component::kOnGUI);
+}
+
+void Engine::SortBySerial(std::vector<Component*>& v) {
+  std::sort(v.begin(), v.end(), [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+}
+
+std::vector<const std::vector<Component*>*> Engine::BucketsOf(std::type_index asked,
+                                                             bool (*converts)(Component*)) const {
+  std::vector<const std::vector<Component*>*> out;
+  for (const auto& [type, list] : byType_) {
+    if (list.empty()) continue;
+    auto [it, fresh] = converts_.try_emplace({asked, type}, false);
+    if (fresh) it->second = converts(list.front());
+    if (it->second) out.push_back(&list);
+  }
+  return out;
+}
+
 void Engine::Frame(float unscaledDelta) {
   inFrame_ = true;
   const float unscaled = std::max(0.0f, unscaledDelta);
@@ -272,9 +315,7 @@ void Engine::Frame(float unscaledDelta) {
     Time::time_ = static_cast<float>(fixedTime_);
     Time::deltaTime_ = static_cast<float>(fixed);
     RunPendingStarts();
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i)
-      if (Component* c = components_[i]; c->live_ && c->started_) c->FixedUpdate();
+    RunMoment(fixedUpdaters_, Component::kFixedUpdate, &Component::FixedUpdate);
     for (EngineModule* m : modules_) m->OnPhysicsStep(static_cast<float>(fixed));
     for (EngineModule* m : modules_) m->OnAfterPhysicsStep();
   }
@@ -282,29 +323,18 @@ void Engine::Frame(float unscaledDelta) {
   Time::time_ = static_cast<float>(frameTime_);
   Time::deltaTime_ = scaled;
   RunPendingStarts();
-  {
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i)
-      if (Component* c = components_[i]; c->live_ && c->started_) c->Update();
-  }
+  RunMoment(updaters_, Component::kUpdate, &Component::Update);
   for (EngineModule* m : modules_) m->OnFrameSystems();
   scheduler_.Run(frameTime_, Time::frameCount_);
-  {
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i)
-      if (Component* c = components_[i]; c->live_ && c->started_) c->LateUpdate();
-  }
+  RunMoment(lateUpdaters_, Component::kLateUpdate, &Component::LateUpdate);
   for (EngineModule* m : modules_) m->OnVisibility();
   for (EngineModule* m : modules_) m->OnRender();
   for (EngineModule* m : modules_) m->OnBeginGUI();
-  {
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i)
-      if (Component* c = components_[i]; c->live_ && c->started_) c->OnGUI();
-  }
+  RunMoment(guiUsers_, Component::kOnGUI, &Component::OnGUI);
   for (EngineModule* m : modules_) m->OnEndGUI();
 
   FlushDestroyed();
+  CompactMoments();
   inFrame_ = false;
   LoadPendingScene();
   for (EngineModule* m : modules_) m->OnEndFrame();

@@ -85,17 +85,25 @@ class Engine {
   /// Active objects only, in creation order.
   template <class T>
   T* FindObjectOfType() const {
-    for (Component* c : components_)
-      if (c && !c->destroying_ && c->gameObject().activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
+    Component* best = nullptr;
+    for (const std::vector<Component*>* bucket : BucketsOf(typeid(T), &Converts<T>))
+      for (Component* c : *bucket)
+        if (Findable(*c)) {
+          if (!best || c->serial_ < best->serial_) best = c;
+          break;  // a bucket is in creation order: its first findable one is its earliest
+        }
+    return best ? dynamic_cast<T*>(best) : nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
+    std::vector<Component*> found;
+    for (const std::vector<Component*>* bucket : BucketsOf(typeid(T), &Converts<T>))
+      for (Component* c : *bucket)
+        if (Findable(*c)) found.push_back(c);
+    SortBySerial(found);
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (c && !c->destroying_ && c->gameObject().activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
     return out;
   }
   /// Every component whose exact type is T, in creation order, including inactive ones and
@@ -127,6 +135,18 @@ class Engine {
   friend class Object;
   friend class Component;
 
+  static bool Findable(const Component& c) { return !c.destroying_ && c.gameObject().activeInHierarchy(); }
+  static void SortBySerial(std::vector<Component*>& v);
+  template <class T>
+  static bool Converts(Component* c) {
+    return dynamic_cast<T*>(c) != nullptr;
+  }
+  /// The per-type lists whose type converts to the asked one; each pair of types is tested
+  /// once, with the first component of that type.
+  std::vector<const std::vector<Component*>*> BucketsOf(std::type_index asked, bool (*converts)(Component*)) const;
+  void CompactMoments();
+  void RunMoment(std::vector<Component*>& users, unsigned char moment, void (Component::*call)());
+
   void OnComponentAttached(Component& c, std::type_index type);
   /// Brings a component's Awake / OnEnable / OnDisable state in line with its object.
   void SyncLifecycle(Component& c);
@@ -141,7 +161,17 @@ class Engine {
 
   std::vector<EngineModule*> modules_;
   std::vector<std::unique_ptr<Object>> objects_;
-  std::vector<Component*> components_;  // creation order; null once destroyed, compacted at frame end
+  std::vector<Component*> components_;  // creation order
+  // Components that use each per-frame moment, in creation order; pruned at the end of a frame.
+  std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_, guiUsers_;
+  bool momentsDirty_ = false;
+  std::uint64_t nextSerial_ = 1;
+  struct TypePairHash {
+    std::size_t operator()(const std::pair<std::type_index, std::type_index>& p) const {
+      return p.first.hash_code() * 31 + p.second.hash_code();
+    }
+  };
+  mutable std::unordered_map<std::pair<std::type_index, std::type_index>, bool, TypePairHash> converts_;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
   std::unordered_map<const Component*, std::type_index> typeOf_;
   std::vector<Handle<Component>> pendingStarts_;

@@ -11,6 +11,11 @@ struct GameSceneDef {
   int leaderCount = 10;
   /// The city's seed: the same seed builds the same streets.
   std::uint32_t citySeed = 1;
+  /// People at the start of a match, and the cap on people started in one.
+  int startingPeople = 100;
+  int peopleLimit = 500;
+  /// Length of a match in seconds.
+  float matchSeconds = 60;
 };
 
 /// The name the game scene is registered under.

@@ -142,6 +142,45 @@ TEST_F(Lifecycle, FindObjectsOfTypeIsInCreationOrderAndActiveOnly) {
   EXPECT_EQ(ids, (std::vector<std::string>{"x", "z"}));
 }
 
+TEST_F(Lifecycle, SearchesByBaseTypeMergeEveryDerivedTypeInCreationOrder) {
+  struct Base : Component {
+    int id = 0;
+  };
+  struct Left : Base {};
+  struct Right : Base {};
+  int next = 0;
+  for (int i = 0; i < 3; ++i) {
+    engine.CreateObject("l").AddComponent<Left>().id = next++;
+    engine.CreateObject("r").AddComponent<Right>().id = next++;
+  }
+  std::vector<int> ids;
+  for (Base* b : engine.FindObjectsOfType<Base>()) ids.push_back(b->id);
+  EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(engine.FindObjectOfType<Base>()->id, 0);
+  EXPECT_EQ(engine.FindObjectOfType<Right>()->id, 1);
+  engine.FindObjectOfType<Base>()->gameObject().SetActive(false);
+  EXPECT_EQ(engine.FindObjectOfType<Base>()->id, 1);
+  // A type that shows up after a search is found by the next one.
+  struct Late : Base {};
+  engine.CreateObject("late").AddComponent<Late>().id = 99;
+  EXPECT_EQ(engine.FindObjectsOfType<Base>().back()->id, 99);
+}
+
+TEST_F(Lifecycle, MomentsAComponentDoesNotUseAreDroppedButUsedOnesKeepComing) {
+  struct OnlyLate : Component {
+    int late = 0;
+    void LateUpdate() override { ++late; }
+  };
+  OnlyLate& c = engine.CreateObject("c").AddComponent<OnlyLate>();
+  Step(50);
+  EXPECT_EQ(c.late, 50);
+  c.SetEnabled(false);
+  Step(5);
+  c.SetEnabled(true);
+  Step(5);
+  EXPECT_EQ(c.late, 55);
+}
+
 TEST_F(Lifecycle, DestructionWaitsForTheEndOfTheFrameThenHandlesReadEmpty) {
   class Killer : public Component {
    public:
