@@ -215,6 +215,8 @@ void BuildGameScene(const GameSceneDef& def) {
   Object& managerObject = engine::CreateObject("GameManager");
   auto& manager = managerObject.AddComponent<Kw_GameManager>();
   manager.leaderCount = def.leaderCount;
+  manager.startingPeopleCount = def.startingPeople;
+  manager.globalFollowersLimit = def.peopleLimit;
   manager.data = BuildRoster(def.leaderCount);
   manager.data[0]->groupLeader = player;
   manager.FollowerPrefab = PersonTemplate;
@@ -225,6 +227,7 @@ void BuildGameScene(const GameSceneDef& def) {
 
   Object& timerObject = engine::CreateObject("GameTimer");
   auto& timer = timerObject.AddComponent<Kw_GameTimer>();
+  timer.targetTime = def.matchSeconds;
   timer.timeText = panels.timeLabel;
 }
 
