@@ -13,7 +13,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/plane_collider.h"
 #include "engine/render/material.h"
-#include "game/scenes/city_look.h"
+#include "engine/render/mesh_renderer.h"
 
 // Why the default city is the size it is.
 //
@@ -101,11 +101,14 @@ CityInfo BuildCity(const CityDef& input) {
   engine::Object& ground = engine::CreateObject("Ground");
   ground.SetLayer(def.layer);
   ground.AddComponent<engine::PlaneCollider>();
-  auto& groundLook = ground.AddComponent<GroundLook>();
-  groundLook.material = std::make_shared<engine::Material>("Street", engine::Color{0.32f, 0.33f, 0.35f});
-  groundLook.size = {span, 0, span};
-  groundLook.streetWidth = def.streetWidth;
-  groundLook.blockPitch = pitch;
+  auto& groundLook = ground.AddComponent<engine::MeshRenderer>();
+  groundLook.mesh = engine::MeshKind::Ground;
+  groundLook.SetSharedMaterial(std::make_shared<engine::Material>("Street", engine::Color{0.32f, 0.33f, 0.35f}));
+  groundLook.size = {span, 1, span};
+  groundLook.ground.blockSpacing = pitch;
+  groundLook.ground.streetWidth = def.streetWidth;
+  // Streets run along the outer edges and every `pitch` from there.
+  groundLook.ground.offset = {-half + def.streetWidth * 0.5f, -half + def.streetWidth * 0.5f};
   info.ground = &ground;
 
   engine::Object& city = engine::CreateObject("Buildings");
@@ -122,9 +125,11 @@ CityInfo BuildCity(const CityDef& input) {
     auto& box = b.AddComponent<engine::BoxCollider>();
     box.size = {w, h, d};
     box.center = {0, h * 0.5f, 0};
-    auto& look = b.AddComponent<BuildingLook>();
+    auto& look = b.AddComponent<engine::MeshRenderer>();
+    look.mesh = engine::MeshKind::Box;
     look.size = box.size;
-    look.material = facades[static_cast<std::size_t>(rng.Value() * facades.size()) % facades.size()];
+    look.center = box.center;
+    look.SetSharedMaterial(facades[static_cast<std::size_t>(rng.Value() * facades.size()) % facades.size()]);
     ++info.buildingCount;
   };
 

@@ -11,8 +11,9 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/scenes/city.h"
-#include "game/scenes/city_look.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ class CityTest : public ::testing::Test {
 
 std::vector<Vector3> BuildingPositions() {
   std::vector<Vector3> out;
-  for (auto* look : engine::FindObjectsOfType<BuildingLook>()) out.push_back(look->transform().position());
+  for (auto* look : engine::FindObjectsOfType<engine::MeshRenderer>())
+    if (look->gameObject().tag == "buildings") out.push_back(look->transform().position());
   return out;
 }
 
