@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/anim/particle_system.h"
+#include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
@@ -132,6 +134,18 @@ void BuildDrawList(std::span<Renderer* const> renderers, const Camera& camera, b
     }
   }
   out.Finish(camera);
+}
+
+void CollectParticles(Engine& engine, std::vector<ParticleQuad>& out) {
+  for (Component* c : engine.ComponentsOfExactType<ParticleSystem>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    for (const Particle& p : static_cast<ParticleSystem*>(c)->particles()) {
+      const float life = p.lifetime > 0 ? 1.0f - p.age / p.lifetime : 1.0f;
+      Color col = p.color;
+      col.a *= life < 0 ? 0 : life;
+      out.push_back({p.position, p.size, col});
+    }
+  }
 }
 
 }  // namespace engine

@@ -75,6 +75,10 @@ class DrawList {
 /// call of its own (other meshes stay batched).
 void BuildDrawList(std::span<Renderer* const> renderers, const Camera& camera, bool instancing, DrawList& out);
 
+/// Adds a quad for every live particle of every active particle system of `engine` (engine/anim),
+/// fading each out over its lifetime.
+void CollectParticles(class Engine& engine, std::vector<ParticleQuad>& out);
+
 /// A stable key for a ground mesh of this size and street style.
 std::uint64_t GroundVariant(Vector3 size, const GroundStyle& style);
 

@@ -44,6 +44,7 @@ void RenderModule::OnRender() {
   Camera* cam = Camera::main();
   if (cam) {
     BuildDrawList(Renderer::All(), *cam, AnimationInstancingManager::IsInstancing(), list_);
+    if (Engine::HasCurrent()) CollectParticles(Engine::Current(), list_.particles());
     for (auto& [id, source] : particleSources_) source(list_.particles());
   } else {
     list_.Clear();

@@ -28,8 +28,8 @@ class RenderModule : public EngineModule {
   /// What the last frame packed.
   const DrawList& drawList() const { return list_; }
 
-  /// Particle bursts come from whoever simulates them: each source adds its live particles
-  /// to the list every frame. Returns an id for RemoveParticleSource.
+  /// The particle systems of engine/anim are drawn every frame. Other particles can come from
+  /// sources that add theirs to the list each frame. Returns an id for RemoveParticleSource.
   using ParticleSource = std::function<void(std::vector<ParticleQuad>&)>;
   int AddParticleSource(ParticleSource source);
   void RemoveParticleSource(int id);

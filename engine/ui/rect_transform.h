@@ -2,7 +2,8 @@
 // of the parent), a pivot (fraction of itself), an offset from the anchors and a size, all in
 // the canvas's reference pixels. The layout writes the result into the object's Transform, whose
 // world position is then the pivot in screen pixels (bottom-left origin). Moving the Transform
-// directly (as markers that follow a leader do) is kept: the offset is taken from it.
+// directly (as markers that follow a leader do) is kept: the offset is taken from it (before the
+// first layout, only when the offset was left at zero).
 #pragma once
 
 #include "engine/core/component.h"

@@ -1,4 +1,5 @@
 #include "engine/anim/animation_instance.h"
+#include "engine/anim/particle_system.h"
 #include "engine/render/animation_manager.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/renderer.h"
@@ -119,6 +120,29 @@ TEST_F(RenderDrawList, FiguresArePosedByTheirAnimationPlayer) {
   const int running = clips[2].firstRow + static_cast<int>(0.1f * clips[2].framesPerSecond);
   EXPECT_EQ(inst[1].anim[0], static_cast<float>(running));
   (void)still;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderDrawList, LiveParticlesOfActiveSystemsBecomeQuadsThatFade) {
+  engine::ParticleSystemDef def;
+  def.burstCount = 12;
+  def.startColor = {0.2f, 0.4f, 1.0f, 1.0f};
+  def.startLifetime = 1.0f;
+  engine::Object& o = engine.CreateObject("Burst");
+  auto& ps = o.AddComponent<engine::ParticleSystem>(def);
+  engine::Object& other = engine.CreateObject("Idle burst");
+  other.AddComponent<engine::ParticleSystem>(def).Play();
+  other.SetActive(false);
+  ps.Play();
+  ps.Step(0.5f);
+  std::vector<engine::ParticleQuad> quads;
+  engine::CollectParticles(engine, quads);
+  ASSERT_EQ(quads.size(), 12u);
+  EXPECT_EQ(quads[0].color.b, 1.0f);
+  EXPECT_NEAR(quads[0].color.a, 0.5f, 0.05f);  // half its life gone
 }
 
 }  // namespace
