@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
-#include <box2d/box2d.h>
+#include <box2d/b2_broad_phase.h>
+#include <box2d/b2_collision.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,41 +14,68 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
 
+// How a step works, and why not b2World::Step.
+//
+// Everything that moves here is moved by its Transform (navigation, the character controller)
+// or by a velocity we integrate ourselves; nothing needs Box2D's solver. What a crowd needs is
+// the broad phase and a begin-overlap test, and b2World::Step costs far more than that for
+// thousands of sensors: each awake body is an island of its own (with its timers), and every
+// sensor pair is tested with the general GJK distance. So the world keeps Box2D's broad phase
+// (a dynamic AABB tree with fat boxes stretched along the motion) and does the rest itself:
+// pairs of overlapping fat boxes are kept like Box2D's contacts, tested exactly (circles and
+// oriented boxes) only when one side moved, and reported when they begin to touch. The same
+// tree answers ray casts and the character controller's queries.
+// Static colliders (buildings) live in a tree of their own: most moving things (people) do not
+// touch them at all, so their pair search never walks the buildings, and the character
+// controller searches the buildings alone.
+
 namespace engine {
 namespace {
 
-constexpr float kMinExtent = 0.005f;  // Box2D rejects degenerate polygons and circles
-constexpr float kPoseEpsilon = 1e-5f;
-// A move longer than this in one step is a teleport (Box2D caps a step's travel at 2 m).
-constexpr float kTeleport = 1.0f;
+constexpr float kMinExtent = 0.005f;
+constexpr float kPoseEpsilon = 1e-6f;
 
 enum class BodyKind { Static, Kinematic, Dynamic };
 
-/// One registered collider and what the world knows of it. Slots are stable (fixtures name
-/// them in their user data) and reused through a free list.
+/// One registered collider and what the world knows of it. Slots are stable (broad-phase
+/// proxies name them) and reused through a free list.
 struct Entry {
   Collider* collider = nullptr;
-  b2Body* body = nullptr;
-  b2Fixture* fixture = nullptr;
+  int proxy = b2BroadPhase::e_nullProxy;
+  int pairHead = -1;
   Rigidbody* rigidbody = nullptr;  // the one that moves it, if any
   const Object* key = nullptr;     // colliders with the same key never touch
   BodyKind bodyKind = BodyKind::Static;
-  bool ownDynamic = false;  // a dynamic Rigidbody on the collider's own object: pose is written back
+  bool ownDynamic = false;  // a dynamic Rigidbody on the collider's own object
   bool dirty = true;
+  bool moved = false;       // its pose or shape changed in this step
+  bool inStatics = false;   // which tree its proxy lives in
+  bool crossQuery = false;  // look for partners in the other tree this step
   // What the shape was built from, to notice changes.
   ColliderShape shape{};
   Vector3 scale{};
   bool trigger = false;
   int group = 0;
   int layer = 0;
-  std::uint32_t layerMask = 0;  // the matrix row of `layer`: which layers it touches
+  std::uint32_t layerMask = 0;  // the matrix row of `layer`
   std::uint32_t matrixVersion = 0;
-  // The world shape as of the last sync, for rays and the character controller.
-  b2Vec2 pos{0, 0};
+  // The world shape as of the last sync.
+  b2Vec2 pos{0, 0};     // the object's position on the plane
+  b2Vec2 center{0, 0};  // the shape's centre on the plane
   float cosA = 1, sinA = 0;
   b2Vec2 localCenter{0, 0};
   float hx = 0, hz = 0;  // box half extents, or radius in hx for circles
   float yMin = 0, yMax = 0;
+};
+
+/// Two colliders whose fat boxes overlap: a contact that may begin. Listed in both entries.
+struct Pair {
+  int a = -1, b = -1;
+  int next[2] = {-1, -1};
+  int prev[2] = {-1, -1};
+  bool touching = false;
+  bool fresh = true;
+  bool live = false;
 };
 
 struct ContactEvent {
@@ -58,24 +86,63 @@ struct ContactEvent {
 
 float ExtentClamp(float v) { return std::max(std::fabs(v), kMinExtent); }
 
+/// Whether two entries' shapes overlap on the plane; `point` is where.
+bool Overlap(const Entry& a, const Entry& b, b2Vec2& point) {
+  using Kind = ColliderShape::Kind;
+  const bool boxA = a.shape.kind == Kind::Box, boxB = b.shape.kind == Kind::Box;
+  if (!boxA && !boxB) {
+    const b2Vec2 d = b.center - a.center;
+    const float r = a.hx + b.hx;
+    if (d.LengthSquared() >= r * r) return false;
+    const float len = d.Length();
+    point = len > 1e-6f ? a.center + (a.hx / len) * d : a.center;
+    return true;
+  }
+  if (boxA != boxB) {
+    const Entry& box = boxA ? a : b;
+    const Entry& circle = boxA ? b : a;
+    const b2Vec2 rel = circle.center - box.center;
+    const float lx = box.cosA * rel.x + box.sinA * rel.y;
+    const float lz = -box.sinA * rel.x + box.cosA * rel.y;
+    const float cx = std::clamp(lx, -box.hx, box.hx), cz = std::clamp(lz, -box.hz, box.hz);
+    const float dx = lx - cx, dz = lz - cz;
+    if (dx * dx + dz * dz >= circle.hx * circle.hx) return false;
+    point = box.center + b2Vec2(box.cosA * cx - box.sinA * cz, box.sinA * cx + box.cosA * cz);
+    return true;
+  }
+  // Two oriented boxes: separating axes.
+  const b2Vec2 axes[4] = {{a.cosA, a.sinA}, {-a.sinA, a.cosA}, {b.cosA, b.sinA}, {-b.sinA, b.cosA}};
+  const b2Vec2 d = b.center - a.center;
+  for (const b2Vec2& n : axes) {
+    const float ra = a.hx * std::fabs(b2Dot(axes[0], n)) + a.hz * std::fabs(b2Dot(axes[1], n));
+    const float rb = b.hx * std::fabs(b2Dot(axes[2], n)) + b.hz * std::fabs(b2Dot(axes[3], n));
+    if (std::fabs(b2Dot(d, n)) >= ra + rb) return false;
+  }
+  point = 0.5f * (a.center + b.center);
+  return true;
+}
+
 }  // namespace
 
-struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
-  explicit Impl(const PhysicsWorldDef& d) : def(d), world(b2Vec2(0, 0)) {
-    world.SetAllowSleeping(false);
-    world.SetContinuousPhysics(false);
-    world.SetContactFilter(this);
-    world.SetContactListener(this);
+struct PhysicsWorld::Impl {
+  explicit Impl(const PhysicsWorldDef& d) : def(d) {
     entries.reserve(static_cast<std::size_t>(std::max(16, d.capacity)));
+    pairs.reserve(static_cast<std::size_t>(std::max(64, d.capacity * 8)));
+    crossQueries.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
     events.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
     dispatching.reserve(events.capacity());
   }
 
   PhysicsWorldDef def;
-  b2World world;
+  b2BroadPhase movers;
+  b2BroadPhase statics;
+  std::uint32_t moverLayers = 0, staticLayers = 0;  // layers present in each tree
+  std::vector<int> crossQueries;
   std::vector<Entry> entries;
   std::vector<int> freeSlots;
-  std::vector<int> planes;  // slots of plane colliders (no body)
+  std::vector<int> planes;  // slots of plane colliders (no proxy)
+  std::vector<Pair> pairs;
+  std::vector<int> freePairs;
   std::vector<ContactEvent> events;
   std::vector<ContactEvent> dispatching;
   std::vector<int> candidates;
@@ -84,32 +151,115 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
   int lastEventCount = 0;
   float lastDt = 0.02f;
 
-  Entry& At(b2Fixture* f) { return entries[static_cast<std::size_t>(f->GetUserData().pointer)]; }
+  static void* Data(int slot) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(slot)); }
+  static int Slot(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
+  b2BroadPhase& TreeOf(const Entry& e) { return e.inStatics ? statics : movers; }
+  const b2AABB& FatOf(const Entry& e) const { return (e.inStatics ? statics : movers).GetFatAABB(e.proxy); }
+  b2BroadPhase* queried = nullptr;  // the tree a query callback is answering for
+  int SlotOfProxy(int proxy) const { return Slot(queried->GetUserData(proxy)); }
 
-  // --- b2ContactFilter: the layer matrix, groups and same-body exclusion.
-  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
-    const Entry& a = At(fa);
-    const Entry& b = At(fb);
-    if (a.key == b.key) return false;
-    if (a.group != 0 && a.group == b.group) return false;
-    return static_cast<unsigned>(b.layer) < 32u && ((a.layerMask >> b.layer) & 1u);
+  // --- pairs
+
+  static int Side(const Pair& p, int slot) { return p.a == slot ? 0 : 1; }
+
+  bool Filtered(const Entry& a, const Entry& b) const {
+    if (a.key == b.key) return true;
+    if (a.bodyKind == BodyKind::Static && b.bodyKind == BodyKind::Static) return true;
+    if (a.group != 0 && a.group == b.group) return true;
+    return !(static_cast<unsigned>(b.layer) < 32u && ((a.layerMask >> b.layer) & 1u));
   }
 
-  // --- b2ContactListener: only record; nothing of the game may run inside the step.
-  void BeginContact(b2Contact* contact) override {
-    b2Fixture* fa = contact->GetFixtureA();
-    b2Fixture* fb = contact->GetFixtureB();
-    const bool trigger = fa->IsSensor() || fb->IsSensor();
-    b2Vec2 point = 0.5f * (fa->GetBody()->GetPosition() + fb->GetBody()->GetPosition());
-    if (!trigger) {
-      b2WorldManifold wm;
-      contact->GetWorldManifold(&wm);
-      const int n = contact->GetManifold()->pointCount;
-      if (n == 1) point = wm.points[0];
-      if (n == 2) point = 0.5f * (wm.points[0] + wm.points[1]);
+  /// Called by the broad phase for every new overlap of fat boxes.
+  void AddPair(void* dataA, void* dataB) {
+    const int sa = Slot(dataA), sb = Slot(dataB);
+    if (sa == sb) return;
+    Entry& a = entries[static_cast<std::size_t>(sa)];
+    Entry& b = entries[static_cast<std::size_t>(sb)];
+    if (!a.collider || !b.collider || Filtered(a, b)) return;
+    // Already paired? Walk the shorter list (a leader may have fifty partners, a person few).
+    int walk = sa, other = sb;
+    int lenA = 0, lenB = 0;
+    for (int p = a.pairHead; p >= 0 && lenA <= lenB + 8; ++lenA) p = pairs[static_cast<std::size_t>(p)].next[Side(pairs[static_cast<std::size_t>(p)], sa)];
+    for (int p = b.pairHead; p >= 0 && lenB <= lenA; ++lenB) p = pairs[static_cast<std::size_t>(p)].next[Side(pairs[static_cast<std::size_t>(p)], sb)];
+    if (lenB < lenA) std::swap(walk, other);
+    for (int p = entries[static_cast<std::size_t>(walk)].pairHead; p >= 0;) {
+      const Pair& q = pairs[static_cast<std::size_t>(p)];
+      if (q.a == other || q.b == other) return;
+      p = q.next[Side(q, walk)];
     }
-    events.push_back({Handle<Collider>(At(fa).collider), Handle<Collider>(At(fb).collider), trigger, point});
+    int index;
+    if (!freePairs.empty()) {
+      index = freePairs.back();
+      freePairs.pop_back();
+    } else {
+      index = static_cast<int>(pairs.size());
+      pairs.emplace_back();
+    }
+    Pair& p = pairs[static_cast<std::size_t>(index)];
+    p = Pair{};
+    p.a = sa;
+    p.b = sb;
+    p.live = true;
+    Link(index, sa, 0);
+    Link(index, sb, 1);
   }
+
+  void Link(int index, int slot, int side) {
+    Entry& e = entries[static_cast<std::size_t>(slot)];
+    Pair& p = pairs[static_cast<std::size_t>(index)];
+    p.next[side] = e.pairHead;
+    p.prev[side] = -1;
+    if (e.pairHead >= 0) {
+      Pair& head = pairs[static_cast<std::size_t>(e.pairHead)];
+      head.prev[Side(head, slot)] = index;
+    }
+    e.pairHead = index;
+  }
+
+  void Unlink(int index, int slot, int side) {
+    Pair& p = pairs[static_cast<std::size_t>(index)];
+    const int n = p.next[side], pv = p.prev[side];
+    if (pv >= 0) {
+      Pair& q = pairs[static_cast<std::size_t>(pv)];
+      q.next[Side(q, slot)] = n;
+    } else {
+      entries[static_cast<std::size_t>(slot)].pairHead = n;
+    }
+    if (n >= 0) {
+      Pair& q = pairs[static_cast<std::size_t>(n)];
+      q.prev[Side(q, slot)] = pv;
+    }
+  }
+
+  void DestroyPair(int index) {
+    Pair& p = pairs[static_cast<std::size_t>(index)];
+    Unlink(index, p.a, 0);
+    Unlink(index, p.b, 1);
+    p.live = false;
+    freePairs.push_back(index);
+  }
+
+  void DestroyPairsOf(int slot) {
+    while (entries[static_cast<std::size_t>(slot)].pairHead >= 0) DestroyPair(entries[static_cast<std::size_t>(slot)].pairHead);
+  }
+
+  /// After a layer, group or matrix change: drops pairs the filter now refuses, and has the
+  /// broad phase report this entry's overlaps again so that newly allowed pairs are found.
+  void Refilter(int slot) {
+    Entry& e = entries[static_cast<std::size_t>(slot)];
+    for (int p = e.pairHead; p >= 0;) {
+      Pair& q = pairs[static_cast<std::size_t>(p)];
+      const int next = q.next[Side(q, slot)];
+      if (Filtered(entries[static_cast<std::size_t>(q.a)], entries[static_cast<std::size_t>(q.b)])) DestroyPair(p);
+      p = next;
+    }
+    if (e.proxy != b2BroadPhase::e_nullProxy) {
+      TreeOf(e).TouchProxy(e.proxy);
+      e.crossQuery = true;
+    }
+  }
+
+  // --- bodies
 
   static BodyKind KindOf(const Collider& c, Rigidbody*& rb, const Object*& key, bool& ownDynamic) {
     rb = nullptr;
@@ -127,22 +277,6 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
     return BodyKind::Static;
   }
 
-  /// Shapes the fixture from the collider's fields and scale; true when the fixture must be
-  /// made anew (it has none yet or its kind changed).
-  void WriteShape(Entry& e, b2Shape& out) {
-    const ColliderShape& s = e.shape;
-    const Vector3 sc = e.scale;
-    const b2Vec2 c(s.center.x * sc.x, s.center.z * sc.z);
-    if (s.kind == ColliderShape::Kind::Box) {
-      auto& poly = static_cast<b2PolygonShape&>(out);
-      poly.SetAsBox(e.hx, e.hz, c, 0);
-    } else {
-      auto& circle = static_cast<b2CircleShape&>(out);
-      circle.m_radius = e.hx;
-      circle.m_p = c;
-    }
-  }
-
   void ComputeExtents(Entry& e) {
     const ColliderShape& s = e.shape;
     const Vector3 sc = e.scale;
@@ -156,47 +290,26 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
     }
   }
 
-  void DestroyBody(Entry& e) {
-    if (e.body) world.DestroyBody(e.body);
-    e.body = nullptr;
-    e.fixture = nullptr;
-  }
-
-  void CreateBody(Entry& e, int slot) {
-    b2BodyDef bd;
-    bd.type = e.bodyKind == BodyKind::Static ? b2_staticBody : b2_dynamicBody;
-    bd.position = e.pos;
-    bd.angle = std::atan2(e.sinA, e.cosA);
-    bd.fixedRotation = true;
-    bd.gravityScale = 0;
-    bd.allowSleep = false;
-    e.body = world.CreateBody(&bd);
-    CreateFixture(e, slot);
-  }
-
-  void CreateFixture(Entry& e, int slot) {
-    b2FixtureDef fd;
-    b2PolygonShape poly;
-    b2CircleShape circle;
-    b2Shape* shape = &circle;
-    if (e.shape.kind == ColliderShape::Kind::Box) shape = &poly;
-    WriteShape(e, *shape);
-    fd.shape = shape;
-    fd.isSensor = e.trigger;
-    fd.density = 1;
-    fd.friction = 0;
-    fd.userData.pointer = static_cast<std::uintptr_t>(slot);
-    e.fixture = e.body->CreateFixture(&fd);
+  b2AABB BoxOf(const Entry& e) const {
+    float ex = e.hx, ez = e.hz;
+    if (e.shape.kind == ColliderShape::Kind::Box) {
+      ex = e.hx * std::fabs(e.cosA) + e.hz * std::fabs(e.sinA);
+      ez = e.hx * std::fabs(e.sinA) + e.hz * std::fabs(e.cosA);
+    }
+    b2AABB box;
+    box.lowerBound = e.center - b2Vec2(ex, ez);
+    box.upperBound = e.center + b2Vec2(ex, ez);
+    return box;
   }
 
   /// Brings one entry in line with its collider and Transform.
-  void Sync(Entry& e, int slot) {
+  void Sync(Entry& e, int slot, bool stepping) {
     Collider& c = *e.collider;
-    const Transform& t = c.gameObject().transform();
-    const Vector3 wp = t.position();
+    Transform& t = c.gameObject().transform();
+    Vector3 wp = t.position();
     const Vector3 scale = t.lossyScale();
     const ColliderShape shape = c.shape();
-    bool rebuild = e.dirty;
+    const bool rebuild = e.dirty;
     if (e.dirty) {
       e.bodyKind = KindOf(c, e.rigidbody, e.key, e.ownDynamic);
       --pendingCount;
@@ -204,17 +317,41 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
     }
     const bool shapeChanged = shape.kind != e.shape.kind || !(shape.center == e.shape.center) ||
                               !(shape.size == e.shape.size) || !(scale == e.scale);
-    const bool kindChanged = shape.kind != e.shape.kind;
     e.shape = shape;
     e.scale = scale;
+    const int layer = c.gameObject().layer();
+    const bool refilter = rebuild || layer != e.layer || c.collisionGroup != e.group ||
+                          e.matrixVersion != Physics::matrixVersion();
+    e.layer = layer;
+    e.group = c.collisionGroup;
+    if (refilter) {
+      e.layerMask = 0;
+      for (int l = 0; l < Physics::kLayerCount; ++l)
+        if (Physics::LayersCollide(layer, l)) e.layerMask |= 1u << l;
+      e.matrixVersion = Physics::matrixVersion();
+    }
+    e.trigger = c.isTrigger;
     if (shape.kind == ColliderShape::Kind::Plane) {
       e.yMin = e.yMax = wp.y;
-      e.layer = c.gameObject().layer();
       return;
     }
     if (shapeChanged) ComputeExtents(e);
 
+    if (stepping && e.ownDynamic && e.rigidbody) {
+      // Moved by its velocity; a solid one is pushed out of static solids on the way.
+      const Vector3 v = e.rigidbody->velocity;
+      Vector3 next = wp + Vector3{v.x, 0, v.z} * lastDt;
+      if (!e.trigger) {
+        bool pushed = false;
+        next = ResolveAt(slot, next, std::max(e.hx, e.hz), pushed);
+      }
+      e.rigidbody->velocity = {(next.x - wp.x) / lastDt, v.y, (next.z - wp.z) / lastDt};
+      t.SetPosition(next);
+      wp = next;
+    }
+
     // Yaw only; a circle centred on its object does not care.
+    const float oldCos = e.cosA, oldSin = e.sinA;
     if (shape.kind == ColliderShape::Kind::Box || e.localCenter.x != 0 || e.localCenter.y != 0) {
       const Vector3 r = t.rotation() * Vector3::right();
       const float len = std::sqrt(r.x * r.x + r.z * r.z);
@@ -230,96 +367,104 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
     const float hy = std::fabs(shape.size.y * scale.y) * 0.5f;
     e.yMin = cy - hy;
     e.yMax = cy + hy;
-    const b2Vec2 target(wp.x, wp.z);
-
-    const bool trigger = c.isTrigger;
-    const int layer = c.gameObject().layer();
-    const bool refilter = layer != e.layer || c.collisionGroup != e.group ||
-                          e.matrixVersion != Physics::matrixVersion();
-    e.layer = layer;
-    if (refilter || rebuild || !e.body) {
-      e.layerMask = 0;
-      for (int l = 0; l < Physics::kLayerCount; ++l)
-        if (Physics::LayersCollide(layer, l)) e.layerMask |= 1u << l;
+    const b2Vec2 pos(wp.x, wp.z);
+    const b2Vec2 center = pos + b2Vec2(e.cosA * e.localCenter.x - e.sinA * e.localCenter.y,
+                                       e.sinA * e.localCenter.x + e.cosA * e.localCenter.y);
+    const bool wantStatics = e.bodyKind == BodyKind::Static;
+    if (e.proxy != b2BroadPhase::e_nullProxy && wantStatics != e.inStatics) {
+      // Its body kind changed: the proxy moves to the other tree, and its pairs start over.
+      DestroyPairsOf(slot);
+      TreeOf(e).DestroyProxy(e.proxy);
+      e.proxy = b2BroadPhase::e_nullProxy;
     }
-    e.group = c.collisionGroup;
-    e.matrixVersion = Physics::matrixVersion();
-
-    if (rebuild || !e.body) {
-      e.trigger = trigger;
-      e.pos = target;
-      DestroyBody(e);
-      CreateBody(e, slot);
-      return;
-    }
-    if (kindChanged) {
-      e.body->DestroyFixture(e.fixture);
-      e.trigger = trigger;
-      CreateFixture(e, slot);
-    } else if (shapeChanged) {
-      // In place, so that contacts that already touch stay touching (and are not reported again).
-      WriteShape(e, *e.fixture->GetShape());
-      if (e.bodyKind == BodyKind::Dynamic) e.body->ResetMassData();
-    }
-    if (trigger != e.trigger) {
-      e.trigger = trigger;
-      e.fixture->SetSensor(trigger);
-    }
-    if (refilter) e.fixture->Refilter();
-
-    if (e.ownDynamic) {
-      // Moved by the solver; the Transform wins only if someone moved it since the last step.
-      const b2Vec2 bp = e.body->GetPosition();
-      if (std::fabs(bp.x - target.x) > kPoseEpsilon || std::fabs(bp.y - target.y) > kPoseEpsilon)
-        e.body->SetTransform(target, e.body->GetAngle());
-      else if (shapeChanged)
-        e.body->SetTransform(bp, e.body->GetAngle());
-      const Vector3 v = e.rigidbody->velocity;
-      e.body->SetLinearVelocity(b2Vec2(v.x, v.z));
-      e.pos = e.body->GetPosition();
-      return;
-    }
-    const b2Vec2 bp = e.body->GetPosition();
-    const float angle = std::atan2(e.sinA, e.cosA);
-    const b2Vec2 delta = target - bp;
-    const bool turned = std::fabs(e.body->GetAngle() - angle) > 1e-4f;
-    if (e.bodyKind == BodyKind::Static || turned || shapeChanged || delta.LengthSquared() > kTeleport * kTeleport) {
-      // SetTransform also refreshes the broad-phase box after an in-place shape change.
-      if (turned || shapeChanged || delta.LengthSquared() > kPoseEpsilon * kPoseEpsilon) e.body->SetTransform(target, angle);
-      if (e.bodyKind != BodyKind::Static) e.body->SetLinearVelocity(b2Vec2(0, 0));
+    if (e.proxy == b2BroadPhase::e_nullProxy) {
+      e.pos = pos;
+      e.center = center;
+      e.inStatics = wantStatics;
+      e.proxy = TreeOf(e).CreateProxy(BoxOf(e), Data(slot));
+      e.moved = true;
+      e.crossQuery = true;
     } else {
-      // Moved by velocity over the step: Box2D then stretches the broad-phase box along the
-      // motion, and the tree is rebuilt every few steps instead of every step. The contact
-      // is seen at the next step's collide, one step later than a teleport.
-      e.body->SetLinearVelocity((1.0f / lastDt) * delta);
+      const b2Vec2 displacement = center - e.center;
+      const bool movedNow = shapeChanged || std::fabs(displacement.x) > kPoseEpsilon ||
+                            std::fabs(displacement.y) > kPoseEpsilon || oldCos != e.cosA || oldSin != e.sinA;
+      e.pos = pos;
+      e.center = center;
+      if (movedNow) {
+        // The broad phase keeps a fat box stretched along the motion and only rebuilds the
+        // tree when the shape leaves it.
+        const b2AABB before = FatOf(e);
+        TreeOf(e).MoveProxy(e.proxy, BoxOf(e), displacement);
+        const b2AABB& after = FatOf(e);
+        // Re-inserted with a new fat box: partners in the other tree may have come in reach.
+        if (!(before.lowerBound == after.lowerBound) || !(before.upperBound == after.upperBound)) e.crossQuery = true;
+        e.moved = true;
+      }
     }
-    e.pos = target;
+    if (refilter) Refilter(slot);
+    if (e.crossQuery) crossQueries.push_back(slot);
   }
 
   void SyncAll() {
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].collider) Sync(entries[i], static_cast<int>(i));
+    moverLayers = staticLayers = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Entry& e = entries[i];
+      if (!e.collider) continue;
+      Sync(e, static_cast<int>(i), true);
+      if (e.proxy != b2BroadPhase::e_nullProxy) (e.inStatics ? staticLayers : moverLayers) |= 1u << (e.layer & 31);
+    }
   }
 
   void SyncPending() {
     if (pendingCount <= 0) return;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].collider && entries[i].dirty) Sync(entries[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Entry& e = entries[i];
+      if (!e.collider || !e.dirty) continue;
+      Sync(e, static_cast<int>(i), false);
+      if (e.proxy != b2BroadPhase::e_nullProxy) (e.inStatics ? staticLayers : moverLayers) |= 1u << (e.layer & 31);
+    }
   }
 
-  void WriteBack() {
-    for (Entry& e : entries) {
-      if (!e.collider || !e.ownDynamic || !e.body) continue;
-      const b2Vec2 p = e.body->GetPosition();
-      Transform& t = e.collider->gameObject().transform();
-      Vector3 wp = t.position();
-      wp.x = p.x;
-      wp.z = p.y;
-      t.SetPosition(wp);
-      const b2Vec2 v = e.body->GetLinearVelocity();
-      e.rigidbody->velocity = {v.x, e.rigidbody->velocity.y, v.y};
-      e.pos = p;
+  /// Pairs across the two trees, for entries whose fat box changed.
+  void CrossPairs() {
+    for (int slot : crossQueries) {
+      Entry& e = entries[static_cast<std::size_t>(slot)];
+      e.crossQuery = false;
+      if (!e.collider || e.proxy == b2BroadPhase::e_nullProxy) continue;
+      if (!(e.layerMask & (e.inStatics ? moverLayers : staticLayers))) continue;
+      candidates.clear();
+      queried = e.inStatics ? &movers : &statics;
+      queried->Query(this, FatOf(e));
+      for (int other : candidates) AddPair(Data(slot), Data(other));
     }
+    crossQueries.clear();
+  }
+
+  /// Updates every pair with a side that moved; records the overlaps that began.
+  void Collide() {
+    movers.UpdatePairs(this);
+    statics.UpdatePairs(this);
+    CrossPairs();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      Pair& p = pairs[i];
+      if (!p.live) continue;
+      const Entry& a = entries[static_cast<std::size_t>(p.a)];
+      const Entry& b = entries[static_cast<std::size_t>(p.b)];
+      if (!p.fresh && !a.moved && !b.moved) continue;
+      p.fresh = false;
+      const bool fatOverlap = a.inStatics == b.inStatics ? TreeOf(a).TestOverlap(a.proxy, b.proxy)
+                                                          : b2TestOverlap(FatOf(a), FatOf(b));
+      if (!fatOverlap) {
+        DestroyPair(static_cast<int>(i));
+        continue;
+      }
+      b2Vec2 point;
+      const bool now = Overlap(a, b, point);
+      if (now && !p.touching)
+        events.push_back({Handle<Collider>(a.collider), Handle<Collider>(b.collider), a.trigger || b.trigger, point});
+      p.touching = now;
+    }
+    for (Entry& e : entries) e.moved = false;
   }
 
   bool TriggerVisible(const Entry& e, QueryTriggerInteraction q) const {
@@ -331,9 +476,9 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
   /// Where the ray (origin o, unit direction d) first meets an entry's solid, within [0, best).
   bool Intersect(const Entry& e, Vector3 o, Vector3 d, float best, float& tHit, Vector3& normal) const {
     // Into the shape's frame on the plane: relative to its centre, unrotated.
-    const float rx = o.x - e.pos.x, rz = o.z - e.pos.y;
-    float lx = e.cosA * rx + e.sinA * rz - e.localCenter.x;
-    float lz = -e.sinA * rx + e.cosA * rz - e.localCenter.y;
+    const float rx = o.x - e.center.x, rz = o.z - e.center.y;
+    const float lx = e.cosA * rx + e.sinA * rz;
+    const float lz = -e.sinA * rx + e.cosA * rz;
     const float dx = e.cosA * d.x + e.sinA * d.z;
     const float dz = -e.sinA * d.x + e.cosA * d.z;
     const float ly = o.y;
@@ -411,25 +556,116 @@ struct PhysicsWorld::Impl : public b2ContactFilter, public b2ContactListener {
     normal = fn;
     return true;
   }
-};
 
-namespace {
-
-struct RayCandidates : public b2RayCastCallback {
-  std::vector<int>* out;
-  float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float) override {
-    out->push_back(static_cast<int>(f->GetUserData().pointer));
-    return 1;  // keep going: the nearest in 3D is decided afterwards
-  }
-};
-
-struct AabbCandidates : public b2QueryCallback {
-  std::vector<int>* out;
-  bool ReportFixture(b2Fixture* f) override {
-    out->push_back(static_cast<int>(f->GetUserData().pointer));
+  // --- broad-phase query callbacks
+  bool QueryCallback(int proxy) {
+    candidates.push_back(SlotOfProxy(proxy));
     return true;
   }
+
+  struct RayState {
+    Vector3 origin, dir;
+    float reach, best;
+    int bestSlot;
+    Vector3 normal;
+    std::uint32_t mask;
+    QueryTriggerInteraction triggers;
+  } ray{};
+
+  bool Visible(const Entry& e, std::uint32_t mask, QueryTriggerInteraction q) const {
+    return e.collider && static_cast<unsigned>(e.layer) < 32u && ((mask >> e.layer) & 1u) && TriggerVisible(e, q);
+  }
+
+  void TryRay(int slot) {
+    const Entry& e = entries[static_cast<std::size_t>(slot)];
+    if (!Visible(e, ray.mask, ray.triggers)) return;
+    float t;
+    Vector3 n;
+    if (Intersect(e, ray.origin, ray.dir, ray.best, t, n)) {
+      ray.best = t;
+      ray.bestSlot = slot;
+      ray.normal = n;
+    }
+  }
+
+  float RayCastCallback(const b2RayCastInput& input, int proxy) {
+    TryRay(SlotOfProxy(proxy));
+    return std::min(input.maxFraction, ray.best / ray.reach);  // nothing beyond the nearest hit matters
+  }
+
+  /// Pushes a cylinder at `position` out of every static solid that `slot`'s layer touches.
+  Vector3 ResolveAt(int slot, Vector3 position, float radius, bool& pushed);
 };
+
+Vector3 PhysicsWorld::Impl::ResolveAt(int slot, Vector3 position, float radius, bool& pushed) {
+  pushed = false;
+  const Entry* self = slot >= 0 ? &entries[static_cast<std::size_t>(slot)] : nullptr;
+  b2Vec2 p(position.x, position.z);
+  for (int pass = 0; pass < 4; ++pass) {
+    candidates.clear();
+    b2AABB box;
+    box.lowerBound = p - b2Vec2(radius, radius);
+    box.upperBound = p + b2Vec2(radius, radius);
+    queried = &statics;
+    statics.Query(this, box);
+    bool any = false;
+    for (int other : candidates) {
+      const Entry& e = entries[static_cast<std::size_t>(other)];
+      if (!e.collider || e.trigger || e.bodyKind != BodyKind::Static || other == slot) continue;
+      if (self) {
+        if (e.key == self->key) continue;
+        if (e.group != 0 && e.group == self->group) continue;
+        if (!((self->layerMask >> e.layer) & 1u)) continue;
+      }
+      const float rx = p.x - e.center.x, rz = p.y - e.center.y;
+      const float lx = e.cosA * rx + e.sinA * rz;
+      const float lz = -e.sinA * rx + e.cosA * rz;
+      float nx, nz, depth;
+      if (e.shape.kind == ColliderShape::Kind::Box) {
+        const float cx = std::clamp(lx, -e.hx, e.hx), cz = std::clamp(lz, -e.hz, e.hz);
+        const float ox = lx - cx, oz = lz - cz;
+        const float dist2 = ox * ox + oz * oz;
+        if (dist2 >= radius * radius) continue;
+        if (dist2 > 1e-12f) {
+          const float dist = std::sqrt(dist2);
+          nx = ox / dist;
+          nz = oz / dist;
+          depth = radius - dist;
+        } else {
+          // Centre inside the box: out through the nearest face.
+          const float px = e.hx - std::fabs(lx), pz = e.hz - std::fabs(lz);
+          if (px < pz) {
+            nx = lx < 0 ? -1.0f : 1.0f;
+            nz = 0;
+            depth = px + radius;
+          } else {
+            nx = 0;
+            nz = lz < 0 ? -1.0f : 1.0f;
+            depth = pz + radius;
+          }
+        }
+      } else {
+        const float dist = std::sqrt(lx * lx + lz * lz);
+        const float sum = radius + e.hx;
+        if (dist >= sum) continue;
+        nx = dist > 1e-6f ? lx / dist : 1.0f;
+        nz = dist > 1e-6f ? lz / dist : 0.0f;
+        depth = sum - dist;
+      }
+      const float wx = e.cosA * nx - e.sinA * nz;
+      const float wz = e.sinA * nx + e.cosA * nz;
+      p += (depth + 1e-4f) * b2Vec2(wx, wz);
+      any = true;
+    }
+    if (!any) break;
+    pushed = true;
+  }
+  position.x = p.x;
+  position.z = p.y;
+  return position;
+}
+
+namespace {
 
 /// Calls every live component of `o` with `call`; stops once `other` or `self` is gone.
 template <class Fn>
@@ -487,7 +723,9 @@ void PhysicsWorld::Remove(Collider& c) {
   if (c.world_ != this || c.slot_ < 0) return;
   Impl& m = *impl_;
   Entry& e = m.entries[static_cast<std::size_t>(c.slot_)];
-  m.DestroyBody(e);
+  m.DestroyPairsOf(c.slot_);
+  if (e.proxy != b2BroadPhase::e_nullProxy) m.TreeOf(e).DestroyProxy(e.proxy);
+  if (e.crossQuery) std::erase(m.crossQueries, c.slot_);
   if (e.dirty) --m.pendingCount;
   if (e.shape.kind == ColliderShape::Kind::Plane) std::erase(m.planes, c.slot_);
   e = Entry{};
@@ -507,16 +745,14 @@ void PhysicsWorld::MarkDirty(Collider& c) {
 void PhysicsWorld::OnPhysicsStep(float dt) {
   Impl& m = *impl_;
   m.lastDt = dt > 1e-6f ? dt : 0.02f;
-  m.SyncAll();
   m.events.clear();
-  m.world.Step(dt, 4, 2);
-  m.WriteBack();
+  m.SyncAll();
+  m.Collide();
   m.lastEventCount = static_cast<int>(m.events.size());
 }
 
 void PhysicsWorld::OnAfterPhysicsStep() {
   Impl& m = *impl_;
-  // A callback may start another step (it cannot, but may query): dispatch from a copy.
   m.dispatching.swap(m.events);
   m.events.clear();
   for (const ContactEvent& ev : m.dispatching) {
@@ -557,137 +793,56 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   const Vector3 d = direction.normalized();
   if (d.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
   m.SyncPending();
-  float best = std::min(maxDistance, m.def.maxRayDistance);
-  const float reach = best;
-  int bestSlot = -1;
-  Vector3 bestNormal{};
+  const float reach = std::min(maxDistance, m.def.maxRayDistance);
+  m.ray = {origin, d, reach, reach, -1, {}, layerMask, triggers};
 
-  auto visible = [&](const Entry& e) {
-    return e.collider && ((layerMask >> (e.layer & 31)) & 1u) && e.layer >= 0 && e.layer < 32 &&
-           m.TriggerVisible(e, triggers);
-  };
   for (int slot : m.planes) {
     const Entry& e = m.entries[static_cast<std::size_t>(slot)];
-    if (!visible(e) || std::fabs(d.y) < 1e-9f) continue;
+    if (!m.Visible(e, layerMask, triggers) || std::fabs(d.y) < 1e-9f) continue;
     const float t = (e.yMin - origin.y) / d.y;
-    if (t >= 0 && t < best) {
-      best = t;
-      bestSlot = slot;
-      bestNormal = Vector3::up();
+    if (t >= 0 && t < m.ray.best) {
+      m.ray.best = t;
+      m.ray.bestSlot = slot;
+      m.ray.normal = Vector3::up();
     }
   }
-
-  m.candidates.clear();
   const b2Vec2 p1(origin.x, origin.z);
   const b2Vec2 p2(origin.x + d.x * reach, origin.z + d.z * reach);
   if (b2DistanceSquared(p1, p2) > 1e-8f) {
-    RayCandidates rc;
-    rc.out = &m.candidates;
-    m.world.RayCast(&rc, p1, p2);
-  }
-  {
-    // Footprints that contain the start: a 2D ray cast does not report those.
-    AabbCandidates qc;
-    qc.out = &m.candidates;
+    b2RayCastInput input;
+    input.p1 = p1;
+    input.p2 = p2;
+    input.maxFraction = 1;
+    m.queried = &m.movers;
+    m.movers.RayCast(&m, input);
+    input.maxFraction = 1;
+    m.queried = &m.statics;
+    m.statics.RayCast(&m, input);
+  } else {
+    // Straight up or down: only what stands under the start.
+    m.candidates.clear();
     b2AABB box;
     box.lowerBound = p1 - b2Vec2(0.01f, 0.01f);
     box.upperBound = p1 + b2Vec2(0.01f, 0.01f);
-    m.world.QueryAABB(&qc, box);
+    m.queried = &m.movers;
+    m.movers.Query(&m, box);
+    m.queried = &m.statics;
+    m.statics.Query(&m, box);
+    for (int slot : m.candidates) m.TryRay(slot);
   }
-  for (int slot : m.candidates) {
-    const Entry& e = m.entries[static_cast<std::size_t>(slot)];
-    if (!visible(e)) continue;
-    float t;
-    Vector3 n;
-    if (m.Intersect(e, origin, d, best, t, n)) {
-      best = t;
-      bestSlot = slot;
-      bestNormal = n;
-    }
-  }
-  if (bestSlot < 0) return false;
-  hit.collider = m.entries[static_cast<std::size_t>(bestSlot)].collider;
-  hit.distance = best;
-  hit.point = origin + d * best;
-  hit.normal = bestNormal;
+  if (m.ray.bestSlot < 0) return false;
+  hit.collider = m.entries[static_cast<std::size_t>(m.ray.bestSlot)].collider;
+  hit.distance = m.ray.best;
+  hit.point = origin + d * m.ray.best;
+  hit.normal = m.ray.normal;
   return true;
 }
 
 Vector3 PhysicsWorld::ResolveStaticOverlap(const Collider& self, Vector3 position, float radius, bool& pushed) {
   Impl& m = *impl_;
   m.SyncPending();
-  pushed = false;
-  const int layer = self.gameObject().layer();
-  const Object* selfKey = &self.gameObject();
-  if (self.registered() && self.slot_ >= 0) selfKey = m.entries[static_cast<std::size_t>(self.slot_)].key;
-  b2Vec2 p(position.x, position.z);
-  for (int pass = 0; pass < 4; ++pass) {
-    m.candidates.clear();
-    AabbCandidates qc;
-    qc.out = &m.candidates;
-    b2AABB box;
-    box.lowerBound = p - b2Vec2(radius, radius);
-    box.upperBound = p + b2Vec2(radius, radius);
-    m.world.QueryAABB(&qc, box);
-    bool any = false;
-    for (int slot : m.candidates) {
-      const Entry& e = m.entries[static_cast<std::size_t>(slot)];
-      if (!e.collider || e.trigger || e.bodyKind != BodyKind::Static || e.key == selfKey) continue;
-      if (e.group != 0 && e.group == self.collisionGroup) continue;
-      if (!Physics::LayersCollide(layer, e.layer)) continue;
-      // Into the shape's frame.
-      const float rx = p.x - e.pos.x, rz = p.y - e.pos.y;
-      const float lx = e.cosA * rx + e.sinA * rz - e.localCenter.x;
-      const float lz = -e.sinA * rx + e.cosA * rz - e.localCenter.y;
-      float nx, nz, depth;
-      if (e.shape.kind == ColliderShape::Kind::Box) {
-        const float cx = std::clamp(lx, -e.hx, e.hx), cz = std::clamp(lz, -e.hz, e.hz);
-        const float ox = lx - cx, oz = lz - cz;
-        const float dist2 = ox * ox + oz * oz;
-        if (dist2 >= radius * radius) continue;
-        if (dist2 > 1e-12f) {
-          const float dist = std::sqrt(dist2);
-          nx = ox / dist;
-          nz = oz / dist;
-          depth = radius - dist;
-        } else {
-          // Centre inside the box: out through the nearest face.
-          const float px = e.hx - std::fabs(lx), pz = e.hz - std::fabs(lz);
-          if (px < pz) {
-            nx = lx < 0 ? -1.0f : 1.0f;
-            nz = 0;
-            depth = px + radius;
-          } else {
-            nx = 0;
-            nz = lz < 0 ? -1.0f : 1.0f;
-            depth = pz + radius;
-          }
-        }
-      } else {
-        const float dist = std::sqrt(lx * lx + lz * lz);
-        const float sum = radius + e.hx;
-        if (dist >= sum) continue;
-        if (dist > 1e-6f) {
-          nx = lx / dist;
-          nz = lz / dist;
-        } else {
-          nx = 1;
-          nz = 0;
-        }
-        depth = sum - dist;
-      }
-      // Back to world axes.
-      const float wx = e.cosA * nx - e.sinA * nz;
-      const float wz = e.sinA * nx + e.cosA * nz;
-      p += (depth + 1e-4f) * b2Vec2(wx, wz);
-      any = true;
-    }
-    if (!any) break;
-    pushed = true;
-  }
-  position.x = p.x;
-  position.z = p.y;
-  return position;
+  const int slot = self.world_ == this ? self.slot_ : -1;
+  return m.ResolveAt(slot, position, radius, pushed);
 }
 
 }  // namespace engine

@@ -1,8 +1,10 @@
-// The physics module: holds a Box2D world on the ground plane (x, z) and runs it at the fixed
-// step. Add one to the engine (engine.AddModule(world)); colliders register themselves.
+// The physics module: contacts on the ground plane (x, z), run at the fixed step over Box2D's
+// broad phase (see physics_world.cpp for why not b2World::Step). Add one to the engine
+// (engine.AddModule(world)); colliders register themselves.
 //
-// Each step: bring every body up to its Transform (new, rescaled or re-layered shapes are
-// rebuilt), step, and collect the contacts that began. After the step those are dispatched:
+// Each step: bring every collider up to its Transform (new, rescaled or re-layered shapes are
+// refreshed), integrate dynamic Rigidbodies, find the pairs that overlap, and collect the
+// overlaps that began; they are evaluated at the poses of this step. After the step those are dispatched:
 // OnTriggerEnter(other) to every live component of both objects when either collider is a
 // trigger, else OnCollisionEnter(collision) on both. Callbacks may create, deactivate or destroy
 // objects: events whose collider is gone or disabled are skipped.
@@ -10,8 +12,7 @@
 // Making a world resets the layer matrix and queriesHitTriggers to their defaults, so an
 // earlier engine in the process leaves nothing behind.
 //
-// Sleeping is off: bodies moved by their Transform would otherwise fall asleep and stop
-// reporting contacts.
+// Nothing sleeps: a collider moved only through its Transform keeps reporting contacts.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,10 @@
 //
 // Kinematic (the default here, since people and leaders are moved by navigation or by a
 // character controller): the body follows the object's Transform at every step.
-// Dynamic: the body moves by `velocity`, is pushed by solid colliders, and writes its pose back
-// to the Transform after each step.
+// Dynamic: the body moves by `velocity` each step and, unless it is a trigger, is pushed out of
+// static solid colliders (as a circle of its footprint's larger half extent); its Transform and
+// velocity are updated before the step's contacts are found. Moving bodies do not push each
+// other: there is no solver, since everything in this game is moved by navigation or by hand.
 #pragma once
 
 #include "engine/core/component.h"

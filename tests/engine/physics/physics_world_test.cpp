@@ -317,6 +317,24 @@ TEST_F(PhysicsTest, CharacterControllerIgnoresTriggersAndMovingBodies) {
   EXPECT_NEAR(player.transform().position().z, 10.0f, 1e-4f);
 }
 
+TEST_F(PhysicsTest, CharacterControllerReportsThePeopleItRunsInto) {
+  Object& player = engine.CreateObject("Player");
+  player.SetLayer(7);
+  auto& cc = player.AddComponent<CharacterController>();
+  player.AddComponent<Recorder>();
+  Object& standing = Person("Standing", {0, 0, 3}, 20);
+  Object& walking = Person("Walking", {-5, 0, 6}, 20);
+  Step();
+  for (int i = 0; i < 30; ++i) {
+    cc.Move({0, 0, 0.2f});
+    walking.transform().Translate({0.2f, 0, 0});
+    Step();
+  }
+  EXPECT_EQ(Rec(player).triggers, (std::vector<std::string>{"Standing", "Walking"}));
+  EXPECT_EQ(Rec(standing).triggers, std::vector<std::string>{"Player"});
+  EXPECT_EQ(Rec(walking).triggers, std::vector<std::string>{"Player"});
+}
+
 TEST_F(PhysicsTest, DynamicBodyIsStoppedByABuildingAndWritesItsPoseBack) {
   Building("Wall", {0, 0, 5}, {20, 4, 2});
   Object& ball = engine.CreateObject("Ball");
