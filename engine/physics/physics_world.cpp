@@ -1,6 +1,6 @@
 #include "engine/physics/physics_world.h"
 
-#include <box2d/b2_broad_phase.h>
+#include <box2d/b2_dynamic_tree.h>
 #include <box2d/b2_collision.h>
 
 #include <algorithm>
@@ -25,9 +25,9 @@
 // pairs of overlapping fat boxes are kept like Box2D's contacts, tested exactly (circles and
 // oriented boxes) only when one side moved, and reported when they begin to touch. The same
 // tree answers ray casts and the character controller's queries.
-// Static colliders (buildings) live in a tree of their own: most moving things (people) do not
-// touch them at all, so their pair search never walks the buildings, and the character
-// controller searches the buildings alone.
+// Each physics layer has a tree of its own. A collider whose fat box was rebuilt searches only
+// the trees of the layers it may touch: members of a group (one layer, which ignores itself)
+// never even meet each other in a search, and people that ignore buildings never walk them.
 
 namespace engine {
 namespace {
@@ -41,7 +41,7 @@ enum class BodyKind { Static, Kinematic, Dynamic };
 /// proxies name them) and reused through a free list.
 struct Entry {
   Collider* collider = nullptr;
-  int proxy = b2BroadPhase::e_nullProxy;
+  int proxy = b2_nullNode;
   int pairHead = -1;
   Rigidbody* rigidbody = nullptr;  // the one that moves it, if any
   const Object* key = nullptr;     // colliders with the same key never touch
@@ -49,8 +49,8 @@ struct Entry {
   bool ownDynamic = false;  // a dynamic Rigidbody on the collider's own object
   bool dirty = true;
   bool moved = false;       // its pose or shape changed in this step
-  bool inStatics = false;   // which tree its proxy lives in
-  bool crossQuery = false;  // look for partners in the other tree this step
+  int treeLayer = 0;        // the layer whose tree holds its proxy
+  bool crossQuery = false;  // its fat box changed: look for new partners this step
   // What the shape was built from, to notice changes.
   ColliderShape shape{};
   Vector3 scale{};
@@ -134,9 +134,9 @@ struct PhysicsWorld::Impl {
   }
 
   PhysicsWorldDef def;
-  b2BroadPhase movers;
-  b2BroadPhase statics;
-  std::uint32_t moverLayers = 0, staticLayers = 0;  // layers present in each tree
+  b2DynamicTree trees[Physics::kLayerCount];
+  int treeCount[Physics::kLayerCount] = {};
+  std::uint32_t presentLayers = 0;  // layers whose tree holds anything
   std::vector<int> crossQueries;
   std::vector<Entry> entries;
   std::vector<int> freeSlots;
@@ -153,10 +153,26 @@ struct PhysicsWorld::Impl {
 
   static void* Data(int slot) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(slot)); }
   static int Slot(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
-  b2BroadPhase& TreeOf(const Entry& e) { return e.inStatics ? statics : movers; }
-  const b2AABB& FatOf(const Entry& e) const { return (e.inStatics ? statics : movers).GetFatAABB(e.proxy); }
-  b2BroadPhase* queried = nullptr;  // the tree a query callback is answering for
+  b2DynamicTree& TreeOf(const Entry& e) { return trees[e.treeLayer]; }
+  const b2AABB& FatOf(const Entry& e) const { return trees[e.treeLayer].GetFatAABB(e.proxy); }
+  const b2DynamicTree* queried = nullptr;  // the tree a query callback is answering for
   int SlotOfProxy(int proxy) const { return Slot(queried->GetUserData(proxy)); }
+
+  /// Colliders on a layer outside 0..31 touch nothing; their proxy waits in tree 0 for rays.
+  static int TreeLayer(int layer) { return static_cast<unsigned>(layer) < 32u ? layer : 0; }
+
+  void CreateProxy(Entry& e, int slot) {
+    e.treeLayer = TreeLayer(e.layer);
+    e.proxy = trees[e.treeLayer].CreateProxy(BoxOf(e), Data(slot));
+    if (treeCount[e.treeLayer]++ == 0) presentLayers |= 1u << e.treeLayer;
+    e.crossQuery = true;
+  }
+  void DestroyProxy(Entry& e) {
+    if (e.proxy == b2_nullNode) return;
+    trees[e.treeLayer].DestroyProxy(e.proxy);
+    if (--treeCount[e.treeLayer] == 0) presentLayers &= ~(1u << e.treeLayer);
+    e.proxy = b2_nullNode;
+  }
 
   // --- pairs
 
@@ -253,10 +269,7 @@ struct PhysicsWorld::Impl {
       if (Filtered(entries[static_cast<std::size_t>(q.a)], entries[static_cast<std::size_t>(q.b)])) DestroyPair(p);
       p = next;
     }
-    if (e.proxy != b2BroadPhase::e_nullProxy) {
-      TreeOf(e).TouchProxy(e.proxy);
-      e.crossQuery = true;
-    }
+    if (e.proxy != b2_nullNode) e.crossQuery = true;
   }
 
   // --- bodies
@@ -370,20 +383,12 @@ struct PhysicsWorld::Impl {
     const b2Vec2 pos(wp.x, wp.z);
     const b2Vec2 center = pos + b2Vec2(e.cosA * e.localCenter.x - e.sinA * e.localCenter.y,
                                        e.sinA * e.localCenter.x + e.cosA * e.localCenter.y);
-    const bool wantStatics = e.bodyKind == BodyKind::Static;
-    if (e.proxy != b2BroadPhase::e_nullProxy && wantStatics != e.inStatics) {
-      // Its body kind changed: the proxy moves to the other tree, and its pairs start over.
-      DestroyPairsOf(slot);
-      TreeOf(e).DestroyProxy(e.proxy);
-      e.proxy = b2BroadPhase::e_nullProxy;
-    }
-    if (e.proxy == b2BroadPhase::e_nullProxy) {
+    if (e.proxy != b2_nullNode && e.treeLayer != TreeLayer(e.layer)) DestroyProxy(e);  // moved to another layer
+    if (e.proxy == b2_nullNode) {
       e.pos = pos;
       e.center = center;
-      e.inStatics = wantStatics;
-      e.proxy = TreeOf(e).CreateProxy(BoxOf(e), Data(slot));
+      CreateProxy(e, slot);
       e.moved = true;
-      e.crossQuery = true;
     } else {
       const b2Vec2 displacement = center - e.center;
       const bool movedNow = shapeChanged || std::fabs(displacement.x) > kPoseEpsilon ||
@@ -393,11 +398,8 @@ struct PhysicsWorld::Impl {
       if (movedNow) {
         // The broad phase keeps a fat box stretched along the motion and only rebuilds the
         // tree when the shape leaves it.
-        const b2AABB before = FatOf(e);
-        TreeOf(e).MoveProxy(e.proxy, BoxOf(e), displacement);
-        const b2AABB& after = FatOf(e);
-        // Re-inserted with a new fat box: partners in the other tree may have come in reach.
-        if (!(before.lowerBound == after.lowerBound) || !(before.upperBound == after.upperBound)) e.crossQuery = true;
+        // Re-inserted with a new fat box: new partners may have come in reach.
+        if (TreeOf(e).MoveProxy(e.proxy, BoxOf(e), displacement)) e.crossQuery = true;
         e.moved = true;
       }
     }
@@ -406,45 +408,37 @@ struct PhysicsWorld::Impl {
   }
 
   void SyncAll() {
-    moverLayers = staticLayers = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      Entry& e = entries[i];
-      if (!e.collider) continue;
-      Sync(e, static_cast<int>(i), true);
-      if (e.proxy != b2BroadPhase::e_nullProxy) (e.inStatics ? staticLayers : moverLayers) |= 1u << (e.layer & 31);
-    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].collider) Sync(entries[i], static_cast<int>(i), true);
   }
 
   void SyncPending() {
     if (pendingCount <= 0) return;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      Entry& e = entries[i];
-      if (!e.collider || !e.dirty) continue;
-      Sync(e, static_cast<int>(i), false);
-      if (e.proxy != b2BroadPhase::e_nullProxy) (e.inStatics ? staticLayers : moverLayers) |= 1u << (e.layer & 31);
-    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].collider && entries[i].dirty) Sync(entries[i], static_cast<int>(i), false);
   }
 
-  /// Pairs across the two trees, for entries whose fat box changed.
-  void CrossPairs() {
+  /// New pairs: every entry whose fat box changed searches the trees of the layers it touches.
+  void FindPairs() {
     for (int slot : crossQueries) {
       Entry& e = entries[static_cast<std::size_t>(slot)];
       e.crossQuery = false;
-      if (!e.collider || e.proxy == b2BroadPhase::e_nullProxy) continue;
-      if (!(e.layerMask & (e.inStatics ? moverLayers : staticLayers))) continue;
-      candidates.clear();
-      queried = e.inStatics ? &movers : &statics;
-      queried->Query(this, FatOf(e));
-      for (int other : candidates) AddPair(Data(slot), Data(other));
+      if (!e.collider || e.proxy == b2_nullNode) continue;
+      const b2AABB fat = FatOf(e);
+      for (std::uint32_t bits = e.layerMask & presentLayers; bits; bits &= bits - 1) {
+        const int layer = __builtin_ctz(bits);
+        candidates.clear();
+        queried = &trees[layer];
+        trees[layer].Query(this, fat);
+        for (int other : candidates) AddPair(Data(slot), Data(other));
+      }
     }
     crossQueries.clear();
   }
 
   /// Updates every pair with a side that moved; records the overlaps that began.
   void Collide() {
-    movers.UpdatePairs(this);
-    statics.UpdatePairs(this);
-    CrossPairs();
+    FindPairs();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       Pair& p = pairs[i];
       if (!p.live) continue;
@@ -452,9 +446,7 @@ struct PhysicsWorld::Impl {
       const Entry& b = entries[static_cast<std::size_t>(p.b)];
       if (!p.fresh && !a.moved && !b.moved) continue;
       p.fresh = false;
-      const bool fatOverlap = a.inStatics == b.inStatics ? TreeOf(a).TestOverlap(a.proxy, b.proxy)
-                                                          : b2TestOverlap(FatOf(a), FatOf(b));
-      if (!fatOverlap) {
+      if (!b2TestOverlap(FatOf(a), FatOf(b))) {
         DestroyPair(static_cast<int>(i));
         continue;
       }
@@ -606,8 +598,10 @@ Vector3 PhysicsWorld::Impl::ResolveAt(int slot, Vector3 position, float radius, 
     b2AABB box;
     box.lowerBound = p - b2Vec2(radius, radius);
     box.upperBound = p + b2Vec2(radius, radius);
-    queried = &statics;
-    statics.Query(this, box);
+    for (std::uint32_t bits = (self ? self->layerMask : Physics::kAllLayers) & presentLayers; bits; bits &= bits - 1) {
+      queried = &trees[__builtin_ctz(bits)];
+      queried->Query(this, box);
+    }
     bool any = false;
     for (int other : candidates) {
       const Entry& e = entries[static_cast<std::size_t>(other)];
@@ -724,7 +718,7 @@ void PhysicsWorld::Remove(Collider& c) {
   Impl& m = *impl_;
   Entry& e = m.entries[static_cast<std::size_t>(c.slot_)];
   m.DestroyPairsOf(c.slot_);
-  if (e.proxy != b2BroadPhase::e_nullProxy) m.TreeOf(e).DestroyProxy(e.proxy);
+  m.DestroyProxy(e);
   if (e.crossQuery) std::erase(m.crossQueries, c.slot_);
   if (e.dirty) --m.pendingCount;
   if (e.shape.kind == ColliderShape::Kind::Plane) std::erase(m.planes, c.slot_);
@@ -813,21 +807,21 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     input.p1 = p1;
     input.p2 = p2;
     input.maxFraction = 1;
-    m.queried = &m.movers;
-    m.movers.RayCast(&m, input);
-    input.maxFraction = 1;
-    m.queried = &m.statics;
-    m.statics.RayCast(&m, input);
+    for (std::uint32_t bits = layerMask & m.presentLayers; bits; bits &= bits - 1) {
+      m.queried = &m.trees[__builtin_ctz(bits)];
+      input.maxFraction = 1;
+      m.queried->RayCast(&m, input);
+    }
   } else {
     // Straight up or down: only what stands under the start.
     m.candidates.clear();
     b2AABB box;
     box.lowerBound = p1 - b2Vec2(0.01f, 0.01f);
     box.upperBound = p1 + b2Vec2(0.01f, 0.01f);
-    m.queried = &m.movers;
-    m.movers.Query(&m, box);
-    m.queried = &m.statics;
-    m.statics.Query(&m, box);
+    for (std::uint32_t bits = layerMask & m.presentLayers; bits; bits &= bits - 1) {
+      m.queried = &m.trees[__builtin_ctz(bits)];
+      m.queried->Query(&m, box);
+    }
     for (int slot : m.candidates) m.TryRay(slot);
   }
   if (m.ray.bestSlot < 0) return false;
