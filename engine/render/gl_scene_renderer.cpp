@@ -98,7 +98,7 @@ void main() {
   }
   float diffuse = max(dot(n, uToLight), 0.0);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 color = base * (ambient * 0.75 + uLightColor * diffuse * 0.7);
+  vec3 color = base * (ambient * 0.9 + uLightColor * diffuse * 0.6);
   if (mode == 3) { color = vec3(0.0); alpha = 0.28 * vTint.a; }
   float d = length(vWorld - uCamPos);
   float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
