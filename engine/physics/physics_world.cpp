@@ -128,7 +128,9 @@ struct PhysicsWorld::Impl {
   explicit Impl(const PhysicsWorldDef& d) : def(d) {
     entries.reserve(static_cast<std::size_t>(std::max(16, d.capacity)));
     pairs.reserve(static_cast<std::size_t>(std::max(64, d.capacity * 8)));
+    freePairs.reserve(pairs.capacity());
     crossQueries.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
+    candidates.reserve(4096);
     events.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
     dispatching.reserve(events.capacity());
   }
