@@ -3,12 +3,13 @@
 //             mesh and pass, the faded buildings sorted back to front, figure poses read
 //             from their animation players;
 //   Visible - the visibility pass that sends OnBecameVisible / OnBecameInvisible;
-//   UI      - the layout of the in-game display (ten badges, a ranking board, a drag pad)
-//             and the hit test of one finger;
+//   UI      - the layout of the in-game display (ten badges, a ranking board, a drag pad),
+//             the hit test of one finger, and painting it into ImGui's draw lists;
 //   Frame   - all three, as one frame does them.
 // Targets: 0.3 ms a frame for 500 people, 2 ms for 5,000. Run with --benchmark_repetitions and
 // read the medians.
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <memory>
@@ -31,7 +32,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_painter.h"
 
 using namespace engine;
 
@@ -108,17 +111,36 @@ struct City {
     }
   }
 
+  ~City() { ImGui::DestroyContext(imgui); }
+
   Engine engine;
   Camera* camera = nullptr;
+  ImGuiContext* imgui = ImGui::CreateContext();
+  ImFont* font = [] {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(720, 1280);
+    ImFont* f = io.Fonts->AddFontFromFileTTF(UIDrawModule::kFontPath, 64.0f);
+    if (!f) f = io.Fonts->AddFontDefault();
+    unsigned char* px;
+    int w, h;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);  // built on the CPU; no GPU needed to paint
+    return f;
+  }();
   VisibilityModule visibility;
   DrawList list;
 };
 
 void Pack(City& c) { BuildDrawList(Renderer::All(), *c.camera, true, c.list); }
 void Visible(City& c) { c.visibility.OnVisibility(); }
-void UI() {
+void UI(City& c) {
   UILayout::Update();
   benchmark::DoNotOptimize(UILayout::Raycast({300, 500}));
+  ImGui::GetIO().DeltaTime = 1.0f / 30.0f;
+  ImGui::NewFrame();
+  UIPainter::Paint(ImGui::GetBackgroundDrawList(), c.font, [](Texture&) { return ImTextureID{}; });
+  ImGui::Render();
+  benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
 }
 
 void BM_Pack(benchmark::State& state) {
@@ -133,14 +155,14 @@ void BM_Visible(benchmark::State& state) {
 }
 void BM_UI(benchmark::State& state) {
   City city(static_cast<int>(state.range(0)));
-  for (auto _ : state) UI();
+  for (auto _ : state) UI(city);
 }
 void BM_Frame(benchmark::State& state) {
   City city(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     Visible(city);
     Pack(city);
-    UI();
+    UI(city);
   }
   state.counters["instances"] = city.list.instanceCount();
   state.counters["draw_calls"] = city.list.drawCalls();
