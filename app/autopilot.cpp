@@ -88,11 +88,12 @@ Vector3 Autopilot::ChooseHeading() const {
     const Vector3 dir = d / std::sqrt(dist2);
     if (threat) {
       // An empty group dies from any touch: run harder.
-      if (dist2 < danger2) push += dir * ((me.GroupCount == 0 ? 4.0f : 1.0f) / dist2);
+      // Seen from farther off by a careless player drawn to them.
+      if (dist2 < danger2 || style_.caution < 0) push += dir * ((me.GroupCount == 0 ? 4.0f : 1.0f) / dist2);
     } else {
       // People ahead are cheaper to reach than people behind: the leader never stops.
       const float ahead = 1.5f + Vector3::Dot(dir, facing);
-      pull += dir * ((g ? 1.5f : 1.0f) * ahead / dist2);
+      pull += dir * (style_.appetite * (g ? 1.5f : 1.0f) * ahead / dist2);
     }
   }
   // Hunting: head for the weakest computer leader anywhere in the city. Its members join us on
@@ -110,7 +111,7 @@ Vector3 Autopilot::ChooseHeading() const {
     }
   }
   Vector3 h = pull - push * (6.0f * style_.caution);
-  if (h.sqrMagnitude() < 1e-8f) h = facing;
+  if (h.sqrMagnitude() < 1e-12f) h = facing;
   h = h.normalized();
 
   // A wall ahead: turn along it rather than grind into it.

@@ -27,8 +27,11 @@ struct AutopilotDef {
 /// How a particular player plays: drawn from the match's seed, so that some matches are played
 /// boldly and some carefully, and the autopilot wins some and loses others.
 struct AutopilotStyle {
-  /// Weight of running from larger groups.
+  /// Weight of running from larger groups; below 0 the player is drawn to them instead, as a
+  /// careless one who cannot tell the groups apart.
   float caution = 1;
+  /// Weight of going after neutral people and members of smaller groups.
+  float appetite = 1;
   /// Weight of chasing empty computer leaders, which the player's leader kills by touch.
   float hunting = 1;
 

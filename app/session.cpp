@@ -91,6 +91,10 @@ bool Session::ShouldStop() const {
   return clock_ >= kHeadlessCap;
 }
 
+void Session::SetAutopilotStyle(const AutopilotStyle& style) {
+  if (autopilot_) autopilot_ = std::make_unique<Autopilot>(style);
+}
+
 MatchReport Session::Report() const {
   const double end = endedAt_ >= 0 ? endedAt_ : clock_;
   return MatchReport::FromScene(startedAt_ >= 0 ? static_cast<float>(end - startedAt_) : 0.0f);

@@ -29,6 +29,8 @@ class Session {
   engine::Engine& engine() { return *engine_; }
   /// One simulated frame of `dt` seconds, with the scripted input due by then.
   void Step(float dt);
+  /// Plays the autopilot in this style instead of the one its seed gives.
+  void SetAutopilotStyle(const AutopilotStyle& style);
   /// The result as the result panel would show it, now.
   MatchReport Report() const;
 

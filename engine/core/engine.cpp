@@ -184,8 +184,10 @@ void Engine::FlushDestroyed() {
       typeOf_.erase(t);
     }
   }
-  std::erase_if(components_, [](Component* c) { return c->destroying_; });
-  momentsDirty_ = true;
+  // Out of every list before the memory goes.
+  auto doomedOne = [](Component* c) { return c->destroying_; };
+  std::erase_if(components_, doomedOne);
+  for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_, &guiUsers_}) std::erase_if(*list, doomedOne);
   // Components destroyed on their own (their object lives on).
   for (auto& o : objects_) {
     if (o->destroyed_) continue;

@@ -23,7 +23,7 @@ struct MatchOutcome {
 };
 
 /// Plays one match and checks the invariants after every frame.
-MatchOutcome PlayAndCheck(std::uint64_t seed, int leaders) {
+MatchOutcome PlayAndCheck(std::uint64_t seed, int leaders, const AutopilotStyle* style) {
   Options options;
   options.headless = true;
   options.autoplay = true;
@@ -33,6 +33,7 @@ MatchOutcome PlayAndCheck(std::uint64_t seed, int leaders) {
   engine::Log::SetStderr(false);
   engine::ScopedLogCapture log;
   Session session(options);
+  if (style) session.SetAutopilotStyle(*style);
 
   std::map<const Kw_Follower*, const Kw_GroupData*> atEnd;
   bool recorded = false;
@@ -81,38 +82,53 @@ MatchOutcome PlayAndCheck(std::uint64_t seed, int leaders) {
 
 }  // namespace
 
-TEST(MatchProperties, EveryMatchEndsOnceAndTheCountsAddUp) {
-  struct Run {
-    std::uint64_t seed;
-    int leaders;
-  };
-  // Full rosters mostly end by the clock, sometimes by the player's death; with three groups
-  // the last group standing is common.
-  const Run runs[] = {{1, 10}, {9, 10}, {2, 3}, {4, 3}};
-  std::set<MatchEnd> seen;
-  for (const Run& r : runs) {
-    const MatchOutcome o = PlayAndCheck(r.seed, r.leaders);
-    if (HasFatalFailure()) return;
-    seen.insert(o.end);
-    switch (o.end) {
-      case MatchEnd::TimeOut:
-        EXPECT_EQ(o.timeOutLines, 1);
-        EXPECT_EQ(o.deadLines + o.leadLines, 0);
-        break;
-      case MatchEnd::PlayerDead:
-        EXPECT_EQ(o.deadLines, 1);
-        EXPECT_EQ(o.timeOutLines + o.leadLines, 0);
-        break;
-      case MatchEnd::LastGroupStanding:
-        EXPECT_EQ(o.leadLines, 1);
-        EXPECT_EQ(o.timeOutLines, 1) << "the lead end shows the time-out results";
-        EXPECT_EQ(o.deadLines, 0);
-        break;
-      case MatchEnd::None:
-        ADD_FAILURE() << "seed " << r.seed << " did not end";
-    }
+void ExpectOneEnd(const MatchOutcome& o, std::uint64_t seed) {
+  switch (o.end) {
+    case MatchEnd::TimeOut:
+      EXPECT_EQ(o.timeOutLines, 1);
+      EXPECT_EQ(o.deadLines + o.leadLines, 0);
+      break;
+    case MatchEnd::PlayerDead:
+      EXPECT_EQ(o.deadLines, 1);
+      EXPECT_EQ(o.timeOutLines + o.leadLines, 0);
+      break;
+    case MatchEnd::LastGroupStanding:
+      EXPECT_EQ(o.leadLines, 1);
+      EXPECT_EQ(o.timeOutLines, 1) << "the lead end shows the time-out results";
+      EXPECT_EQ(o.deadLines, 0);
+      break;
+    case MatchEnd::None:
+      ADD_FAILURE() << "seed " << seed << " did not end";
   }
-  EXPECT_EQ(seen, (std::set<MatchEnd>{MatchEnd::TimeOut, MatchEnd::PlayerDead, MatchEnd::LastGroupStanding}));
+}
+
+TEST(MatchProperties, EveryMatchEndsOnceTheCountsAddUpAndEveryEndHappens) {
+  // Players of three kinds, each likely to meet one of the ends: a careful one runs out the
+  // clock, a reckless one chases rival members while its own group is still empty, a hunter
+  // facing two rivals wipes them out. Each plays seeds until its end comes (or the seeds run out); every
+  // match played is checked.
+  struct Player {
+    const char* kind;
+    AutopilotStyle style;
+    int leaders;
+    MatchEnd wanted;
+  };
+  const Player players[] = {
+      {"careful", {.caution = 1.5f, .hunting = 0.5f}, 10, MatchEnd::TimeOut},
+      {"reckless", {.caution = -1.0f, .appetite = 0.0f, .hunting = 0.0f}, 10, MatchEnd::PlayerDead},
+      {"hunter", {.caution = 0.8f, .hunting = 5.0f}, 3, MatchEnd::LastGroupStanding},
+  };
+  constexpr int kSeeds = 5;
+  for (const Player& p : players) {
+    bool reached = false;
+    for (std::uint64_t seed = 1; seed <= kSeeds && !reached; ++seed) {
+      const MatchOutcome o = PlayAndCheck(seed, p.leaders, &p.style);
+      if (HasFatalFailure()) return;
+      ExpectOneEnd(o, seed);
+      reached = o.end == p.wanted;
+    }
+    EXPECT_TRUE(reached) << "no " << p.kind << " match of " << kSeeds << " ended as expected";
+  }
 }
 
 TEST(MatchProperties, TheSameSeedPlaysTheSameMatch) {
