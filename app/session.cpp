@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 #include "engine/anim/anim_module.h"
@@ -45,6 +46,9 @@ struct Session::Modules {
 Session::Session(const Options& options, GameSceneDef scene)
     : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
   engine::Random::InitState(options_.seed);
+  // A headless match makes no sound: keep the audio layer off the sound card (and its driver
+  // from writing to stderr). A driver chosen by the user still wins.
+  if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
            &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw})

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -14,6 +16,7 @@ class TestWorld : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 30.0f;
 
   TestWorld() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // tests make no sound
     engine::Log::SetStderr(false);
     engine::Random::InitState(7);
     engine::Input::Reset();
