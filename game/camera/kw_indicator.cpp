@@ -12,6 +12,10 @@ void Kw_Indicator::Start() {
 void Kw_Indicator::setUpIndicator(const GroupRef& group) {
   data_ = group;
   if (!data_) return;
+  if (locationIndicator) {
+    locationIndicator->TargetToIndicate = data_->groupLeader;
+    locationIndicator->SetEnabled(true);
+  }
   ChangeColor(data_->groupColor);
   UpdateText();
 }
@@ -23,6 +27,8 @@ void Kw_Indicator::UpdateText() {
 }
 
 void Kw_Indicator::ChangeColor(engine::Color color) {
+  for (const auto& image : imageRenders)
+    if (image) image->color = color;
   if (onScreenName) onScreenName->color = color;
 }
 

@@ -1,20 +1,31 @@
-// A group's badge: its member count and leader name in the group's colour.
+// A group's badge: its member count and leader name in the group's colour, carried over the
+// screen by its marker, which follows the group's leader.
 #pragma once
+
+#include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/camera/kw_location_indicator.h"
 #include "game/match/kw_group_data.h"
 
 class Kw_Indicator : public engine::Component {
  public:
   engine::Handle<engine::Text> onScreenText;
   engine::Handle<engine::Text> onScreenName;
+  /// The marker that carries the badge; disabled until the set-up binds it to the leader.
+  engine::Handle<Kw_LocationIndicator> locationIndicator;
+  /// Tinted with the group colour.
+  std::vector<engine::Handle<engine::Image>> imageRenders;
 
+  /// Binds the badge to a group: its marker follows the group's leader, in the group's colour.
   void setUpIndicator(const GroupRef& group);
   /// Writes the count and the name; called after every change of the group's count.
   void UpdateText();
+  /// Tints the images and the name; the count keeps its own colour.
   void ChangeColor(engine::Color color);
   /// Hides the badge for good when its computer leader dies.
   void OnDeath();
