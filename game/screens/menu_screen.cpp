@@ -1,0 +1,41 @@
+#include "game/screens/menu_screen.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/platform/application.h"
+#include "engine/platform/settings.h"
+#include "game/match/kw_game_manager.h"
+#include "game/screens/mx_ui_manager.h"
+
+void MenuScreen::Start() {
+  uiManager = engine::FindObjectOfType<Mx_UIManager>();
+  _kwGameManager = engine::FindObjectOfType<Kw_GameManager>();
+  FirstFill();
+}
+
+void MenuScreen::FirstFill() {
+  if (bestscoreTxt && _kwGameManager && !_kwGameManager->data.empty() && _kwGameManager->data[0])
+    bestscoreTxt->text = std::to_string(_kwGameManager->data[0]->KillCount);
+  if (nameTxt) nameTxt->text = "You";
+}
+
+void MenuScreen::SoundBtnPress() {
+  if (!audioSource) return;
+  const bool mute = audioSource->volume() != 0;
+  audioSource->SetVolume(mute ? 0.0f : 1.0f);
+  if (sound) sound->sprite = mute ? soundOff : soundOn;
+}
+
+void MenuScreen::PrivacyPolicy() { engine::Application::OpenURL(engine::Settings::Get().privacyPolicyUrl); }
+
+void MenuScreen::PlayBtnPress() {
+  // The panel goes up first, so it is visible on the match's first frame.
+  if (uiManager) {
+    if (uiManager->menuPanel) uiManager->menuPanel->SetActive(false);
+    if (uiManager->timeOutPanel) uiManager->timeOutPanel->SetActive(false);
+    if (uiManager->killedByPanel) uiManager->killedByPanel->SetActive(false);
+    if (uiManager->ingamePanel) uiManager->ingamePanel->SetActive(true);
+  }
+  StartAction();
+}
