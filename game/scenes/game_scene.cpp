@@ -16,7 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/agents/kw_move_to_target_system.h"
 #include "game/camera/kw_cam_follower.h"
-#include "game/camera/kw_indicator.h"
+#include "game/camera/kw_clear_viewer.h"
 #include "game/agents/kw_follower.h"
 #include "game/camera/kw_on_screen_objs_count.h"
 #include "game/match/kw_all_nodes.h"
@@ -26,11 +26,10 @@
 #include "game/player/kw_steering_wheel.h"
 #include "game/player/kw_touch_rotate_single.h"
 #include "game/scenes/city.h"
+#include "game/scenes/hud.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/templates.h"
-#include "game/screens/mx_killed_by.h"
-#include "game/screens/mx_time_out.h"
-#include "game/screens/mx_ui_manager.h"
+#include "game/screens/kw_player_material_changer.h"
 
 using engine::Color;
 using engine::Handle;
@@ -134,59 +133,6 @@ void BuildDragPad() {
   pad.AddComponent<Kw_TouchRotateSingle>();
 }
 
-Handle<Text> Label(const std::string& name, Object& parent, const std::string& text = {}) {
-  Object& o = engine::CreateObject(name, &parent.transform());
-  auto& label = o.AddComponent<Text>();
-  label.text = text;
-  return label;
-}
-
-void BuildBadges(int count) {
-  Object& canvas = engine::CreateObject("Badges");
-  for (int i = 0; i < count; ++i) {
-    Object& badge = engine::CreateObject("Badge " + std::to_string(i), &canvas.transform());
-    auto& indicator = badge.AddComponent<Kw_Indicator>();
-    indicator.onScreenText = Label("Count", badge);
-    indicator.onScreenName = Label("Name", badge);
-  }
-}
-
-struct Panels {
-  Handle<Text> timeLabel;
-};
-
-Panels BuildPanels() {
-  Object& canvas = engine::CreateObject("Canvas");
-  auto& ui = canvas.AddComponent<Mx_UIManager>();
-  Object& menu = engine::CreateObject("MenuPanel", &canvas.transform());
-  Object& ingame = engine::CreateObject("InGamePanel", &canvas.transform());
-  Object& timeOut = engine::CreateObject("TimeOutPanel", &canvas.transform());
-  Object& killed = engine::CreateObject("KilledByPanel", &canvas.transform());
-  ui.menuPanel = menu;
-  ui.ingamePanel = ingame;
-  ui.timeOutPanel = timeOut;
-  ui.killedByPanel = killed;
-
-  auto& results = timeOut.AddComponent<Mx_TimeOut>();
-  results.name1 = Label("Name1", timeOut);
-  results.name2 = Label("Name2", timeOut);
-  results.name3 = Label("Name3", timeOut);
-  results.rank1 = Label("Rank1", timeOut);
-  results.rank2 = Label("Rank2", timeOut);
-  results.rank3 = Label("Rank3", timeOut);
-  results.kill1 = Label("Kill1", timeOut);
-  results.kill2 = Label("Kill2", timeOut);
-  results.kill3 = Label("Kill3", timeOut);
-  timeOut.SetActive(false);
-
-  auto& killedBy = killed.AddComponent<Mx_KilledBy>();
-  killedBy.Killedname = Label("KillerName", killed);
-  killed.SetActive(false);
-  ingame.SetActive(false);
-
-  return {Label("TimeLabel", ingame, "01:00")};
-}
-
 }  // namespace
 
 void BuildGameScene(const GameSceneDef& def) {
@@ -199,8 +145,10 @@ void BuildGameScene(const GameSceneDef& def) {
 
   Object& player = PlayerTemplate();
   player.transform().SetPosition(start);
-  BuildBadges(def.leaderCount);
-  const Panels panels = BuildPanels();
+  player.AddComponent<Kw_PlayerMaterialChanger>();
+  HudDef hud;
+  hud.badges = def.leaderCount;
+  const HudRefs screens = BuildHud(hud);
 
   Object& cameraRig = engine::CreateObject("Main Camera");
   cameraRig.tag = "MainCamera";
@@ -208,6 +156,7 @@ void BuildGameScene(const GameSceneDef& def) {
   lens.fieldOfView = 50;
   lens.farClipPlane = 400;
   auto& camera = cameraRig.AddComponent<Kw_CamFollower>();
+  cameraRig.AddComponent<Kw_ClearViewer>();
   // Looks down at the leader along the follow offset (0, d, -1.5 d): about 34 degrees.
   cameraRig.transform().SetRotation(engine::Quaternion::Euler(34, 0, 0));
   cameraRig.transform().SetPosition(Vector3{0, camera.remapDistance.x, -1.5f * camera.remapDistance.x});
@@ -224,11 +173,12 @@ void BuildGameScene(const GameSceneDef& def) {
   manager.followerMaterial = std::make_shared<Material>("Neutral look", Color{0.85f, 0.85f, 0.85f});
   manager.fillMaterial = std::make_shared<Material>("Fill look", Color{0.55f, 0.45f, 0.35f});
   manager.camScript = camera;
+  player.GetComponent<Kw_PlayerMaterialChanger>()->KwGameMangerInstance = manager;
 
   Object& timerObject = engine::CreateObject("GameTimer");
   auto& timer = timerObject.AddComponent<Kw_GameTimer>();
   timer.targetTime = def.matchSeconds;
-  timer.timeText = panels.timeLabel;
+  timer.timeText = screens.timerText;
 }
 
 void ResetGameStatics() {

@@ -1,0 +1,373 @@
+#include "game/scenes/hud.h"
+
+#include <functional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/platform/audio_clip.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/camera/kw_indicator.h"
+#include "game/camera/kw_location_indicator.h"
+#include "game/scenes/hud_icons.h"
+#include "game/screens/mx_in_game.h"
+#include "game/screens/mx_killed_by.h"
+#include "game/screens/mx_menu.h"
+#include "game/screens/mx_time_out.h"
+#include "game/screens/mx_ui_manager.h"
+
+using engine::Color;
+using engine::Handle;
+using engine::Image;
+using engine::Object;
+using engine::RectTransform;
+using engine::Text;
+using engine::TextAnchor;
+using engine::Vector2;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Look
+
+namespace look {
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kMuted{0.78f, 0.83f, 0.93f, 1};
+constexpr Color kGold{1.00f, 0.82f, 0.20f, 1};
+constexpr Color kSilver{0.80f, 0.83f, 0.88f, 1};
+constexpr Color kBronze{0.86f, 0.55f, 0.30f, 1};
+constexpr Color kInk{0.06f, 0.08f, 0.16f, 1};
+constexpr Color kChip{0.06f, 0.08f, 0.16f, 0.72f};
+constexpr Color kShade{0.02f, 0.03f, 0.10f, 0.88f};
+constexpr Color kPlay{0.16f, 0.78f, 0.36f, 1};
+constexpr Color kRestart{1.00f, 0.56f, 0.12f, 1};
+constexpr Color kRim{0, 0, 0, 0.72f};
+constexpr Color kKillCount{1.00f, 0.55f, 0.50f, 1};
+}  // namespace look
+
+// ---------------------------------------------------------------------------------------------
+// Building blocks. Positions are reference pixels from the anchor; y is up.
+
+/// Where a rectangle sits in its parent: one anchor point, the pivot's offset from it, a size.
+struct Place {
+  Vector2 anchor{0.5f, 0.5f};
+  Vector2 pos;
+  Vector2 size{100, 100};
+  Vector2 pivot{0.5f, 0.5f};
+};
+
+constexpr Vector2 kCentre{0.5f, 0.5f};
+constexpr Vector2 kTop{0.5f, 1};
+constexpr Vector2 kBottom{0.5f, 0};
+constexpr Vector2 kTopLeft{0, 1};
+constexpr Vector2 kTopRight{1, 1};
+
+Object& Node(const std::string& name, Object& parent, const Place& at) {
+  Object& o = engine::CreateObject(name, &parent.transform());
+  auto& rt = o.AddComponent<RectTransform>();
+  rt.SetAnchors(at.anchor, at.anchor);
+  rt.pivot = at.pivot;
+  rt.anchoredPosition = at.pos;
+  rt.sizeDelta = at.size;
+  return o;
+}
+
+Object& FullScreen(const std::string& name, Object& parent) {
+  Object& o = engine::CreateObject(name, &parent.transform());
+  o.AddComponent<RectTransform>().Stretch();
+  return o;
+}
+
+/// A plate or a picture that takes no touches: the drag pad under it still gets the drag.
+Image& Decor(const std::string& name, Object& parent, const Place& at, Color color, float radius = 0,
+             engine::TextureRef sprite = nullptr) {
+  auto& image = Node(name, parent, at).AddComponent<Image>();
+  image.color = color;
+  image.cornerRadius = radius;
+  image.sprite = std::move(sprite);
+  image.raycastTarget = false;
+  return image;
+}
+
+struct LabelStyle {
+  int fontSize = 32;
+  Color color = look::kWhite;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  /// Over the street a dark rim keeps the letters readable.
+  bool rim = true;
+  float rimWidth = 2.5f;
+};
+
+Text& Label(const std::string& name, Object& parent, const Place& at, const std::string& text, const LabelStyle& style) {
+  auto& label = Node(name, parent, at).AddComponent<Text>();
+  label.text = text;
+  label.fontSize = style.fontSize;
+  label.color = style.color;
+  label.alignment = style.alignment;
+  label.wrap = false;
+  label.outlineColor = style.rim ? look::kRim : Color::clear();
+  label.outlineWidth = style.rimWidth;
+  return label;
+}
+
+/// A rounded button with a caption; `onClick` runs on a tap.
+engine::Button& TextButton(const std::string& name, Object& parent, const Place& at, Color color,
+                           const std::string& caption, int fontSize, std::function<void()> onClick) {
+  constexpr float kLip = 10;  // a darker edge under the face gives the button some depth
+  Object& o = Node(name, parent, at);
+  auto& lip = o.AddComponent<Image>();
+  lip.color = Color{color.r * 0.62f, color.g * 0.62f, color.b * 0.62f, 1};
+  lip.cornerRadius = at.size.y * 0.5f;
+  Image& face = Decor("Face", o, {kTop, {}, {at.size.x, at.size.y - kLip}, {0.5f, 1}}, color, (at.size.y - kLip) * 0.5f);
+  Label("Caption", face.gameObject(), {kCentre, {}, face.gameObject().GetComponent<RectTransform>()->sizeDelta}, caption,
+        {fontSize, look::kWhite, TextAnchor::MiddleCenter, true, 3});
+  auto& button = o.AddComponent<engine::Button>();
+  button.targetGraphic = face;
+  button.onClick.AddListener(std::move(onClick));
+  return button;
+}
+
+/// A round button showing a picture; returns the button and, through `icon`, its picture.
+engine::Button& IconButton(const std::string& name, Object& parent, const Place& at, Color color,
+                           engine::TextureRef sprite, std::function<void()> onClick, Handle<Image>* icon = nullptr) {
+  Object& o = Node(name, parent, at);
+  auto& plate = o.AddComponent<Image>();
+  plate.color = color;
+  plate.cornerRadius = at.size.x * 0.5f;
+  Image& picture = Decor("Icon", o, {kCentre, {}, at.size * 0.62f}, look::kWhite, 0, std::move(sprite));
+  if (icon) *icon = picture;
+  auto& button = o.AddComponent<engine::Button>();
+  button.targetGraphic = plate;
+  button.onClick.AddListener(std::move(onClick));
+  return button;
+}
+
+/// Darkens the top or bottom of the screen, fading toward the middle.
+void Shade(Object& panel, bool top, float height, float alpha) {
+  Object& o = engine::CreateObject(top ? "Top Shade" : "Bottom Shade", &panel.transform());
+  auto& rt = o.AddComponent<RectTransform>();
+  rt.SetAnchors({0, top ? 1.0f : 0.0f}, {1, top ? 1.0f : 0.0f});
+  rt.pivot = {0.5f, top ? 1.0f : 0.0f};
+  rt.sizeDelta = {0, height};
+  auto& image = o.AddComponent<Image>();
+  image.color = Color{look::kShade.r, look::kShade.g, look::kShade.b, alpha};
+  image.sprite = hud_icons::Fade(!top);
+  image.raycastTarget = false;
+}
+
+/// A full-screen plate that takes every touch: behind a result, the match is over.
+void Backdrop(Object& panel, Color color) {
+  auto& image = FullScreen("Backdrop", panel).AddComponent<Image>();
+  image.color = color;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panels
+
+void BuildMenu(Object& panel, HudRefs& refs) {
+  auto& screen = panel.AddComponent<Mx_Menu>();
+  const Handle<Mx_Menu> self = screen;
+  refs.menu = self;
+  screen.audioSource = refs.sound;
+  Shade(panel, true, 560, 0.85f);
+  Shade(panel, false, 620, 0.85f);
+
+  Object& score = Node("Score", panel, {kTopLeft, {24, -24}, {220, 76}, {0, 1}});
+  Decor("Plate", score, {kCentre, {}, {220, 76}}, look::kChip, 38);
+  Label("Caption", score, {{0, 0.5f}, {24, 0}, {100, 40}, {0, 0.5f}}, "SCORE",
+        {22, look::kMuted, TextAnchor::MiddleLeft, false});
+  screen.bestscoreTxt = Label("Value", score, {{1, 0.5f}, {-26, 0}, {100, 60}, {1, 0.5f}}, "0",
+                            {40, look::kGold, TextAnchor::MiddleRight});
+
+  screen.soundOn = hud_icons::SoundOn();
+  screen.soundOff = hud_icons::SoundOff();
+  IconButton("Sound", panel, {kTopRight, {-24, -18}, {88, 88}, {1, 1}}, look::kChip, screen.soundOn,
+             [self] { if (self) self->SoundBtnPress(); }, &screen.sound);
+
+  Label("Title", panel, {kTop, {0, -190}, {700, 140}}, "THRONG", {118, look::kWhite, TextAnchor::MiddleCenter, true, 6});
+  Label("Tagline", panel, {kTop, {0, -290}, {700, 44}}, "LEAD THE BIGGEST CROWD",
+        {30, look::kGold, TextAnchor::MiddleCenter, true, 2});
+
+  // The player's card, with the skin arrows either side of the name.
+  Label("Look Caption", panel, {kCentre, {0, -10}, {500, 36}}, "CHOOSE YOUR LOOK",
+        {24, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  screen.nameTxt = Label("Name", panel, {kCentre, {0, -72}, {320, 70}}, "You", {58, look::kWhite, TextAnchor::MiddleCenter, true, 3});
+  screen.rankTxt = Label("Rank", panel, {kCentre, {0, -122}, {320, 40}}, "ROOKIE", {26, look::kGold, TextAnchor::MiddleCenter, true, 2});
+  IconButton("Left", panel, {kCentre, {-236, -90}, {108, 108}}, look::kChip, hud_icons::Chevron(false),
+             [self] { if (self) self->Left(); });
+  IconButton("Right", panel, {kCentre, {236, -90}, {108, 108}}, look::kChip, hud_icons::Chevron(true),
+             [self] { if (self) self->Right(); });
+
+  // Low on the screen, where a thumb rests, but clear of where a drag usually starts.
+  refs.playButton = screen.playButton = TextButton("Play", panel, {kBottom, {0, 300}, {460, 140}}, look::kPlay, "PLAY", 76,
+                                                 [self] { if (self) self->PlayBtnPress(); });
+
+  Object& privacy = Node("Privacy Policy", panel, {kBottom, {0, 70}, {360, 60}});
+  auto& hit = privacy.AddComponent<Image>();
+  hit.color = Color::clear();  // invisible, but it takes the tap
+  Label("Caption", privacy, {kCentre, {}, {360, 60}}, "Privacy Policy", {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  privacy.AddComponent<engine::Button>().onClick.AddListener([self] { if (self) self->PrivacyPolicy(); });
+}
+
+void BuildInGame(Object& panel, HudRefs& refs) {
+  auto& display = panel.AddComponent<Mx_InGame>();
+  refs.inGame = display;
+  Shade(panel, true, 240, 0.55f);
+
+  Object& board = Node("Ranking", panel, {kTopLeft, {18, -22}, {262, 150}, {0, 1}});
+  Decor("Plate", board, {kCentre, {}, {262, 150}}, look::kChip, 22);
+  const Color medals[] = {look::kGold, look::kSilver, look::kBronze};
+  Handle<Text>* lines[] = {&display.player1, &display.player2, &display.player3};
+  for (int i = 0; i < 3; ++i) {
+    const float y = -28.0f - 46.0f * static_cast<float>(i);
+    Decor("Medal " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, medals[i], 16);
+    Label("Place " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, std::to_string(i + 1),
+          {20, look::kInk, TextAnchor::MiddleCenter, false});
+    *lines[i] = Label("Line " + std::to_string(i + 1), board, {kTopLeft, {56, y}, {200, 40}, {0, 0.5f}}, "",
+                      {28, look::kWhite, TextAnchor::MiddleLeft, true, 2});
+  }
+
+  Object& clock = Node("Time", panel, {kTop, {0, -22}, {190, 84}, {0.5f, 1}});
+  Decor("Plate", clock, {kCentre, {}, {190, 84}}, look::kChip, 42);
+  display.timeTxt = Label("Value", clock, {kCentre, {0, 2}, {190, 84}}, "01:00", {52, look::kWhite});
+
+  Object& kills = Node("Kills", panel, {kTopRight, {-18, -22}, {170, 84}, {1, 1}});
+  Decor("Plate", kills, {kCentre, {}, {170, 84}}, look::kChip, 28);
+  Label("Caption", kills, {kTop, {0, -14}, {170, 24}}, "TOP KILLS", {18, look::kMuted, TextAnchor::MiddleCenter, false});
+  display.killNumTxt = Label("Value", kills, {kBottom, {0, 22}, {170, 46}}, "0", {42, look::kKillCount});
+}
+
+void BuildTimeOut(Object& panel, HudRefs& refs) {
+  auto& results = panel.AddComponent<Mx_TimeOut>();
+  const Handle<Mx_TimeOut> self = results;
+  refs.timeOut = self;
+  Backdrop(panel, look::kShade);
+
+  Label("Title", panel, {kCentre, {0, 400}, {700, 130}}, "TIME UP!", {100, look::kGold, TextAnchor::MiddleCenter, true, 5});
+  Label("Subtitle", panel, {kCentre, {0, 310}, {700, 40}}, "BIGGEST CROWDS", {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+
+  Object& card = Node("Table", panel, {kCentre, {0, 80}, {660, 380}});
+  Decor("Plate", card, {kCentre, {}, {660, 380}}, Color{1, 1, 1, 0.08f}, 30);
+  const LabelStyle header{22, look::kMuted, TextAnchor::MiddleCenter, false};
+  Label("Name Header", card, {kCentre, {-190, 145}, {200, 30}, {0, 0.5f}}, "NAME", {22, look::kMuted, TextAnchor::MiddleLeft, false});
+  Label("Size Header", card, {kCentre, {130, 145}, {120, 30}}, "SIZE", header);
+  Label("Kills Header", card, {kCentre, {250, 145}, {120, 30}}, "KILLS", header);
+  const Color medals[] = {look::kGold, look::kSilver, look::kBronze};
+  Handle<Text>* names[] = {&results.name1, &results.name2, &results.name3};
+  Handle<Text>* sizes[] = {&results.rank1, &results.rank2, &results.rank3};
+  Handle<Text>* kills[] = {&results.kill1, &results.kill2, &results.kill3};
+  for (int i = 0; i < 3; ++i) {
+    const float y = 70.0f - 95.0f * static_cast<float>(i);
+    const std::string n = std::to_string(i + 1);
+    Decor("Medal " + n, card, {kCentre, {-260, y}, {60, 60}}, medals[i], 30);
+    Label("Place " + n, card, {kCentre, {-260, y}, {60, 60}}, n, {32, look::kInk, TextAnchor::MiddleCenter, false});
+    *names[i] = Label("Name " + n, card, {kCentre, {-190, y}, {250, 56}, {0, 0.5f}}, "", {40, look::kWhite, TextAnchor::MiddleLeft});
+    *sizes[i] = Label("Size " + n, card, {kCentre, {130, y}, {120, 56}}, "", {42, look::kWhite});
+    *kills[i] = Label("Kills " + n, card, {kCentre, {250, y}, {120, 56}}, "", {42, look::kKillCount});
+  }
+
+  refs.timeOutRestart = TextButton("Restart", panel, {kBottom, {0, 300}, {460, 140}}, look::kRestart, "PLAY AGAIN", 58,
+                                   [self] { if (self) self->Restart(); });
+}
+
+void BuildKilledBy(Object& panel, HudRefs& refs) {
+  auto& result = panel.AddComponent<Mx_KilledBy>();
+  const Handle<Mx_KilledBy> self = result;
+  refs.killedBy = self;
+  Backdrop(panel, Color{0.20f, 0.02f, 0.06f, 0.90f});
+
+  Label("Title", panel, {kCentre, {0, 400}, {700, 130}}, "CAUGHT!", {110, look::kWhite, TextAnchor::MiddleCenter, true, 5});
+  Label("Caption", panel, {kCentre, {0, 200}, {700, 44}}, "YOUR CROWD WAS TAKEN BY",
+        {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  Decor("Plate", panel, {kCentre, {0, 100}, {520, 130}}, Color{0, 0, 0, 0.35f}, 65);
+  result.Killedname = Label("Killer", panel, {kCentre, {0, 100}, {520, 130}}, "", {80, look::kKillCount, TextAnchor::MiddleCenter, true, 4});
+  Label("Hint", panel, {kCentre, {0, -20}, {700, 40}}, "Grow bigger before you pick a fight",
+        {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+
+  refs.killedByRestart = TextButton("Restart", panel, {kBottom, {0, 300}, {460, 140}}, look::kRestart, "PLAY AGAIN", 58,
+                                    [self] { if (self) self->Restart(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Badges
+
+/// A badge: the count in a pill of the group's colour with the leader's name over it, and an
+/// arrow that points at the leader. Transparent until its set-up tints it.
+Kw_Indicator& BuildBadge(int index, Object& canvas, const engine::TextureRef& arrow, float edge) {
+  Object& badge = engine::CreateObject("Badge " + std::to_string(index), &canvas.transform());
+  auto& indicator = badge.AddComponent<Kw_Indicator>();
+
+  Object& pointer = Node("Arrow", badge, {kCentre, {}, {40, 40}});
+  // Beyond the labels along the arrow's own up: below them while the leader is on screen (the
+  // part is turned upside down), outward toward the leader at the edge.
+  Image& head = Decor("Head", pointer, {kCentre, {0, 46}, {34, 34}}, Color::clear(), 0, arrow);
+  // The UI draws a picture whose corners line up with the screen axes unturned, which would
+  // show the arrow the wrong way round at exactly 180 or 90 degrees; a hair of tilt keeps it turned.
+  head.transform().SetLocalEulerAngles({0, 0, 0.2f});
+  indicator.imageRenders.emplace_back(head);
+
+  Object& labels = Node("Labels", badge, {kCentre, {}, {120, 90}});
+  indicator.imageRenders.emplace_back(Decor("Pill", labels, {kCentre, {}, {92, 50}}, Color::clear(), 25));
+  indicator.onScreenText = Label("Count", labels, {kCentre, {0, 1}, {92, 50}}, "", {34, look::kWhite, TextAnchor::MiddleCenter, true, 2});
+  Text& name = Label("Name", labels, {kCentre, {0, 46}, {220, 34}}, "", {26, Color::clear(), TextAnchor::MiddleCenter, true, 2.5f});
+  indicator.onScreenName = name;
+
+  auto& marker = badge.AddComponent<Kw_LocationIndicator>();
+  marker.UiRotational = pointer.transform();
+  marker.UiStational = labels.transform();
+  marker.offScreenPositionOffset = edge;
+  // The labels a little over the leader's head, the arrow right under them pointing down.
+  marker.onScreenPositionOffset = {0, 34, 0};
+  marker.onScreenPositionOffsetArrow = {0, 0, 0};
+  marker.SetEnabled(false);
+  indicator.locationIndicator = marker;
+  return indicator;
+}
+
+}  // namespace
+
+HudRefs BuildHud(const HudDef& def) {
+  HudRefs refs;
+
+  Object& badgeCanvas = engine::CreateObject("Badge Canvas");
+  badgeCanvas.AddComponent<engine::Canvas>().sortingOrder = def.badgeSortingOrder;
+  badgeCanvas.AddComponent<RectTransform>();
+  const engine::TextureRef arrow = hud_icons::Arrow();
+  for (int i = 0; i < def.badges; ++i) refs.badges.emplace_back(BuildBadge(i, badgeCanvas, arrow, def.markerEdge));
+
+  Object& canvas = engine::CreateObject("Canvas");
+  canvas.AddComponent<engine::Canvas>().sortingOrder = def.panelSortingOrder;
+  canvas.AddComponent<RectTransform>();
+  auto& ui = canvas.AddComponent<Mx_UIManager>();
+  refs.ui = ui;
+
+  auto& sound = canvas.AddComponent<engine::AudioSource>();
+  sound.clip = engine::AudioClip::Ambience();
+  sound.loop = true;
+  refs.sound = sound;
+
+  // Written by the timer, shown by nobody: the display copies it.
+  Object& timerText = engine::CreateObject("Timer Text", &canvas.transform());
+  refs.timerText = timerText.AddComponent<Text>();
+  timerText.SetActive(false);
+
+  Object& menuPanel = FullScreen("MenuPanel", canvas);
+  Object& ingame = FullScreen("InGamePanel", canvas);
+  Object& timeOut = FullScreen("TimeOutPanel", canvas);
+  Object& killed = FullScreen("KilledByPanel", canvas);
+  ui.menuPanel = menuPanel;
+  ui.ingamePanel = ingame;
+  ui.timeOutPanel = timeOut;
+  ui.killedByPanel = killed;
+
+  BuildMenu(menuPanel, refs);
+  BuildInGame(ingame, refs);
+  BuildTimeOut(timeOut, refs);
+  BuildKilledBy(killed, refs);
+  ingame.SetActive(false);
+  timeOut.SetActive(false);
+  killed.SetActive(false);
+  return refs;
+}
