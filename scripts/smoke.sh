@@ -7,11 +7,16 @@ bin=build/release/throng
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+# Started by the Space key and never steered, the leader runs straight on: the match starts and
+# ends by one of its ends (the timer, or the leader's death once its empty group meets a rival).
 "$bin" --headless --seed 1 --seconds 70 --press space@0.5 --log "$out/a.log" 2>/dev/null
 "$bin" --headless --seed 1 --seconds 70 --press space@0.5 --log "$out/b.log" 2>/dev/null
 grep -q "Start Game Called " "$out/a.log" || { echo "smoke: the match did not start"; exit 1; }
-grep -q "StopGameByTimeOut" "$out/a.log" || { echo "smoke: the match did not end by the timer"; exit 1; }
+grep -q -E "StopGameByTimeOut|StopGameByPlayerDead" "$out/a.log" || { echo "smoke: the match did not end"; exit 1; }
 cmp -s "$out/a.log" "$out/b.log" || { echo "smoke: two runs with one seed differ"; diff "$out/a.log" "$out/b.log" | head; exit 1; }
+# Steered by the autopilot, seed 1 outlasts the clock.
+"$bin" --headless --autoplay --seed 1 --log "$out/c.log" >/dev/null 2>&1
+grep -q "StopGameByTimeOut" "$out/c.log" || { echo "smoke: seed 1 did not end by the timer"; tail -3 "$out/c.log"; exit 1; }
 
 # Autopiloted matches: each prints a result, and the same seed prints the same.
 for seed in 1 2 3; do
