@@ -70,6 +70,12 @@ Transform* Transform::Find(std::string_view name) const {
   return nullptr;
 }
 
+void Transform::CollectActiveHierarchy(std::vector<Transform*>& out) {
+  if (!owner_->activeInHierarchy()) return;
+  out.push_back(this);
+  for (Transform* child : children_) child->CollectActiveHierarchy(out);
+}
+
 bool Transform::IsChildOf(const Transform& ancestor) const {
   for (const Transform* t = this; t; t = t->parent_)
     if (t == &ancestor) return true;

@@ -61,6 +61,8 @@ class Transform : public Trackable {
   /// The direct child with this exact name, or null.
   Transform* Find(std::string_view name) const;
   bool IsChildOf(const Transform& ancestor) const;
+  /// Appends this transform and every one under it whose object is active, depth first.
+  void CollectActiveHierarchy(std::vector<Transform*>& out);
 
  private:
   friend class Engine;

@@ -11,6 +11,7 @@
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_trigger_search.h"
 #include "game/camera/kw_indicator.h"
+#include "game/match/kw_crown.h"
 #include "game/match/kw_game_manager.h"
 #include "game/player/kw_player_controller.h"
 
@@ -20,12 +21,6 @@ namespace {
 GroupRef PlayerRow() {
   Kw_GameManager* m = Kw_GameManager::Instance.Get();
   return m && !m->data.empty() ? m->data[0] : nullptr;
-}
-
-void CollectActive(engine::Transform& t, std::vector<engine::Transform*>& out) {
-  if (!t.gameObject().activeInHierarchy()) return;
-  out.push_back(&t);
-  for (engine::Transform* child : t.children()) CollectActive(*child, out);
 }
 }  // namespace
 
@@ -42,13 +37,7 @@ void Kw_Leader::Start() {
   killCount = 0;
   TimeStarted = engine::Time::time();
   if (!data) return;
-  std::vector<engine::Transform*> tree;
-  CollectActive(transform(), tree);
-  for (engine::Transform* t : tree) {
-    if (t->gameObject().name.find("Crown") == std::string::npos) continue;
-    data->crownObj = t->gameObject();
-    t->gameObject().SetActive(false);
-  }
+  BindCrown(gameObject(), *data);
 }
 
 void Kw_Leader::SetSpeed(float speed, float accel) {

@@ -16,17 +16,12 @@ void HideMarker(engine::Object& node) {
     if (auto* r = dynamic_cast<engine::Renderer*>(c.get())) r->SetEnabled(false);
 }
 
-void CollectActive(engine::Transform& t, std::vector<engine::Transform*>& out) {
-  if (!t.gameObject().activeInHierarchy()) return;
-  out.push_back(&t);
-  for (engine::Transform* child : t.children()) CollectActive(*child, out);
-}
 }  // namespace
 
 void Kw_AllNodes::startCollectingNodes() {
   Instance = this;
   std::vector<engine::Transform*> found;
-  CollectActive(transform(), found);
+  transform().CollectActiveHierarchy(found);
   for (engine::Transform* t : found) {
     if (t == &transform()) continue;
     Nodes.emplace_back(t);

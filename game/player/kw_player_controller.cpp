@@ -7,16 +7,9 @@
 #include "game/agents/kw_animation_controller.h"
 #include "game/agents/kw_follower.h"
 #include "game/camera/kw_indicator.h"
+#include "game/match/kw_crown.h"
 #include "game/match/kw_game_manager.h"
 #include "game/player/kw_player_movement.h"
-
-namespace {
-void CollectActive(engine::Transform& t, std::vector<engine::Transform*>& out) {
-  if (!t.gameObject().activeInHierarchy()) return;
-  out.push_back(&t);
-  for (engine::Transform* child : t.children()) CollectActive(*child, out);
-}
-}  // namespace
 
 void Kw_PlayerController::OnEnable() {
   if (movementScript) movementScript->SetEnabled(false);
@@ -32,13 +25,7 @@ void Kw_PlayerController::SetUp() {
   if (!manager || manager->data.empty()) return;
   data = manager->data[0];
   data->groupLeader = gameObject();
-  std::vector<engine::Transform*> tree;
-  CollectActive(transform(), tree);
-  for (engine::Transform* t : tree) {
-    if (t->gameObject().name.find("Crown") == std::string::npos) continue;
-    data->crownObj = t->gameObject();
-    t->gameObject().SetActive(false);
-  }
+  BindCrown(gameObject(), *data);
   ChangeMaterial(data->leaderMaterial);
 }
 

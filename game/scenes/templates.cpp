@@ -45,12 +45,18 @@ Object& AddCrown(Object& leader) {
   return crown;
 }
 
-void AddTouchCircle(Object& o, float radius) {
+/// A trigger cylinder of figure height standing on the object.
+void AddTriggerCircle(Object& o, float radius) {
   auto& circle = o.AddComponent<engine::CircleCollider>();
   circle.isTrigger = true;
   circle.radius = radius;
   circle.height = FigureSizes::kHeight;
   circle.center = {0, FigureSizes::kHeight * 0.5f, 0};
+}
+
+/// What a moving figure touches others with: a trigger on a body that follows the Transform.
+void AddTouchCircle(Object& o, float radius) {
+  AddTriggerCircle(o, radius);
   o.AddComponent<engine::Rigidbody>();
 }
 
@@ -87,11 +93,7 @@ Object& LeaderTemplate() {
 
   Object& scanner = engine::CreateObject("Scanner", &leader.transform());
   scanner.SetLayer(layers::kScanner);
-  auto& volume = scanner.AddComponent<engine::CircleCollider>();
-  volume.isTrigger = true;
-  volume.radius = FigureSizes::kScannerRadius;
-  volume.height = FigureSizes::kHeight;
-  volume.center = {0, FigureSizes::kHeight * 0.5f, 0};
+  AddTriggerCircle(scanner, FigureSizes::kScannerRadius);
   auto& search = scanner.AddComponent<Kw_TriggerSearch>();
 
   auto& ai = leader.AddComponent<Kw_Leader>();
