@@ -11,7 +11,9 @@
 //            contacts filtered by Box2D's own group index) moved to our agents' positions.
 // Reported per frame, as medians over the measured frames: ns per agent for each part, the
 // ratios ours / peer, heap allocations of ours (replaced operator new, and every malloc, which
-// Box2D and Detour use), trigger events per step and the path queue.
+// Box2D and Detour use), trigger events per step and the path queue. The path budget is the
+// game's 500 iterations for 500 people, and as much per person for larger crowds.
+// THRONG_BENCH_OURS_ONLY=1 skips the peers (for profiling ours alone).
 //
 // One physics step per frame is measured; at the game's 30 frames per second the engine runs
 // 1.67 steps per frame on average.
@@ -175,7 +177,6 @@ Scene BuildScene(int n) {
       auto& c = o.AddComponent<engine::CircleCollider>();
       c.isTrigger = true;
       c.radius = k == 0 ? kLeaderRadius : kPersonRadius;
-      if (std::getenv("THRONG_BENCH_GROUP_KEYS")) c.collisionGroup = 1 + g;  // leaders ignore their own members
       o.AddComponent<engine::Rigidbody>();
       auto& a = o.AddComponent<engine::NavMeshAgent>();
       a.radius = kPersonRadius;

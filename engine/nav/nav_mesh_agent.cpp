@@ -54,6 +54,7 @@ void NavMeshAgent::ResetPath() {
   s->hasDestination = false;
   s->hasCorridor = false;
   s->queued = false;
+  s->cornerValid = false;
   s->status = NavMeshPathStatus::Invalid;
   ++s->ticket;  // withdraws a queued request
   if (s->onMesh) s->corridor->reset(s->corridor->getFirstPoly(), s->pos);

@@ -19,6 +19,7 @@ namespace engine {
 namespace {
 
 constexpr int kMaxCorners = 4;
+constexpr int kCornerMaxAge = 15;  // frames a kept corner is trusted at most
 constexpr float kArriveEpsilon = 0.05f;
 
 Vector3 ToVector(const float* p) { return {p[0], p[1], p[2]}; }
@@ -97,6 +98,7 @@ bool Navigation::Impl::Place(AgentSlot& s, Vector3 p) {
   s.onMesh = false;
   s.hasCorridor = false;
   s.arrived = false;
+  s.cornerValid = false;
   s.velocity = {};
   FromVector(p, s.pos);
   s.corridor->reset(0, s.pos);
@@ -171,6 +173,7 @@ void Navigation::Impl::AfterMeshChange() {
     s.hasCorridor = false;
     s.queued = false;
     s.onMesh = false;
+    s.cornerValid = false;
     s.status = NavMeshPathStatus::Invalid;
     s.corridor->reset(0, s.pos);
   }
@@ -187,29 +190,37 @@ void Navigation::Impl::Steer(AgentSlot& s, float dt) {
   Vector3 desired{};
   float toEnd = -1;  // distance to the end, when the end is among the corners
   if (s.hasCorridor && !s.arrived) {
-    float corners[kMaxCorners * 3];
-    unsigned char flags[kMaxCorners];
-    dtPolyRef polys[kMaxCorners];
-    const int nc = s.corridor->findCorners(corners, flags, polys, kMaxCorners, query, &filter);
-    float rem = 0;
-    const float* prev = s.pos;
-    for (int i = 0; i < nc; ++i) {
-      rem += FlatDistance(prev, corners + i * 3);
-      prev = corners + i * 3;
+    const float reach = std::max(0.25f, 2 * maxSpeed * dt);
+    if (!s.cornerValid || s.corridor->getFirstPoly() != s.cornerFrom || ++s.cornerAge > kCornerMaxAge ||
+        FlatDistance(s.pos, s.corner) < reach) {
+      float corners[kMaxCorners * 3];
+      unsigned char flags[kMaxCorners];
+      dtPolyRef polys[kMaxCorners];
+      const int nc = s.corridor->findCorners(corners, flags, polys, kMaxCorners, query, &filter);
+      s.cornerValid = nc > 0;
+      s.cornerFrom = s.corridor->getFirstPoly();
+      s.cornerAge = 0;
+      if (nc > 0) {
+        int first = 0;
+        if (nc > 1 && FlatDistance(s.pos, corners) < 1e-3f) first = 1;
+        dtVcopy(s.corner, corners + first * 3);
+        s.beyondCorner = 0;
+        for (int i = first + 1; i < nc; ++i) s.beyondCorner += FlatDistance(corners + (i - 1) * 3, corners + i * 3);
+        const bool endSeen = (flags[nc - 1] & DT_STRAIGHTPATH_END) != 0;
+        if (!endSeen) s.beyondCorner += FlatDistance(corners + (nc - 1) * 3, s.corridor->getTarget());
+        s.cornerIsEnd = endSeen;
+      }
     }
-    const bool endSeen = nc > 0 && (flags[nc - 1] & DT_STRAIGHTPATH_END);
-    if (!endSeen) rem += FlatDistance(prev, s.corridor->getTarget());
-    else toEnd = rem;
+    const float rem = s.cornerValid ? FlatDistance(s.pos, s.corner) + s.beyondCorner : 0.0f;
+    if (s.cornerIsEnd) toEnd = rem;
     s.remaining = rem;
-    if (nc == 0 || rem <= stop) {
+    if (!s.cornerValid || rem <= stop) {
       s.arrived = true;
     } else if (!a.isStopped) {
-      const float* c = corners;
-      if (nc > 1 && FlatDistance(s.pos, c) < 1e-3f) c = corners + 3;
-      Vector3 dir{c[0] - s.pos[0], 0, c[2] - s.pos[2]};
+      Vector3 dir{s.corner[0] - s.pos[0], 0, s.corner[2] - s.pos[2]};
       dir = dir.normalized();
       float want = maxSpeed;
-      if (a.autoBraking && endSeen) want = std::min(want, std::sqrt(2 * accel * std::max(0.0f, rem - a.stoppingDistance)));
+      if (a.autoBraking && s.cornerIsEnd) want = std::min(want, std::sqrt(2 * accel * std::max(0.0f, rem - a.stoppingDistance)));
       desired = dir * want;
     }
   } else {

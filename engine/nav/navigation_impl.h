@@ -27,6 +27,14 @@ struct AgentSlot {
   float target[3] = {0, 0, 0};
   dtPolyRef targetRef = 0;
   float remaining = 0;
+  // The corner the agent steers for, kept until it crosses into another polygon or nears the
+  // corner: along a straight leg the funnel's first corner cannot change.
+  float corner[3] = {0, 0, 0};
+  float beyondCorner = 0;  // path length from the corner on
+  dtPolyRef cornerFrom = 0;  // the corridor's first polygon when the corner was found
+  int cornerAge = 0;
+  bool cornerValid = false;
+  bool cornerIsEnd = false;
   std::uint32_t meshVersion = 0;
   NavMeshPathStatus status = NavMeshPathStatus::Invalid;
   bool onMesh = false;

@@ -111,6 +111,7 @@ PathScheduler::Result PathScheduler::Run(int budget, int frame, std::vector<Agen
 bool PathScheduler::Finish(AgentSlot& s, const dtPolyRef* path, int n, bool found,
                            dtNavMeshQuery& query) {
   s.queued = false;
+  s.cornerValid = false;
   if (!found) {
     s.status = NavMeshPathStatus::Invalid;
     s.hasCorridor = false;
