@@ -159,7 +159,8 @@ void BuildGameScene(const GameSceneDef& def) {
   cameraRig.AddComponent<Kw_ClearViewer>();
   // Looks down at the leader along the follow offset (0, d, -1.5 d): about 34 degrees.
   cameraRig.transform().SetRotation(engine::Quaternion::Euler(34, 0, 0));
-  cameraRig.transform().SetPosition(Vector3{0, camera.remapDistance.x, -1.5f * camera.remapDistance.x});
+  // Before the match the camera already looks at the player, from where it will follow.
+  cameraRig.transform().SetPosition(start + Vector3{0, camera.remapDistance.x, -1.5f * camera.remapDistance.x});
 
   Object& managerObject = engine::CreateObject("GameManager");
   auto& manager = managerObject.AddComponent<Kw_GameManager>();
@@ -179,6 +180,12 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& timer = timerObject.AddComponent<Kw_GameTimer>();
   timer.targetTime = def.matchSeconds;
   timer.timeText = screens.timerText;
+}
+
+std::vector<Color> RosterColours(int rows) {
+  std::vector<Color> out;
+  for (int i = 0; i < rows; ++i) out.push_back(kRoster[static_cast<std::size_t>(i) % kRoster.size()].color);
+  return out;
 }
 
 void ResetGameStatics() {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "engine/core/color.h"
 
 #include "engine/core/engine.h"
 
@@ -20,6 +23,9 @@ struct GameSceneDef {
 
 /// The name the game scene is registered under.
 inline constexpr const char* kGameSceneName = "Game";
+
+/// The colour of each roster row, row 0 (the player's) first.
+std::vector<engine::Color> RosterColours(int rows);
 
 /// Builds the game scene into the current engine.
 void BuildGameScene(const GameSceneDef& def = {});
