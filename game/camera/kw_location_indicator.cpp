@@ -29,13 +29,16 @@ bool Kw_LocationIndicator::WorldToScreen(const engine::Transform* t, Vector3& sc
   return true;
 }
 
+bool Kw_LocationIndicator::IsOnScreen(Vector3 s, float width, float height, float nearClip, float farClip) {
+  // Strict on every side: a leader on the border counts as off screen.
+  return s.x > 0 && s.x < width && s.y > 0 && s.y < height && s.z > nearClip && s.z < farClip;
+}
+
 bool Kw_LocationIndicator::OnScreen(Vector3 s) const {
   const engine::Camera* camera = engine::Camera::main();
   if (!camera) return false;
-  const float w = static_cast<float>(engine::Screen::width());
-  const float h = static_cast<float>(engine::Screen::height());
-  // Strict on every side: a leader on the border counts as off screen.
-  return s.x > 0 && s.x < w && s.y > 0 && s.y < h && s.z > camera->nearClipPlane && s.z < camera->farClipPlane;
+  return IsOnScreen(s, static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()),
+                    camera->nearClipPlane, camera->farClipPlane);
 }
 
 void Kw_LocationIndicator::LateUpdate() {

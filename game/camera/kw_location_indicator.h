@@ -31,6 +31,8 @@ class Kw_LocationIndicator : public engine::Component {
   /// Where the edge marker sits for a target at screen point `s` on a screen of `width` x
   /// `height`, and the arrow's angle in degrees (0 up, counter-clockwise positive).
   static engine::Vector3 EdgePoint(engine::Vector3 s, float width, float height, float offset, float& degrees);
+  /// Whether a screen point lies strictly inside the screen and strictly between the clip planes.
+  static bool IsOnScreen(engine::Vector3 s, float width, float height, float nearClip, float farClip);
 
  protected:
   void Start() override;
@@ -40,7 +42,7 @@ class Kw_LocationIndicator : public engine::Component {
   /// The main camera's screen point 4 units above `t`; false (and a log line) with no target
   /// or no camera.
   bool WorldToScreen(const engine::Transform* t, engine::Vector3& screen) const;
-  bool OnScreen(engine::Vector3 screen) const;
+  bool OnScreen(engine::Vector3 screen) const;  // against the main camera and the screen
   void UpdateOffScreen(engine::Vector3 screen);
 
   engine::Handle<engine::Transform> targetTransform;
