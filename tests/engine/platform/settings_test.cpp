@@ -1,0 +1,65 @@
+// The settings file: what each kind of file gives, and the shipped file agreeing with the code.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/platform/settings.h"
+#include "support/test_world.h"
+
+using engine::Settings;
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  SettingsFile() { engine::Log::SetStderr(false); }
+  ~SettingsFile() override {
+    unsetenv("THRONG_SETTINGS");
+    Settings::Reload();
+    engine::Log::SetStderr(true);
+  }
+  std::string Write(const std::string& text) {
+    const auto path = std::filesystem::path(testing::TempDir()) / "throng_settings_test.json";
+    std::ofstream(path) << text;
+    return path.string();
+  }
+};
+
+TEST_F(SettingsFile, BadFilesAndBadValuesGiveTheDefaultWithOneLogLine) {
+  struct Case {
+    const char* what;
+    const char* text;  // null: no file at all
+    const char* url;
+    int logLines;
+  };
+  const Case cases[] = {
+      {"a good file", R"({"privacyPolicyUrl": "https://pub.example/p"})", "https://pub.example/p", 0},
+      {"unknown keys are left alone", R"({"other": 1, "privacyPolicyUrl": "http://a.example"})", "http://a.example", 0},
+      {"no key", "{}", Settings::kDefaultPrivacyPolicyUrl, 0},
+      {"no file", nullptr, Settings::kDefaultPrivacyPolicyUrl, 1},
+      {"not JSON", "privacyPolicyUrl = x", Settings::kDefaultPrivacyPolicyUrl, 1},
+      {"not an object", R"(["https://pub.example/p"])", Settings::kDefaultPrivacyPolicyUrl, 1},
+      {"not a web address", R"({"privacyPolicyUrl": "file:///etc/passwd"})", Settings::kDefaultPrivacyPolicyUrl, 1},
+      {"not a string", R"({"privacyPolicyUrl": 7})", Settings::kDefaultPrivacyPolicyUrl, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.text ? Write(c.text) : std::string(testing::TempDir()) + "/no_such_settings.json";
+    setenv("THRONG_SETTINGS", path.c_str(), 1);
+    Settings::Reload();
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(Settings::Get().privacyPolicyUrl, c.url) << c.what;
+    EXPECT_EQ(Settings::Get().privacyPolicyUrl, c.url) << c.what << ": read once";
+    EXPECT_EQ(static_cast<int>(log.lines().size()), c.logLines) << c.what;
+  }
+}
+
+TEST_F(SettingsFile, TheShippedFileIsFoundBesideTheProgramAndHoldsTheDocumentedDefaults) {
+  Settings::Reload();
+  engine::ScopedLogCapture log;
+  ASSERT_TRUE(std::filesystem::exists(Settings::path())) << Settings::path();
+  EXPECT_EQ(Settings::Get().privacyPolicyUrl, Settings::kDefaultPrivacyPolicyUrl);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The main menu as a player meets it: labels, the sound switch, the skin arrows, the privacy
+// link and Play, all pressed through touches on their buttons.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/settings.h"
+#include "game/screens/kw_player_material_changer.h"
+#include "game/screens/menu.h"
+#include "game/screens/mx_in_game.h"
+#include "game/screens/mx_menu.h"
+#include "support/hud_scene.h"
+
+namespace {
+
+/// Notes whether the match was already running when its panel was shown.
+class ShownProbe : public engine::Component {
+ public:
+  int shows = 0;
+  bool matchRunningWhenShown = true;
+
+ protected:
+  void OnEnable() override {
+    ++shows;
+    matchRunningWhenShown = Kw_GameManager::isGameStarted;
+  }
+};
+
+class Menu : public HudScene {
+ protected:
+  Mx_Menu& menu() { return *Mx_Menu::instance; }
+  /// The button under the menu panel with this name.
+  engine::Button& ButtonNamed(const std::string& name) {
+    for (engine::Button* b : engine.FindObjectsOfType<engine::Button>())
+      if (b->gameObject().name == name && b->transform().IsChildOf(ui().menuPanel->transform())) return *b;
+    ADD_FAILURE() << "no button " << name;
+    return *menu().playButton;
+  }
+};
+
+TEST_F(Menu, ShowsTheScoreOfThePlayersGroupAndTheNameYouFromEveryLoad) {
+  Build();
+  EXPECT_EQ(menu().bestscoreTxt->text, "0");
+  EXPECT_EQ(menu().nameTxt->text, "You");
+  EXPECT_FALSE(menu().rankTxt->text.empty()) << "the rank label keeps its scene text";
+
+  row(0)->KillCount = 3;
+  menu().FirstFill();
+  EXPECT_EQ(menu().bestscoreTxt->text, "3") << "the score is row 0's kill count";
+  engine.ReloadActiveScene();
+  Step();
+  EXPECT_EQ(menu().bestscoreTxt->text, "0") << "nothing is kept between loads";
+}
+
+TEST_F(Menu, TheSoundButtonMutesAndTheSecondPressRestoresFullVolume) {
+  Build();
+  engine::Button& sound = ButtonNamed("Sound");
+  ASSERT_EQ(menu().audioSource->volume(), 1.0f);
+  Tap(sound);
+  EXPECT_EQ(menu().audioSource->volume(), 0.0f);
+  EXPECT_EQ(menu().sound->sprite, menu().soundOff);
+  Tap(sound);
+  EXPECT_EQ(menu().audioSource->volume(), 1.0f);
+  EXPECT_EQ(menu().sound->sprite, menu().soundOn);
+  EXPECT_NE(menu().soundOn, menu().soundOff);
+}
+
+TEST_F(Menu, PlayShowsTheInGamePanelBeforeTheMatchStartsAndNeverSteers) {
+  Build();
+  auto& probe = ui().ingamePanel->AddComponent<ShownProbe>();
+  Drag(Centre(*menu().playButton), Centre(*menu().playButton) + engine::Vector2{0, 200});
+  EXPECT_EQ(Kw_TouchRotateSingle::eulerRotation, engine::Vector3{}) << "a drag from a button does not steer";
+
+  Tap(*menu().playButton);
+  ASSERT_TRUE(Kw_GameManager::isGameStarted);
+  EXPECT_EQ(probe.shows, 1);
+  EXPECT_FALSE(probe.matchRunningWhenShown);
+  EXPECT_FALSE(ui().menuPanel->activeSelf());
+  EXPECT_FALSE(ui().timeOutPanel->activeSelf());
+  EXPECT_FALSE(ui().killedByPanel->activeSelf());
+  EXPECT_EQ(engine.FindObjectsOfType<Kw_Leader>().size(), 3u);
+
+  // Under the in-game display the street still takes the drag that steers.
+  Drag({360, 420}, {460, 420});
+  EXPECT_GT(Kw_TouchRotateSingle::eulerRotation.x, 0.5f);
+  menu().PlayBtnPress();
+  EXPECT_EQ(engine.FindObjectsOfType<Kw_Leader>().size(), 3u) << "a running match is not started twice";
+}
+
+TEST_F(Menu, TheArrowsStepTheSkinChoice) {
+  Build();
+  auto& skin = player().AddComponent<Kw_PlayerMaterialChanger>();
+  Step();  // it reads the stored choice as it starts
+  skin.currentIndex = 2;
+  Tap(ButtonNamed("Right"));
+  EXPECT_EQ(skin.currentIndex, 3);
+  Tap(ButtonNamed("Left"));
+  Tap(ButtonNamed("Left"));
+  EXPECT_EQ(skin.currentIndex, 1);
+}
+
+TEST_F(Menu, ThePrivacyLinkOpensTheAddressOfTheSettings) {
+  const auto file = std::filesystem::path(testing::TempDir()) / "menu_settings.json";
+  std::ofstream(file) << R"({"privacyPolicyUrl": "https://publisher.example/privacy"})";
+  setenv("THRONG_SETTINGS", file.c_str(), 1);
+  engine::Settings::Reload();
+  engine::Application::SetBrowserCommand("true");
+  Build();
+  engine::ScopedLogCapture log;
+  Tap(ButtonNamed("Privacy Policy"));
+  EXPECT_EQ(log.Count("opened https://publisher.example/privacy"), 1);
+  engine::Application::SetBrowserCommand("xdg-open");
+  unsetenv("THRONG_SETTINGS");
+  engine::Settings::Reload();
+}
+
+class SceneMenu : public HudScene {};
+
+TEST_F(SceneMenu, PlayLoadsTheGameSceneAndTheArrowsGoThroughTheSelector) {
+  engine::Engine& e = engine;
+  engine::Handle<Kw_PlayerMaterialChanger> skin;
+  e.RegisterScene("Title", [&] {
+    engine::Object& o = e.CreateObject("Menu");
+    o.AddComponent<menu>();
+    skin = o.AddComponent<Kw_PlayerMaterialChanger>();
+  });
+  e.RegisterScene("Game", [&] { e.CreateObject("Game marker"); });
+  ASSERT_TRUE(e.LoadScene("Title"));
+  e.Frame(1.0f / 30);
+  menu::instance->Right();
+  EXPECT_EQ(skin->currentIndex, 1);
+  menu::instance->Left();
+  EXPECT_EQ(skin->currentIndex, 0);
+  menu::instance->PlayBtnPress();
+  e.Frame(1.0f / 30);
+  EXPECT_EQ(e.activeSceneIndex(), 1);
+}
+
+}  // namespace
