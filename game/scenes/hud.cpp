@@ -190,14 +190,14 @@ void BuildMenu(Object& panel, HudRefs& refs) {
   Label("Tagline", panel, {kTop, {0, -290}, {700, 44}}, "LEAD THE BIGGEST CROWD",
         {30, look::kGold, TextAnchor::MiddleCenter, true, 2});
 
-  // The player's card, with the skin arrows either side of the name.
+  // The skin arrows either side of the player, who stands in the middle; the name under its feet.
   Label("Look Caption", panel, {kCentre, {0, -10}, {500, 36}}, "CHOOSE YOUR LOOK",
         {24, look::kMuted, TextAnchor::MiddleCenter, true, 2});
   screen.nameTxt = Label("Name", panel, {kCentre, {0, -72}, {320, 70}}, "You", {58, look::kWhite, TextAnchor::MiddleCenter, true, 3});
   screen.rankTxt = Label("Rank", panel, {kCentre, {0, -122}, {320, 40}}, "ROOKIE", {26, look::kGold, TextAnchor::MiddleCenter, true, 2});
-  IconButton("Left", panel, {kCentre, {-236, -90}, {108, 108}}, look::kChip, hud_icons::Chevron(false),
+  IconButton("Left", panel, {kCentre, {-236, 60}, {108, 108}}, look::kChip, hud_icons::Chevron(false),
              [self] { if (self) self->Left(); });
-  IconButton("Right", panel, {kCentre, {236, -90}, {108, 108}}, look::kChip, hud_icons::Chevron(true),
+  IconButton("Right", panel, {kCentre, {236, 60}, {108, 108}}, look::kChip, hud_icons::Chevron(true),
              [self] { if (self) self->Right(); });
 
   // Low on the screen, where a thumb rests, but clear of where a drag usually starts.
