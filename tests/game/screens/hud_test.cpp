@@ -97,9 +97,8 @@ TEST_F(Hud, EveryPanelFitsThePhoneWithUncoveredButtonsAndTheStreetFreeForDrags) 
         for (float y = 40; y < 1280; y += 80) {
           const engine::Object* hit = engine::UILayout::Raycast({x, y});
           ASSERT_NE(hit, nullptr);
-          if (match || !hit->GetComponent<engine::Button>())
-            EXPECT_TRUE(hit->GetComponent<Kw_TouchRotateSingle>() || (!match && Under(*hit, *panel)))
-                << x << ", " << y << " hits " << hit->name;
+          const bool steers = hit->GetComponent<Kw_TouchRotateSingle>() != nullptr;
+          EXPECT_TRUE(steers || (!match && hit->GetComponent<engine::Button>())) << x << ", " << y << " hits " << hit->name;
         }
   }
 }
