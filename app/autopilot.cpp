@@ -7,6 +7,8 @@
 #include "engine/physics/physics.h"
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_leader.h"
+#include "game/screens/mx_menu.h"
+#include "engine/ui/button.h"
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/layers.h"
 
@@ -34,10 +36,25 @@ AutopilotStyle AutopilotStyle::FromSeed(std::uint64_t seed) {
 }
 
 void Autopilot::BeforeFrame(double sceneTime) {
+  if (tapping_) {  // a tap lifts on the frame after it went down
+    Input::TouchUp(kFinger, tapAt_);
+    tapping_ = false;
+    return;
+  }
   if (!started_) {
     if (sceneTime < def_.startAfter) return;
     started_ = true;
-    Input::PressKey(engine::KeyCode::Space);  // released by the session after the frame
+    Mx_Menu* menu = Mx_Menu::instance.Get();
+    engine::Button* play = menu ? menu->playButton.Get() : nullptr;
+    if (play && play->gameObject().activeInHierarchy()) {
+      // A canvas element's position is its pivot in screen pixels: the middle of the button.
+      const Vector3 p = play->transform().position();
+      tapAt_ = {p.x, p.y};
+      Input::TouchDown(kFinger, tapAt_);
+      tapping_ = true;
+    } else {
+      Input::PressKey(engine::KeyCode::Space);  // released by the session after the frame
+    }
     return;
   }
   if (!Kw_GameManager::isGameStarted) {

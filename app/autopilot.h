@@ -1,5 +1,6 @@
-// Plays the match headless as a finger would: it starts the match, then holds a finger on the
-// drag pad and moves it toward neutral people and smaller groups, away from larger groups.
+// Plays the match headless as a finger would: it taps Play on the menu (or presses Space where
+// there is no menu), then holds a finger on the drag pad and moves it toward neutral people
+// and smaller groups, away from larger groups.
 // It reads the scene to decide but steers only through touches.
 #pragma once
 
@@ -51,6 +52,8 @@ class Autopilot {
   AutopilotDef def_;
   AutopilotStyle style_;
   bool started_ = false;
+  bool tapping_ = false;
+  engine::Vector2 tapAt_;
   bool fingerDown_ = false;
   bool dragging_ = false;
   engine::Vector2 dragOrigin_;
