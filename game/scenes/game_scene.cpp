@@ -82,6 +82,10 @@ std::vector<GroupRef> BuildRoster(int rows) {
 Vector3 BuildStreets(const GameSceneDef& def) {
   CityDef city;
   city.seed = def.citySeed;
+  // The follow camera flies no lower than its nearest distance (14 m): buildings stay below it,
+  // so it never ends up inside one; the see-through fades those that hide the player.
+  city.maxHeight = 12.5f;
+  city.minHeight = 5.0f;
   const CityInfo info = BuildCity(city);
   const Vector3 lo = info.boundsMin, hi = info.boundsMax;
   const Vector3 mid = (lo + hi) * 0.5f;
