@@ -269,11 +269,13 @@ void Animator::Step(float dt) {
     }
   }
 
+  // Most states carry no root motion: nothing to turn into world space then.
+  if (localMotion.sqrMagnitude() == 0 && turn == 0) return;
   Transform& t = transform();
   const Quaternion rotation = t.rotation();
   deltaPosition_ = rotation * localMotion;
   deltaRotation_ = Quaternion::AngleAxis(turn, Vector3::up());
-  if (applyRootMotion && (localMotion.sqrMagnitude() > 0 || turn != 0)) {
+  if (applyRootMotion) {
     t.SetPosition(t.position() + deltaPosition_);
     t.SetRotation(deltaRotation_ * rotation);
   }
@@ -287,7 +289,10 @@ float Animator::FrameDelta() const {
 }
 
 void Animator::Update() {
-  if (AnimModule::Drives(gameObject().engine())) return;
+  if (AnimModule::Drives(gameObject().engine())) {
+    Component::Update();  // the module steps us from now on: leave the frame's Update for good
+    return;
+  }
   Step(FrameDelta());
 }
 

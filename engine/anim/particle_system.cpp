@@ -150,7 +150,10 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::Update() {
-  if (AnimModule::Drives(gameObject().engine())) return;
+  if (AnimModule::Drives(gameObject().engine())) {
+    Component::Update();  // the module steps us from now on: leave the frame's Update for good
+    return;
+  }
   Step(FrameDelta());
 }
 

@@ -66,7 +66,8 @@ class Component : public Trackable {
   virtual void Start() {}
   // The per-frame moments. A component that does not override one reaches the base version
   // the first time and is then left out of that moment for good: a crowd of thousands pays
-  // only for the moments it uses. An override must not call these base versions.
+  // only for the moments it uses. An override calls the base version only to leave the moment
+  // for good (when a module has taken the work over, say).
   virtual void FixedUpdate() { unusedMoments_ |= kFixedUpdate; }
   virtual void Update() { unusedMoments_ |= kUpdate; }
   virtual void LateUpdate() { unusedMoments_ |= kLateUpdate; }

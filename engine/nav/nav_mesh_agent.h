@@ -54,6 +54,9 @@ class NavMeshAgent : public Component {
   bool autoBraking = true;
   /// When true the agent keeps its path but does not move.
   bool isStopped = false;
+  /// Keeps out of other such agents (each keeps its radius clear), so that a group spreads
+  /// around the point it heads for. A stopped agent still keeps others off, but is not moved.
+  bool avoidOthers = true;
 
   /// Asks for a path to `target` (snapped to the nearest mesh point within a few metres).
   /// False, with a log line the first time, when the agent is off the mesh or the target is.

@@ -182,7 +182,7 @@ void Navigation::Impl::AfterMeshChange() {
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Steering: follow the corridor's corners, accelerate, stay on the mesh
 
-void Navigation::Impl::Steer(AgentSlot& s, float dt) {
+void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   NavMeshAgent& a = *s.agent;
   const float accel = std::max(0.0f, a.acceleration);
   const float maxSpeed = std::max(0.0f, a.speed);
@@ -238,6 +238,8 @@ void Navigation::Impl::Steer(AgentSlot& s, float dt) {
     if (len > left) step = len > 0 ? step * (left / len) : step;
   }
   if (a.isStopped) step = {};
+  // Out of the neighbours' way: a third of the overlap a frame, no faster than the agent runs.
+  if (a.avoidOthers) step += separation.Push(index, 0.35f, std::max(0.05f, maxSpeed * dt));
   const Vector3 before = ToVector(s.pos);
   if (step.sqrMagnitude() > 1e-12f && s.corridor->getFirstPoly()) {
     float npos[3] = {s.pos[0] + step.x, s.pos[1], s.pos[2] + step.z};
@@ -358,8 +360,18 @@ void Navigation::Update(float dt) {
   m.stats.requestsServed = r.served;
   m.stats.longestWaitFrames = r.longestWaitFrames;
   m.stats.requestsWaiting = m.scheduler.waiting();
-  for (AgentSlot& s : m.slots)
-    if (s.agent && s.onMesh && s.agent->isActiveAndEnabled()) m.Steer(s, dt);
+  m.bodies.resize(m.slots.size());
+  for (std::size_t i = 0; i < m.slots.size(); ++i) {
+    const AgentSlot& s = m.slots[i];
+    const bool live = s.agent && s.onMesh && s.agent->isActiveAndEnabled();
+    m.bodies[i] = {s.pos[0], s.pos[2], live ? s.agent->radius : 0.0f, live && s.agent->avoidOthers,
+                   live && !s.agent->isStopped};
+  }
+  m.separation.Build(m.bodies);
+  for (std::size_t i = 0; i < m.slots.size(); ++i) {
+    AgentSlot& s = m.slots[i];
+    if (s.agent && s.onMesh && s.agent->isActiveAndEnabled()) m.Steer(s, static_cast<int>(i), dt);
+  }
 }
 
 void Navigation::OnSceneUnloaded() { Clear(); }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/nav/separation.h"
+
 #include "engine/nav/navigation.h"
 #include "engine/nav/path_scheduler.h"
 
@@ -58,6 +60,8 @@ struct Navigation::Impl {
   std::uint32_t meshVersion = 1;
   int polygons = 0;
   std::vector<AgentSlot> slots;
+  Separation separation;
+  std::vector<Separation::Body> bodies;  // one per slot, rebuilt each update
   std::vector<int> freeSlots;
   int liveCount = 0;
   PathScheduler scheduler;
@@ -71,7 +75,7 @@ struct Navigation::Impl {
   bool RequestPath(AgentSlot& s, Vector3 target);
   void DropMesh();
   void AfterMeshChange();
-  void Steer(AgentSlot& s, float dt);
+  void Steer(AgentSlot& s, int index, float dt);
   Vector3 Extents(const AgentSlot& s) const;
 };
 

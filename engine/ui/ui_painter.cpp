@@ -86,6 +86,9 @@ void UIPainter::Paint(ImDrawList* dl, ImFont* font, const TextureResolver& textu
     const ImVec2 mn(std::min({bl.x, tl.x, tr.x, br.x}), std::min({bl.y, tl.y, tr.y, br.y}));
     const ImVec2 mx(std::max({bl.x, tl.x, tr.x, br.x}), std::max({bl.y, tl.y, tr.y, br.y}));
     const bool axisAligned = std::fabs(tl.x - bl.x) < 0.01f && std::fabs(tr.y - tl.y) < 0.01f;
+    // A picture turned by 90 or 180 degrees still has axis-aligned corners but must be drawn
+    // turned: only an upright one may take the rounded-rectangle shortcut.
+    const bool upright = axisAligned && tl.x < tr.x && tl.y < bl.y;
     const float scale = el.object->transform().lossyScale().x;
     Color tint = el.graphic->color;
     if (const Button* b = el.object->GetComponent<Button>(); b && b->targetGraphic.Get() == el.graphic)
@@ -96,7 +99,7 @@ void UIPainter::Paint(ImDrawList* dl, ImFont* font, const TextureResolver& textu
       const float radius = img->cornerRadius * scale;
       if (img->sprite) {
         const ImTextureID id = texture(*img->sprite);
-        if (axisAligned) dl->AddImageRounded(id, mn, mx, ImVec2(0, 0), ImVec2(1, 1), col, radius);
+        if (upright) dl->AddImageRounded(id, mn, mx, ImVec2(0, 0), ImVec2(1, 1), col, radius);
         else dl->AddImageQuad(id, tl, tr, br, bl, ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1), ImVec2(0, 1), col);
       } else if (axisAligned) {
         dl->AddRectFilled(mn, mx, col, radius);

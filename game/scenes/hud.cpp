@@ -303,9 +303,6 @@ Kw_Indicator& BuildBadge(int index, Object& canvas, const engine::TextureRef& ar
   // Beyond the labels along the arrow's own up: below them while the leader is on screen (the
   // part is turned upside down), outward toward the leader at the edge.
   Image& head = Decor("Head", pointer, {kCentre, {0, 46}, {34, 34}}, Color::clear(), 0, arrow);
-  // The UI draws a picture whose corners line up with the screen axes unturned, which would
-  // show the arrow the wrong way round at exactly 180 or 90 degrees; a hair of tilt keeps it turned.
-  head.transform().SetLocalEulerAngles({0, 0, 0.2f});
   indicator.imageRenders.emplace_back(head);
 
   Object& labels = Node("Labels", badge, {kCentre, {}, {120, 90}});

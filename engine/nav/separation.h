@@ -1,0 +1,41 @@
+// Keeps agents from standing inside each other. Each frame the agents' positions go into a
+// hashed grid of reused buffers; each agent then gets a push away from every neighbour that is
+// nearer than their two radii. Agents that follow one leader to one point thus spread into a
+// crowd around it instead of piling onto a single spot.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/vector.h"
+
+namespace engine {
+
+class Separation {
+ public:
+  struct Body {
+    float x = 0, z = 0, radius = 0;
+    bool active = false;  // takes part: pushes and is pushed
+    bool movable = false;  // may be pushed (a stopped agent still pushes others)
+  };
+
+  /// Files this frame's bodies; index i of `bodies` is body i below. No allocation once the
+  /// buffers have reached the crowd's size.
+  void Build(const std::vector<Body>& bodies);
+  /// The displacement that moves body i out of its neighbours, by `strength` (0..1) of the
+  /// overlap per frame, at most `maxStep`.
+  Vector3 Push(int i, float strength, float maxStep) const;
+
+ private:
+  std::uint32_t Bucket(int cx, int cz) const;
+
+  static constexpr float kCell = 1.0f;  // at least the largest pair of radii
+  const std::vector<Body>* bodies_ = nullptr;
+  std::vector<std::uint32_t> start_;  // bucket -> first entry in order_
+  std::vector<std::uint32_t> order_;  // body indices sorted by bucket
+  std::vector<std::uint32_t> bucketOf_;
+  std::vector<std::uint32_t> next_;   // running fill position per bucket
+  std::uint32_t mask_ = 0;
+};
+
+}  // namespace engine
