@@ -238,8 +238,11 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
     if (len > left) step = len > 0 ? step * (left / len) : step;
   }
   if (a.isStopped) step = {};
-  // Out of the neighbours' way: a third of the overlap a frame, no faster than the agent runs.
-  if (a.avoidOthers) step += separation.Push(index, 0.35f, std::max(0.05f, maxSpeed * dt));
+  // Out of the neighbours' way, no faster than the agent runs. Each agent takes its push every
+  // other frame (half of them on each), twice as strong: the crowd spreads as fast, for half
+  // the work.
+  if (a.avoidOthers && ((static_cast<std::uint32_t>(index) + frame) & 1u) == 0)
+    step += separation.Push(index, 0.7f, std::max(0.05f, 2 * maxSpeed * dt));
   const Vector3 before = ToVector(s.pos);
   if (step.sqrMagnitude() > 1e-12f && s.corridor->getFirstPoly()) {
     float npos[3] = {s.pos[0] + step.x, s.pos[1], s.pos[2] + step.z};

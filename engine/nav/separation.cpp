@@ -30,32 +30,36 @@ void Separation::Build(const std::vector<Body>& bodies) {
   // Counting sort, stable: bodies keep their order inside a bucket, so pushes are repeatable.
   next_.assign(start_.begin(), start_.end() - 1);
   for (std::size_t i = 0; i < bodies.size(); ++i)
-    if (bodies[i].active) order_[next_[bucketOf_[i]]++] = static_cast<std::uint32_t>(i);
+    if (bodies[i].active)
+      order_[next_[bucketOf_[i]]++] = {bodies[i].x, bodies[i].z, bodies[i].radius, static_cast<std::uint32_t>(i)};
 }
 
 Vector3 Separation::Push(int i, float strength, float maxStep) const {
-  const std::vector<Body>& bodies = *bodies_;
-  const Body& me = bodies[static_cast<std::size_t>(i)];
+  const Body& me = (*bodies_)[static_cast<std::size_t>(i)];
   if (!me.active || !me.movable) return {};
   const int cx = static_cast<int>(std::floor(me.x / kCell));
   const int cz = static_cast<int>(std::floor(me.z / kCell));
   float px = 0, pz = 0;
   std::uint32_t seen[9];
   int seenCount = 0;
+  // Bounded work in a dense knot: the nearest few neighbours are enough to spread it, and the
+  // others push it from their side.
+  int examined = 0, pushes = 0;
   for (int dz = -1; dz <= 1; ++dz) {
     for (int dx = -1; dx <= 1; ++dx) {
       const std::uint32_t b = Bucket(cx + dx, cz + dz);
       // Two cells may share a bucket: visit each bucket once.
       if (std::find(seen, seen + seenCount, b) != seen + seenCount) continue;
       seen[seenCount++] = b;
-      for (std::uint32_t k = start_[b]; k < start_[b + 1]; ++k) {
-        const std::uint32_t j = order_[k];
-        if (static_cast<int>(j) == i) continue;
-        const Body& o = bodies[j];
+      for (std::uint32_t k = start_[b]; k < start_[b + 1] && examined < kMaxExamined && pushes < kMaxPushes; ++k) {
+        const Entry& o = order_[k];
+        if (static_cast<int>(o.body) == i) continue;
+        ++examined;
         const float ox = me.x - o.x, oz = me.z - o.z;
         const float minD = me.radius + o.radius;
         const float d2 = ox * ox + oz * oz;
         if (d2 >= minD * minD) continue;
+        ++pushes;
         const float d = std::sqrt(d2);
         if (d < 1e-4f) {
           // On the very same spot: part along a direction that only the pair decides.

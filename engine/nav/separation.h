@@ -30,9 +30,15 @@ class Separation {
   std::uint32_t Bucket(int cx, int cz) const;
 
   static constexpr float kCell = 1.0f;  // at least the largest pair of radii
+  static constexpr int kMaxExamined = 16;
+  static constexpr int kMaxPushes = 6;
   const std::vector<Body>* bodies_ = nullptr;
   std::vector<std::uint32_t> start_;  // bucket -> first entry in order_
-  std::vector<std::uint32_t> order_;  // body indices sorted by bucket
+  struct Entry {
+    float x, z, radius;
+    std::uint32_t body;
+  };
+  std::vector<Entry> order_;  // the bodies sorted by bucket, packed for the neighbour scans
   std::vector<std::uint32_t> bucketOf_;
   std::vector<std::uint32_t> next_;   // running fill position per bucket
   std::uint32_t mask_ = 0;
