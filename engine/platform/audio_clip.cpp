@@ -69,18 +69,18 @@ std::shared_ptr<const AudioClip> AudioClip::Join() {
 }
 
 std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+  if (!SDL_LoadWAV(path.c_str(), &wav, &buf, &len)) {
     Log::Warning("sound " + path + " could not be read: " + SDL_GetError());
     return nullptr;
   }
   auto c = std::make_shared<AudioClip>();
   c->name = path;
-  c->sampleRate = spec.freq;
-  const int channels = spec.channels > 0 ? spec.channels : 1;
-  const int bytes = SDL_AUDIO_BITSIZE(spec.format) / 8;
+  c->sampleRate = wav.freq;
+  const int channels = wav.channels > 0 ? wav.channels : 1;
+  const int bytes = SDL_AUDIO_BITSIZE(wav.format) / 8;
   const std::size_t frames = bytes > 0 ? len / static_cast<Uint32>(bytes * channels) : 0;
   c->samples.resize(frames);
   for (std::size_t f = 0; f < frames; ++f) {
@@ -88,7 +88,7 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path) {
     for (int ch = 0; ch < channels; ++ch) {
       const Uint8* p = buf + (f * channels + static_cast<std::size_t>(ch)) * bytes;
       float v = 0;
-      if (SDL_AUDIO_ISFLOAT(spec.format) && bytes == 4) v = *reinterpret_cast<const float*>(p);
+      if (SDL_AUDIO_ISFLOAT(wav.format) && bytes == 4) v = *reinterpret_cast<const float*>(p);
       else if (bytes == 2) v = static_cast<float>(static_cast<Sint16>(p[0] | (p[1] << 8))) / 32768.0f;
       else if (bytes == 1) v = (static_cast<float>(p[0]) - 128.0f) / 128.0f;
       sum += v;
