@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/anim/animation_instancing_manager.h"
+
 namespace {
 
 // The animator state played for each requested number; empty for numbers that play nothing.
@@ -48,6 +50,10 @@ void Kw_AnimationController::FixedUpdate() {
 void Kw_AnimationController::AnimUpdate() {
   if (currentAnimState == lastAnimState) return;
   const std::string_view state = StateName(currentAnimState);
-  if (!state.empty()) thisAnimator->Play(state);
+  if (!state.empty()) {
+    thisAnimator->Play(state);
+    // The baked clips are stored in the animator's state order: idle, walking, running.
+    if (thisInstance && engine::AnimationInstancingManager::IsInstancing()) thisInstance->PlayAnimation(currentAnimState);
+  }
   lastAnimState = currentAnimState;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/anim/animation_instance.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/component.h"
@@ -23,6 +24,9 @@ class Kw_AnimationController : public engine::Component {
  public:
   /// The character's animator, set by the template; may be absent.
   engine::Handle<engine::Animator> thisAnimator;
+  /// The character's baked animation player, drawn when the crowd is instanced; it plays the
+  /// clip of the same number as the animator's state. May be absent.
+  engine::Handle<engine::AnimationInstance> thisInstance;
 
   /// The animator controller every character template shares: "Idle" (the default),
   /// "Walking" and "Running", looping, with no transitions of their own.

@@ -1,5 +1,6 @@
 #include "game/scenes/templates.h"
 
+#include "engine/anim/animation_instance.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -28,6 +29,7 @@ Kw_AnimationController& AddAnimation(Object& o) {
   animator.applyRootMotion = false;
   auto& controller = o.AddComponent<Kw_AnimationController>();
   controller.thisAnimator = animator;
+  controller.thisInstance = o.AddComponent<engine::AnimationInstance>();
   return controller;
 }
 
