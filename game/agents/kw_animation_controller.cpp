@@ -44,7 +44,8 @@ void Kw_AnimationController::Start() {
 }
 
 void Kw_AnimationController::FixedUpdate() {
-  if (thisAnimator) AnimUpdate();
+  // The common case, nothing asked, costs no look-up of the animator.
+  if (currentAnimState != lastAnimState && thisAnimator) AnimUpdate();
 }
 
 void Kw_AnimationController::AnimUpdate() {

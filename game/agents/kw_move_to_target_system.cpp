@@ -30,7 +30,7 @@ void Kw_MoveToTargetSystem::Move(Kw_Follower& m, float now, float frameDuration)
       if (agent) agent->SetDestination(leader->position());
       m.lastSetTime2 = now;
     }
-    if (m.thisAnimator) m.thisAnimator->currentAnimState = 2;
+    if (Kw_AnimationController* anim = m.thisAnimator.Get()) anim->currentAnimState = 2;
     const float d = Vector3::Distance(self.position(), leader->position());
     if (agent) {
       const float speed = (agent->hasPath() || !agent->isPathStale()) ? FollowingSpeed(d) : 0.1f;
@@ -47,7 +47,7 @@ void Kw_MoveToTargetSystem::Move(Kw_Follower& m, float now, float frameDuration)
   if (!m.target && Kw_AllNodes::Instance) m.target = Kw_AllNodes::Instance->getOneRandomNode();
   if (m.target && Vector3::Distance(self.position(), m.target->position()) < 2.0f && Kw_AllNodes::Instance)
     m.target = Kw_AllNodes::Instance->getOneRandomNode();
-  if (m.thisAnimator) m.thisAnimator->currentAnimState = 1;
+  if (Kw_AnimationController* anim = m.thisAnimator.Get()) anim->currentAnimState = 1;
   if (now - m.lastSetTime > 3.0f) {
     if (agent && m.target) agent->SetDestination(m.target->position());
     m.lastSetTime = now;
