@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/spatial_hash.h"
 #include "engine/core/vector.h"
 
 namespace engine {
@@ -27,21 +28,16 @@ class Separation {
   Vector3 Push(int i, float strength, float maxStep) const;
 
  private:
-  std::uint32_t Bucket(int cx, int cz) const;
-
   static constexpr float kCell = 1.0f;  // at least the largest pair of radii
   static constexpr int kMaxExamined = 16;
   static constexpr int kMaxPushes = 6;
   const std::vector<Body>* bodies_ = nullptr;
-  std::vector<std::uint32_t> start_;  // bucket -> first entry in order_
+  SpatialHash grid_{kCell};
   struct Entry {
     float x, z, radius;
     std::uint32_t body;
   };
-  std::vector<Entry> order_;  // the bodies sorted by bucket, packed for the neighbour scans
-  std::vector<std::uint32_t> bucketOf_;
-  std::vector<std::uint32_t> next_;   // running fill position per bucket
-  std::uint32_t mask_ = 0;
+  std::vector<Entry> packed_;  // the bodies in the grid's order, packed for the neighbour scans
 };
 
 }  // namespace engine

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/spatial_hash.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
@@ -28,6 +30,17 @@
 // Each physics layer has a tree of its own. A collider whose fat box was rebuilt searches only
 // the trees of the layers it may touch: members of a group (one layer, which ignores itself)
 // never even meet each other in a search, and people that ignore buildings never walk them.
+//
+// The crowd itself (small colliders on moving bodies: people and leaders) stays out of the
+// trees. Every one of them moves every frame, so a tree would be rebuilt for them at every step
+// and searched at a depth that grows with the crowd. They go instead into a hashed grid rebuilt
+// at each step, and every pair of neighbours is tested afresh: the same cost per person for
+// five hundred people or twenty thousand. They search the trees (buildings, large triggers) only
+// for the layers they may touch.
+//
+// Beginnings are found the same way for both: each step lists the pairs that touch, sorted, and
+// a pair that was not in the previous step's list has begun. A pair names both colliders by slot
+// and by the serial each got when it was registered, so a reused slot begins afresh.
 
 namespace engine {
 namespace {
@@ -43,6 +56,8 @@ struct Entry {
   Collider* collider = nullptr;
   int proxy = b2_nullNode;
   int pairHead = -1;
+  std::uint32_t serial = 0;  // new at every registration
+  bool inGrid = false;       // one of the crowd: filed in the grid, not in a tree
   Rigidbody* rigidbody = nullptr;  // the one that moves it, if any
   const Object* key = nullptr;     // colliders with the same key never touch
   BodyKind bodyKind = BodyKind::Static;
@@ -76,6 +91,15 @@ struct Pair {
   bool touching = false;
   bool fresh = true;
   bool live = false;
+  b2Vec2 point{0, 0};  // where they touch, while they do
+};
+
+/// Two colliders touching in a step, lower slot first.
+struct Touch {
+  std::uint64_t slots;  // lower slot in the high half
+  std::uint32_t serialA, serialB;
+  b2Vec2 point;
+  bool trigger;
 };
 
 struct ContactEvent {
@@ -85,6 +109,23 @@ struct ContactEvent {
 };
 
 float ExtentClamp(float v) { return std::max(std::fabs(v), kMinExtent); }
+
+/// The crowd grid's cells, and the farthest a collider in it may reach from its centre: two
+/// colliders that touch then always lie in neighbouring cells.
+constexpr float kGridCell = 2.0f;
+constexpr float kGridReach = kGridCell * 0.5f;
+
+/// One collider of the crowd as the grid's scans read it, packed.
+struct GridItem {
+  float x, z, radius;
+  std::uint32_t layerMask;
+  int layer;
+  int group;
+  const Object* key;
+  int slot;
+  bool box;
+  bool trigger;
+};
 
 /// Whether two entries' shapes overlap on the plane; `point` is where.
 bool Overlap(const Entry& a, const Entry& b, b2Vec2& point) {
@@ -133,6 +174,9 @@ struct PhysicsWorld::Impl {
     candidates.reserve(4096);
     events.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
     dispatching.reserve(events.capacity());
+    touching.reserve(static_cast<std::size_t>(std::max(64, d.capacity * 2)));
+    touchingBefore.reserve(touching.capacity());
+    gridItems.reserve(static_cast<std::size_t>(std::max(16, d.capacity)));
   }
 
   PhysicsWorldDef def;
@@ -148,6 +192,15 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> events;
   std::vector<ContactEvent> dispatching;
   std::vector<int> candidates;
+  std::vector<Touch> touching;        // this step's, then sorted
+  std::vector<Touch> touchingBefore;  // the previous step's, sorted
+  std::uint32_t nextSerial = 1;
+  // The crowd grid, as of the last step.
+  SpatialHash grid{kGridCell};
+  std::vector<GridItem> gridItems;  // in the grid's order
+  std::vector<int> lateGrid;        // crowd colliders registered since the grid was built
+  std::uint32_t gridLayers = 0;     // layers that have a collider in the grid
+  int gridCellMin[2] = {0, 0}, gridCellMax[2] = {-1, -1};  // the cells it covers (x, z)
   int liveCount = 0;
   int pendingCount = 0;  // entries with dirty set
   int lastEventCount = 0;
@@ -385,6 +438,18 @@ struct PhysicsWorld::Impl {
     const b2Vec2 pos(wp.x, wp.z);
     const b2Vec2 center = pos + b2Vec2(e.cosA * e.localCenter.x - e.sinA * e.localCenter.y,
                                        e.sinA * e.localCenter.x + e.cosA * e.localCenter.y);
+    if (BelongsInGrid(e)) {
+      if (e.proxy != b2_nullNode) {
+        DestroyPairsOf(slot);
+        DestroyProxy(e);
+      }
+      e.inGrid = true;
+      e.pos = pos;
+      e.center = center;
+      if (!stepping) lateGrid.push_back(slot);  // queries see it before the next step files it
+      return;
+    }
+    e.inGrid = false;
     if (e.proxy != b2_nullNode && e.treeLayer != TreeLayer(e.layer)) DestroyProxy(e);  // moved to another layer
     if (e.proxy == b2_nullNode) {
       e.pos = pos;
@@ -407,6 +472,12 @@ struct PhysicsWorld::Impl {
     }
     if (refilter) Refilter(slot);
     if (e.crossQuery) crossQueries.push_back(slot);
+  }
+
+  static bool BelongsInGrid(const Entry& e) {
+    if (e.bodyKind == BodyKind::Static || static_cast<unsigned>(e.layer) >= 32u) return false;
+    const float reach = e.shape.kind == ColliderShape::Kind::Box ? std::sqrt(e.hx * e.hx + e.hz * e.hz) : e.hx;
+    return reach <= kGridReach;
   }
 
   void SyncAll() {
@@ -452,13 +523,112 @@ struct PhysicsWorld::Impl {
         DestroyPair(static_cast<int>(i));
         continue;
       }
-      b2Vec2 point;
-      const bool now = Overlap(a, b, point);
-      if (now && !p.touching)
-        events.push_back({Handle<Collider>(a.collider), Handle<Collider>(b.collider), a.trigger || b.trigger, point});
-      p.touching = now;
+      p.touching = Overlap(a, b, p.point);
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const Pair& p = pairs[i];
+      if (p.live && p.touching) AddTouch(p.a, p.b, p.point);
     }
     for (Entry& e : entries) e.moved = false;
+    BuildGrid();
+    CollideGrid();
+    FindBeginnings();
+  }
+
+  void AddTouch(int slotA, int slotB, b2Vec2 point) {
+    if (slotB < slotA) std::swap(slotA, slotB);
+    const Entry& a = entries[static_cast<std::size_t>(slotA)];
+    const Entry& b = entries[static_cast<std::size_t>(slotB)];
+    touching.push_back({static_cast<std::uint64_t>(slotA) << 32 | static_cast<std::uint32_t>(slotB), a.serial,
+                        b.serial, point, a.trigger || b.trigger});
+  }
+
+  /// Files the crowd's colliders by where they are at this step.
+  void BuildGrid() {
+    lateGrid.clear();
+    grid.Build(entries.size(), [&](std::size_t i, float& x, float& z) {
+      const Entry& e = entries[i];
+      if (!e.collider || !e.inGrid) return false;
+      x = e.center.x;
+      z = e.center.y;
+      return true;
+    });
+    const std::vector<std::uint32_t>& order = grid.order();
+    gridItems.resize(order.size());
+    gridLayers = 0;
+    gridCellMin[0] = gridCellMin[1] = std::numeric_limits<int>::max();
+    gridCellMax[0] = gridCellMax[1] = std::numeric_limits<int>::min();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const Entry& e = entries[order[k]];
+      gridItems[k] = {e.center.x, e.center.y, e.hx, e.layerMask, e.layer, e.group, e.key,
+                      static_cast<int>(order[k]), e.shape.kind == ColliderShape::Kind::Box, e.trigger};
+      gridLayers |= 1u << e.layer;
+      const int cx = grid.CellOf(e.center.x), cz = grid.CellOf(e.center.y);
+      gridCellMin[0] = std::min(gridCellMin[0], cx);
+      gridCellMin[1] = std::min(gridCellMin[1], cz);
+      gridCellMax[0] = std::max(gridCellMax[0], cx);
+      gridCellMax[1] = std::max(gridCellMax[1], cz);
+    }
+  }
+
+  /// Every crowd collider against its neighbours in the grid (each pair once, from the one
+  /// earlier in the grid's order) and against the trees of the layers it may touch.
+  void CollideGrid() {
+    const int count = static_cast<int>(gridItems.size());
+    for (int k = 0; k < count; ++k) {
+      const GridItem& a = gridItems[static_cast<std::size_t>(k)];
+      std::uint32_t buckets[9];
+      const int bucketCount = grid.NeighbourBuckets(a.x, a.z, buckets);
+      for (int nb = 0; nb < bucketCount; ++nb) {
+        const std::uint32_t end = grid.end(buckets[nb]);
+        for (std::uint32_t m = std::max(grid.begin(buckets[nb]), static_cast<std::uint32_t>(k + 1)); m < end; ++m) {
+          const GridItem& o = gridItems[m];
+          if (!((a.layerMask >> o.layer) & 1u) || a.key == o.key || (a.group != 0 && a.group == o.group)) continue;
+          b2Vec2 point;
+          if (!a.box && !o.box) {
+            const float dx = o.x - a.x, dz = o.z - a.z, r = a.radius + o.radius;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 >= r * r) continue;
+            const float len = std::sqrt(d2);
+            point = len > 1e-6f ? b2Vec2(a.x + a.radius / len * dx, a.z + a.radius / len * dz) : b2Vec2(a.x, a.z);
+          } else if (!Overlap(entries[static_cast<std::size_t>(a.slot)], entries[static_cast<std::size_t>(o.slot)], point)) {
+            continue;
+          }
+          AddTouch(a.slot, o.slot, point);
+        }
+      }
+      const std::uint32_t treeLayers = a.layerMask & presentLayers;
+      if (!treeLayers) continue;
+      const Entry& self = entries[static_cast<std::size_t>(a.slot)];
+      const b2AABB box = BoxOf(self);
+      for (std::uint32_t bits = treeLayers; bits; bits &= bits - 1) {
+        candidates.clear();
+        queried = &trees[__builtin_ctz(bits)];
+        queried->Query(this, box);
+        for (int other : candidates) {
+          const Entry& e = entries[static_cast<std::size_t>(other)];
+          b2Vec2 point;
+          if (e.collider && !Filtered(self, e) && Overlap(self, e, point)) AddTouch(a.slot, other, point);
+        }
+      }
+    }
+  }
+
+  /// Overlaps that began: touching now and not in the previous step.
+  void FindBeginnings() {
+    std::sort(touching.begin(), touching.end(), [](const Touch& x, const Touch& y) { return x.slots < y.slots; });
+    std::size_t j = 0;
+    for (const Touch& t : touching) {
+      while (j < touchingBefore.size() && touchingBefore[j].slots < t.slots) ++j;
+      const bool wentOn = j < touchingBefore.size() && touchingBefore[j].slots == t.slots &&
+                           touchingBefore[j].serialA == t.serialA && touchingBefore[j].serialB == t.serialB;
+      if (wentOn) continue;
+      const Entry& a = entries[static_cast<std::size_t>(t.slots >> 32)];
+      const Entry& b = entries[static_cast<std::size_t>(t.slots & 0xffffffffu)];
+      events.push_back({Handle<Collider>(a.collider), Handle<Collider>(b.collider), t.trigger, t.point});
+    }
+    touchingBefore.swap(touching);
+    touching.clear();
   }
 
   bool TriggerVisible(const Entry& e, QueryTriggerInteraction q) const {
@@ -587,6 +757,67 @@ struct PhysicsWorld::Impl {
     return std::min(input.maxFraction, ray.best / ray.reach);  // nothing beyond the nearest hit matters
   }
 
+  void RayThroughBuckets(float x, float z) {
+    std::uint32_t buckets[9];
+    const int n = grid.NeighbourBuckets(x, z, buckets);
+    for (int k = 0; k < n; ++k)
+      for (std::uint32_t i = grid.begin(buckets[k]); i < grid.end(buckets[k]); ++i) TryRay(gridItems[i].slot);
+  }
+
+  /// The crowd's colliders along the ray: the cells under it in order, each with its
+  /// neighbours (a collider reaches into the next cell), until the nearest hit is behind.
+  void RayThroughGrid() {
+    for (int slot : lateGrid) TryRay(slot);
+    if (gridItems.empty() || !(ray.mask & gridLayers)) return;
+    const float cell = grid.cellSize();
+    const float ox = ray.origin.x, oz = ray.origin.z, dx = ray.dir.x, dz = ray.dir.z;
+    if (dx * dx + dz * dz < 1e-12f) {
+      RayThroughBuckets(ox, oz);
+      return;
+    }
+    // Clip to the grid's cells, one cell wider all round.
+    float t0 = 0, t1 = ray.best;
+    const float lo[2] = {(gridCellMin[0] - 1) * cell, (gridCellMin[1] - 1) * cell};
+    const float hi[2] = {(gridCellMax[0] + 2) * cell, (gridCellMax[1] + 2) * cell};
+    const float o[2] = {ox, oz}, d[2] = {dx, dz};
+    for (int k = 0; k < 2; ++k) {
+      if (std::fabs(d[k]) < 1e-9f) {
+        if (o[k] < lo[k] || o[k] > hi[k]) return;
+        continue;
+      }
+      float a = (lo[k] - o[k]) / d[k], b = (hi[k] - o[k]) / d[k];
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+    }
+    if (t0 > t1) return;
+    // Cell by cell (Amanatides and Woo).
+    int c[2];
+    float next[2], delta[2];
+    int step[2];
+    for (int k = 0; k < 2; ++k) {
+      const float at = o[k] + d[k] * t0;
+      c[k] = grid.CellOf(at);
+      if (std::fabs(d[k]) < 1e-9f) {
+        step[k] = 0;
+        next[k] = delta[k] = std::numeric_limits<float>::infinity();
+        continue;
+      }
+      step[k] = d[k] > 0 ? 1 : -1;
+      const float boundary = (static_cast<float>(c[k]) + (d[k] > 0 ? 1.0f : 0.0f)) * cell;
+      next[k] = t0 + (boundary - at) / d[k];
+      delta[k] = cell / std::fabs(d[k]);
+    }
+    float t = t0;
+    while (t <= std::min(t1, ray.best)) {
+      RayThroughBuckets((static_cast<float>(c[0]) + 0.5f) * cell, (static_cast<float>(c[1]) + 0.5f) * cell);
+      const int k = next[0] < next[1] ? 0 : 1;
+      t = next[k];
+      next[k] += delta[k];
+      c[k] += step[k];
+    }
+  }
+
   /// Pushes a cylinder at `position` out of every static solid that `slot`'s layer touches.
   Vector3 ResolveAt(int slot, Vector3 position, float radius, bool& pushed);
 };
@@ -706,6 +937,7 @@ void PhysicsWorld::Add(Collider& c) {
   Entry& e = m.entries[static_cast<std::size_t>(slot)];
   e = Entry{};
   e.collider = &c;
+  e.serial = m.nextSerial++;
   e.dirty = true;
   e.shape.kind = c.shape().kind;
   ++m.pendingCount;
@@ -722,6 +954,7 @@ void PhysicsWorld::Remove(Collider& c) {
   m.DestroyPairsOf(c.slot_);
   m.DestroyProxy(e);
   if (e.crossQuery) std::erase(m.crossQueries, c.slot_);
+  if (e.inGrid) std::erase(m.lateGrid, c.slot_);
   if (e.dirty) --m.pendingCount;
   if (e.shape.kind == ColliderShape::Kind::Plane) std::erase(m.planes, c.slot_);
   e = Entry{};
@@ -826,6 +1059,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     }
     for (int slot : m.candidates) m.TryRay(slot);
   }
+  m.RayThroughGrid();
   if (m.ray.bestSlot < 0) return false;
   hit.collider = m.entries[static_cast<std::size_t>(m.ray.bestSlot)].collider;
   hit.distance = m.ray.best;

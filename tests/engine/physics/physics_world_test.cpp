@@ -2,7 +2,9 @@
 // through the engine at the fixed step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -174,11 +176,16 @@ TEST_F(PhysicsTest, ChangingLayerToAnIgnoredOneEndsTheContactAndReentryIsReporte
   EXPECT_EQ(Rec(a).triggers.size(), 2u);
 }
 
-TEST_F(PhysicsTest, GrowingTriggerCatchesWhatItsNewSizeReaches) {
+// A scanner stands alone (static) or rides a leader's body; on a body it starts as small as a
+// person and grows far beyond, which moves it between the world's two ways of finding pairs.
+class GrowingTriggerTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GrowingTriggerTest, CatchesWhatItsNewSizeReaches) {
   Object& scanner = engine.CreateObject("Scanner");
   auto& volume = scanner.AddComponent<CircleCollider>();
   volume.isTrigger = true;
   volume.radius = 1;
+  if (GetParam()) scanner.AddComponent<Rigidbody>();
   scanner.AddComponent<Recorder>();
   Person("Near", {0.5f, 0, 0});
   Person("Far", {3.5f, 0, 0});
@@ -194,6 +201,83 @@ TEST_F(PhysicsTest, GrowingTriggerCatchesWhatItsNewSizeReaches) {
   scanner.transform().SetLocalScale({1, 1, 1});
   Step(2);
   EXPECT_EQ(Rec(scanner).triggers.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanner, GrowingTriggerTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("onABody") : std::string("alone"); });
+
+TEST_F(PhysicsTest, AColliderInAFreedSlotBeginsAfresh) {
+  Object& stayer = Person("Stayer", {0, 0, 0});
+  Object& first = Person("First", {0.3f, 0, 0});
+  Step(2);
+  ASSERT_EQ(Rec(stayer).triggers, std::vector<std::string>{"First"});
+  Destroy(first);
+  Person("Second", {0.3f, 0, 0});  // takes the freed place, on the same spot, before the next step
+  Step(2);
+  EXPECT_EQ(Rec(stayer).triggers, (std::vector<std::string>{"First", "Second"}));
+}
+
+// A crowd of a few hundred, on the game's kind of matrix (each group ignores itself, leaders
+// ignore leaders), milling about, some changing sides: every overlap that begins is reported
+// exactly when a plain scan of all pairs says it begins.
+TEST_F(PhysicsTest, CrowdBeginningsMatchAScanOfEveryPair) {
+  constexpr int kPeople = 300, kSteps = 40;
+  constexpr int kLeaderLayer = 19, kNeutral = 20, kFirstGroup = 9;
+  for (int g = kFirstGroup; g < kFirstGroup + 4; ++g) Physics::IgnoreLayerCollision(g, g, true);
+  Physics::IgnoreLayerCollision(kLeaderLayer, kLeaderLayer, true);
+  Physics::IgnoreLayerCollision(kNeutral, kNeutral, true);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  const int layerChoices[] = {kNeutral, kFirstGroup, kFirstGroup + 1, kFirstGroup + 2, kFirstGroup + 3, kLeaderLayer};
+  std::vector<Object*> people;
+  std::vector<float> radius;
+  for (int i = 0; i < kPeople; ++i) {
+    // Packed into 24 x 24 m, so that many pairs straddle cells and share buckets.
+    Object& o = Person("P" + std::to_string(i), {next() * 24 - 12, 0, next() * 24 - 12},
+                       layerChoices[static_cast<int>(next() * 6) % 6]);
+    const float r = i % 7 == 0 ? 0.9f : 0.4f;
+    o.GetComponent<CircleCollider>()->radius = r;
+    people.push_back(&o);
+    radius.push_back(r);
+  }
+  std::vector<std::vector<std::string>> expected(kPeople);
+  std::vector<std::vector<char>> before(kPeople, std::vector<char>(kPeople, 0));
+  for (int step = 0; step < kSteps; ++step) {
+    for (int i = 0; i < kPeople; ++i) {
+      Transform& t = people[static_cast<std::size_t>(i)]->transform();
+      t.Translate({(next() - 0.5f) * 0.6f, 0, (next() - 0.5f) * 0.6f});
+      if (next() < 0.02f) people[static_cast<std::size_t>(i)]->SetLayer(layerChoices[static_cast<int>(next() * 6) % 6]);
+    }
+    for (int i = 0; i < kPeople; ++i)
+      for (int j = i + 1; j < kPeople; ++j) {
+        const Object& a = *people[static_cast<std::size_t>(i)];
+        const Object& b = *people[static_cast<std::size_t>(j)];
+        const Vector3 d = a.transform().position() - b.transform().position();
+        const float r = radius[static_cast<std::size_t>(i)] + radius[static_cast<std::size_t>(j)];
+        const bool now = Physics::LayersCollide(a.layer(), b.layer()) && d.x * d.x + d.z * d.z < r * r;
+        char& was = before[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+        if (now && !was) {
+          expected[static_cast<std::size_t>(i)].push_back(b.name);
+          expected[static_cast<std::size_t>(j)].push_back(a.name);
+        }
+        was = now;
+      }
+    world.OnPhysicsStep(0.02f);
+    world.OnAfterPhysicsStep();
+  }
+  int reported = 0;
+  for (int i = 0; i < kPeople; ++i) {
+    std::vector<std::string> got = Rec(*people[static_cast<std::size_t>(i)]).triggers;
+    std::vector<std::string>& want = expected[static_cast<std::size_t>(i)];
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << people[static_cast<std::size_t>(i)]->name;
+    reported += static_cast<int>(got.size());
+  }
+  EXPECT_GT(reported, 200) << "the crowd should meet often enough to prove something";
 }
 
 TEST_F(PhysicsTest, CallbacksThatDeactivateOrDestroyDoNotBreakTheDispatch) {
@@ -245,6 +329,46 @@ TEST_F(PhysicsTest, RayReturnsTheFirstHitAndHonoursTheLayerMask) {
   EXPECT_EQ(hit.collider, ground.GetComponent<PlaneCollider>());
   EXPECT_NEAR(hit.point.x, 30.0f, 1e-3f);
   EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, -1}, hit, Physics::kInfinity, ~1u));
+}
+
+// Rays at head height through a crowd, in every direction and from inside and outside it: the
+// nearest person is the one a plain test of every person finds.
+TEST_F(PhysicsTest, RayThroughACrowdHitsTheNearestPerson) {
+  std::uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  std::vector<Vector3> at;
+  for (int i = 0; i < 200; ++i) {
+    at.push_back({next() * 60 - 30, 0, next() * 60 - 30});
+    Person("P" + std::to_string(i), at.back());
+  }
+  Step();
+  int hits = 0;
+  for (int r = 0; r < 60; ++r) {
+    const Vector3 origin{next() * 100 - 50, 1, next() * 100 - 50};
+    const float angle = next() * 6.2831853f;
+    const Vector3 dir{std::cos(angle), r % 5 == 0 ? -0.01f : 0.0f, std::sin(angle)};
+    const Vector3 unit = dir.normalized();
+    float best = Physics::kInfinity;
+    for (const Vector3& p : at) {
+      // Side of the upright cylinder of radius 0.4 (the ray stays between its caps here).
+      const float ox = origin.x - p.x, oz = origin.z - p.z;
+      const float a = unit.x * unit.x + unit.z * unit.z, b = ox * unit.x + oz * unit.z;
+      const float c = ox * ox + oz * oz - 0.16f, disc = b * b - a * c;
+      if (c <= 0) best = 0;
+      else if (disc >= 0 && (-b - std::sqrt(disc)) / a >= 0) best = std::min(best, (-b - std::sqrt(disc)) / a);
+    }
+    RaycastHit hit;
+    const bool got = Physics::Raycast(origin, dir, hit, 200.0f);
+    ASSERT_EQ(got, best < 200.0f) << "ray " << r;
+    if (got) {
+      EXPECT_NEAR(hit.distance, best, 1e-3f) << "ray " << r;
+      ++hits;
+    }
+  }
+  EXPECT_GT(hits, 10);
 }
 
 TEST_F(PhysicsTest, RaySeesTriggersOnlyWhenAsked) {
