@@ -1,10 +1,13 @@
-// A uniform grid of square cells over the ground plane (x, z), hashed into a power-of-two table
+// A uniform grid of square cells over the ground plane (x, z), folded into a power-of-two table
 // of buckets and rebuilt from scratch whenever its points move: a counting sort, so a rebuild
 // and a neighbour lookup cost the same per point whatever the crowd's size, and the buffers are
 // reused (no allocation once they have reached the crowd's size).
 //
-// Two cells may share a bucket: a bucket's points are candidates, and the caller tests them.
-// Within a bucket the points keep the order of their indices, so scans are repeatable.
+// The table is a window of cells repeated over the plane (a cell's bucket is its coordinates
+// modulo the window), so the points of neighbouring cells lie near each other in order(): a
+// scan of a crowd's neighbourhoods reads memory mostly in sequence. Cells a window apart share
+// a bucket: a bucket's points are candidates, and the caller tests them. Within a bucket the
+// points keep the order of their indices, so scans are repeatable.
 #pragma once
 
 #include <cmath>
@@ -19,21 +22,24 @@ class SpatialHash {
   explicit SpatialHash(float cellSize) : cell_(cellSize), inverseCell_(1.0f / cellSize) {}
 
   float cellSize() const { return cell_; }
-  int CellOf(float v) const { return static_cast<int>(std::floor(v * inverseCell_)); }
-
-  std::uint32_t BucketOfCell(int cx, int cz) const {
-    const std::uint32_t h = static_cast<std::uint32_t>(cx) * 73856093u ^ static_cast<std::uint32_t>(cz) * 19349663u;
-    return h & mask_;
+  /// Takes effect at the next Build.
+  void SetCellSize(float cellSize) {
+    cell_ = cellSize;
+    inverseCell_ = 1.0f / cellSize;
   }
+  int CellOf(float v) const { return static_cast<int>(std::floor(v * inverseCell_)); }
 
   /// Files points 0..count-1; `place(i, x, z)` gives point i and returns false to leave it out.
   /// Afterwards order() lists the filed points by bucket.
   template <class Place>
   void Build(std::size_t count, Place&& place) {
     // Twice as many buckets as points, so that most buckets hold one cell.
-    std::uint32_t size = 64;
-    while (size < count * 2) size <<= 1;
-    mask_ = size - 1;
+    int bits = 6;
+    while ((std::size_t{1} << bits) < count * 2) ++bits;
+    const std::uint32_t size = 1u << bits;
+    columnBits_ = (bits + 1) / 2;
+    columnMask_ = (1u << columnBits_) - 1;
+    rowMask_ = (1u << (bits - columnBits_)) - 1;
     start_.assign(size + 1, 0);
     bucketOf_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -52,29 +58,44 @@ class SpatialHash {
       if (bucketOf_[i] != kLeftOut) order_[fill_[bucketOf_[i]]++] = static_cast<std::uint32_t>(i);
   }
 
-  /// The filed points, by bucket; positions in this list are what begin() and end() count.
+  /// The filed points, by bucket; NeighbourRanges counts positions in this list.
   const std::vector<std::uint32_t>& order() const { return order_; }
-  std::uint32_t begin(std::uint32_t bucket) const { return start_[bucket]; }
-  std::uint32_t end(std::uint32_t bucket) const { return start_[bucket + 1]; }
 
-  /// The distinct buckets of the 3 x 3 cells around (x, z); returns how many (at most 9).
-  int NeighbourBuckets(float x, float z, std::uint32_t out[9]) const {
+  /// A run of positions in order(): [begin, end).
+  struct Range {
+    std::uint32_t begin, end;
+  };
+  /// The points filed in the 3 x 3 cells around (x, z), as runs of order(): one per row of
+  /// three cells, two where the row wraps around the window. Returns how many (at most 6).
+  /// The window is at least 8 cells each way, so the nine cells have nine buckets.
+  int NeighbourRanges(float x, float z, Range out[6]) const {
     const int cx = CellOf(x), cz = CellOf(z);
+    const std::uint32_t column = static_cast<std::uint32_t>(cx) & columnMask_;
     int n = 0;
-    for (int dz = -1; dz <= 1; ++dz)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const std::uint32_t b = BucketOfCell(cx + dx, cz + dz);
-        bool seen = false;
-        for (int k = 0; k < n && !seen; ++k) seen = out[k] == b;
-        if (!seen) out[n++] = b;
+    for (int dz = -1; dz <= 1; ++dz) {
+      const std::uint32_t row = (static_cast<std::uint32_t>(cz + dz) & rowMask_) << columnBits_;
+      if (column == 0) {
+        out[n++] = {start_[row], start_[row + 2]};
+        out[n++] = {start_[row + columnMask_], start_[row + columnMask_ + 1]};
+      } else if (column == columnMask_) {
+        out[n++] = {start_[row + column - 1], start_[row + column + 1]};
+        out[n++] = {start_[row], start_[row + 1]};
+      } else {
+        out[n++] = {start_[row + column - 1], start_[row + column + 2]};
       }
+    }
     return n;
   }
 
  private:
+  std::uint32_t BucketOfCell(int cx, int cz) const {
+    return (static_cast<std::uint32_t>(cz) & rowMask_) << columnBits_ | (static_cast<std::uint32_t>(cx) & columnMask_);
+  }
+
   static constexpr std::uint32_t kLeftOut = 0xffffffffu;
   float cell_, inverseCell_;
-  std::uint32_t mask_ = 0;
+  int columnBits_ = 0;
+  std::uint32_t columnMask_ = 0, rowMask_ = 0;
   std::vector<std::uint32_t> start_;  // bucket -> first position in order_
   std::vector<std::uint32_t> fill_;   // running fill position per bucket
   std::vector<std::uint32_t> bucketOf_;

@@ -24,14 +24,13 @@ Vector3 Separation::Push(int i, float strength, float maxStep) const {
   const Body& me = (*bodies_)[static_cast<std::size_t>(i)];
   if (!me.active || !me.movable) return {};
   float px = 0, pz = 0;
-  std::uint32_t buckets[9];
-  const int bucketCount = grid_.NeighbourBuckets(me.x, me.z, buckets);
+  SpatialHash::Range runs[6];
+  const int runCount = grid_.NeighbourRanges(me.x, me.z, runs);
   // Bounded work in a dense knot: the nearest few neighbours are enough to spread it, and the
   // others push it from their side.
   int examined = 0, pushes = 0;
-  for (int nb = 0; nb < bucketCount; ++nb) {
-    const std::uint32_t b = buckets[nb];
-    for (std::uint32_t k = grid_.begin(b); k < grid_.end(b) && examined < kMaxExamined && pushes < kMaxPushes; ++k) {
+  for (int r = 0; r < runCount; ++r) {
+    for (std::uint32_t k = runs[r].begin; k < runs[r].end && examined < kMaxExamined && pushes < kMaxPushes; ++k) {
       const Entry& o = packed_[k];
       if (static_cast<int>(o.body) == i) continue;
       ++examined;

@@ -54,6 +54,7 @@ enum class BodyKind { Static, Kinematic, Dynamic };
 /// proxies name them) and reused through a free list.
 struct Entry {
   Collider* collider = nullptr;
+  const Object* object = nullptr;  // the collider's
   int proxy = b2_nullNode;
   int pairHead = -1;
   std::uint32_t serial = 0;  // new at every registration
@@ -110,10 +111,11 @@ struct ContactEvent {
 
 float ExtentClamp(float v) { return std::max(std::fabs(v), kMinExtent); }
 
-/// The crowd grid's cells, and the farthest a collider in it may reach from its centre: two
-/// colliders that touch then always lie in neighbouring cells.
-constexpr float kGridCell = 2.0f;
-constexpr float kGridReach = kGridCell * 0.5f;
+/// The farthest a collider of the crowd grid may reach from its centre. The grid's cells are
+/// as wide as the two largest reaches of the step (so two colliders that touch lie in
+/// neighbouring cells), at most twice this.
+constexpr float kGridReach = 1.0f;
+constexpr float kGridSmallestCell = 0.25f;
 
 /// One collider of the crowd as the grid's scans read it, packed.
 struct GridItem {
@@ -196,7 +198,7 @@ struct PhysicsWorld::Impl {
   std::vector<Touch> touchingBefore;  // the previous step's, sorted
   std::uint32_t nextSerial = 1;
   // The crowd grid, as of the last step.
-  SpatialHash grid{kGridCell};
+  SpatialHash grid{2 * kGridReach};
   std::vector<GridItem> gridItems;  // in the grid's order
   std::vector<int> lateGrid;        // crowd colliders registered since the grid was built
   std::uint32_t gridLayers = 0;     // layers that have a collider in the grid
@@ -474,15 +476,34 @@ struct PhysicsWorld::Impl {
     if (e.crossQuery) crossQueries.push_back(slot);
   }
 
+  static float GridReachOf(const Entry& e) {
+    return e.shape.kind == ColliderShape::Kind::Box ? std::sqrt(e.hx * e.hx + e.hz * e.hz) : e.hx;
+  }
   static bool BelongsInGrid(const Entry& e) {
     if (e.bodyKind == BodyKind::Static || static_cast<unsigned>(e.layer) >= 32u) return false;
-    const float reach = e.shape.kind == ColliderShape::Kind::Box ? std::sqrt(e.hx * e.hx + e.hz * e.hz) : e.hx;
-    return reach <= kGridReach;
+    return GridReachOf(e) <= kGridReach;
   }
 
   void SyncAll() {
-    for (std::size_t i = 0; i < entries.size(); ++i)
+    // Each entry reads its collider and its object from wherever they were allocated: ask for
+    // them a few entries ahead, so that a large crowd does not wait on memory at every one.
+    constexpr std::size_t kAhead = 6;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i + kAhead < entries.size()) {
+        const Entry& soon = entries[i + kAhead];
+        if (soon.collider) {
+          const char* c = reinterpret_cast<const char*>(soon.collider);
+          const char* o = reinterpret_cast<const char*>(soon.object);
+          __builtin_prefetch(c);
+          __builtin_prefetch(c + 64);
+          __builtin_prefetch(o);
+          __builtin_prefetch(o + 64);
+          __builtin_prefetch(o + 128);
+          __builtin_prefetch(o + 192);
+        }
+      }
       if (entries[i].collider) Sync(entries[i], static_cast<int>(i), true);
+    }
   }
 
   void SyncPending() {
@@ -546,6 +567,10 @@ struct PhysicsWorld::Impl {
   /// Files the crowd's colliders by where they are at this step.
   void BuildGrid() {
     lateGrid.clear();
+    float reach = 0;
+    for (const Entry& e : entries)
+      if (e.collider && e.inGrid) reach = std::max(reach, GridReachOf(e));
+    grid.SetCellSize(std::max(kGridSmallestCell, 2 * reach));
     grid.Build(entries.size(), [&](std::size_t i, float& x, float& z) {
       const Entry& e = entries[i];
       if (!e.collider || !e.inGrid) return false;
@@ -577,11 +602,10 @@ struct PhysicsWorld::Impl {
     const int count = static_cast<int>(gridItems.size());
     for (int k = 0; k < count; ++k) {
       const GridItem& a = gridItems[static_cast<std::size_t>(k)];
-      std::uint32_t buckets[9];
-      const int bucketCount = grid.NeighbourBuckets(a.x, a.z, buckets);
-      for (int nb = 0; nb < bucketCount; ++nb) {
-        const std::uint32_t end = grid.end(buckets[nb]);
-        for (std::uint32_t m = std::max(grid.begin(buckets[nb]), static_cast<std::uint32_t>(k + 1)); m < end; ++m) {
+      SpatialHash::Range runs[6];
+      const int runCount = grid.NeighbourRanges(a.x, a.z, runs);
+      for (int r = 0; r < runCount; ++r) {
+        for (std::uint32_t m = std::max(runs[r].begin, static_cast<std::uint32_t>(k + 1)); m < runs[r].end; ++m) {
           const GridItem& o = gridItems[m];
           if (!((a.layerMask >> o.layer) & 1u) || a.key == o.key || (a.group != 0 && a.group == o.group)) continue;
           b2Vec2 point;
@@ -758,10 +782,10 @@ struct PhysicsWorld::Impl {
   }
 
   void RayThroughBuckets(float x, float z) {
-    std::uint32_t buckets[9];
-    const int n = grid.NeighbourBuckets(x, z, buckets);
+    SpatialHash::Range runs[6];
+    const int n = grid.NeighbourRanges(x, z, runs);
     for (int k = 0; k < n; ++k)
-      for (std::uint32_t i = grid.begin(buckets[k]); i < grid.end(buckets[k]); ++i) TryRay(gridItems[i].slot);
+      for (std::uint32_t i = runs[k].begin; i < runs[k].end; ++i) TryRay(gridItems[i].slot);
   }
 
   /// The crowd's colliders along the ray: the cells under it in order, each with its
@@ -937,6 +961,7 @@ void PhysicsWorld::Add(Collider& c) {
   Entry& e = m.entries[static_cast<std::size_t>(slot)];
   e = Entry{};
   e.collider = &c;
+  e.object = &c.gameObject();
   e.serial = m.nextSerial++;
   e.dirty = true;
   e.shape.kind = c.shape().kind;
