@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/object.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/time.h"
@@ -72,6 +73,7 @@ int Navigation::Impl::Add(NavMeshAgent& a) {
   s.corridor = std::move(corridor);
   s.ticket = ticket;
   s.agent = &a;
+  s.object = &a.gameObject();
   s.corridor->reset(0, s.pos);
   ++liveCount;
   return slot;
@@ -351,8 +353,17 @@ void Navigation::Update(float dt) {
     m.stats.requestsWaiting = m.scheduler.waiting();
     return;
   }
+  // Each pass over the crowd asks for an agent's objects a few agents ahead.
+  constexpr std::size_t kAhead = 6;
+  auto prefetch = [&m](std::size_t i) {
+    if (i >= m.slots.size()) return;
+    Prefetch(m.slots[i].agent, 2);
+    Prefetch(m.slots[i].object, 4);
+  };
   // Agents moved by hand (spawned, teleported) or not yet on this mesh are placed first.
-  for (AgentSlot& s : m.slots) {
+  for (std::size_t i = 0; i < m.slots.size(); ++i) {
+    prefetch(i + kAhead);
+    AgentSlot& s = m.slots[i];
     if (!s.agent || !s.agent->isActiveAndEnabled()) continue;
     const Vector3 p = s.agent->transform().position();
     if (s.meshVersion != m.meshVersion || (p - s.lastWritten).sqrMagnitude() > 1e-6f) m.Place(s, p);
@@ -372,6 +383,8 @@ void Navigation::Update(float dt) {
   }
   m.separation.Build(m.bodies);
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
+    prefetch(i + kAhead);
+    if (i + kAhead < m.slots.size()) Prefetch(m.slots[i + kAhead].corridor.get(), 1);
     AgentSlot& s = m.slots[i];
     if (s.agent && s.onMesh && s.agent->isActiveAndEnabled()) m.Steer(s, static_cast<int>(i), dt);
   }

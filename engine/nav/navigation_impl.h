@@ -20,6 +20,7 @@ namespace engine {
 /// once per slot, never in a steady frame.
 struct AgentSlot {
   NavMeshAgent* agent = nullptr;
+  const Object* object = nullptr;  // the agent's, for prefetching
   std::unique_ptr<dtPathCorridor> corridor;
   std::uint32_t ticket = 0;  // bumped whenever the slot changes hands or its request is withdrawn
   float pos[3] = {0, 0, 0};

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/spatial_hash.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
@@ -48,40 +49,41 @@ namespace {
 constexpr float kMinExtent = 0.005f;
 constexpr float kPoseEpsilon = 1e-6f;
 
-enum class BodyKind { Static, Kinematic, Dynamic };
+enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic };
 
 /// One registered collider and what the world knows of it. Slots are stable (broad-phase
 /// proxies name them) and reused through a free list.
 struct Entry {
+  // Read at every step, packed (a large crowd streams through these).
   Collider* collider = nullptr;
   const Object* object = nullptr;  // the collider's
+  Rigidbody* rigidbody = nullptr;  // the one that moves it, if any
+  const Object* key = nullptr;     // colliders with the same key never touch
   int proxy = b2_nullNode;
   int pairHead = -1;
   std::uint32_t serial = 0;  // new at every registration
-  bool inGrid = false;       // one of the crowd: filed in the grid, not in a tree
-  Rigidbody* rigidbody = nullptr;  // the one that moves it, if any
-  const Object* key = nullptr;     // colliders with the same key never touch
-  BodyKind bodyKind = BodyKind::Static;
-  bool ownDynamic = false;  // a dynamic Rigidbody on the collider's own object
-  bool dirty = true;
-  bool moved = false;       // its pose or shape changed in this step
-  int treeLayer = 0;        // the layer whose tree holds its proxy
-  bool crossQuery = false;  // its fat box changed: look for new partners this step
-  // What the shape was built from, to notice changes.
-  ColliderShape shape{};
-  Vector3 scale{};
-  bool trigger = false;
+  int treeLayer = 0;         // the layer whose tree holds its proxy
   int group = 0;
   int layer = 0;
   std::uint32_t layerMask = 0;  // the matrix row of `layer`
   std::uint32_t matrixVersion = 0;
+  // What the shape was built from, to notice changes.
+  ColliderShape shape{};
+  Vector3 scale{};
   // The world shape as of the last sync.
   b2Vec2 pos{0, 0};     // the object's position on the plane
   b2Vec2 center{0, 0};  // the shape's centre on the plane
-  float cosA = 1, sinA = 0;
   b2Vec2 localCenter{0, 0};
+  float cosA = 1, sinA = 0;
   float hx = 0, hz = 0;  // box half extents, or radius in hx for circles
   float yMin = 0, yMax = 0;
+  BodyKind bodyKind = BodyKind::Static;
+  bool inGrid = false;      // one of the crowd: filed in the grid, not in a tree
+  bool ownDynamic = false;  // a dynamic Rigidbody on the collider's own object
+  bool dirty = true;
+  bool moved = false;       // its pose or shape changed in this step
+  bool crossQuery = false;  // its fat box changed: look for new partners this step
+  bool trigger = false;
 };
 
 /// Two colliders whose fat boxes overlap: a contact that may begin. Listed in both entries.
@@ -179,6 +181,7 @@ struct PhysicsWorld::Impl {
     touching.reserve(static_cast<std::size_t>(std::max(64, d.capacity * 2)));
     touchingBefore.reserve(touching.capacity());
     gridItems.reserve(static_cast<std::size_t>(std::max(16, d.capacity)));
+    crowd.reserve(gridItems.capacity());
   }
 
   PhysicsWorldDef def;
@@ -199,7 +202,8 @@ struct PhysicsWorld::Impl {
   std::uint32_t nextSerial = 1;
   // The crowd grid, as of the last step.
   SpatialHash grid{2 * kGridReach};
-  std::vector<GridItem> gridItems;  // in the grid's order
+  std::vector<GridItem> crowd;      // gathered at each step, in slot order
+  std::vector<GridItem> gridItems;  // the same, in the grid's order
   std::vector<int> lateGrid;        // crowd colliders registered since the grid was built
   std::uint32_t gridLayers = 0;     // layers that have a collider in the grid
   int gridCellMin[2] = {0, 0}, gridCellMax[2] = {-1, -1};  // the cells it covers (x, z)
@@ -485,22 +489,12 @@ struct PhysicsWorld::Impl {
   }
 
   void SyncAll() {
-    // Each entry reads its collider and its object from wherever they were allocated: ask for
-    // them a few entries ahead, so that a large crowd does not wait on memory at every one.
+    // Each entry reads its collider and its object: ask for them a few entries ahead.
     constexpr std::size_t kAhead = 6;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (i + kAhead < entries.size()) {
-        const Entry& soon = entries[i + kAhead];
-        if (soon.collider) {
-          const char* c = reinterpret_cast<const char*>(soon.collider);
-          const char* o = reinterpret_cast<const char*>(soon.object);
-          __builtin_prefetch(c);
-          __builtin_prefetch(c + 64);
-          __builtin_prefetch(o);
-          __builtin_prefetch(o + 64);
-          __builtin_prefetch(o + 128);
-          __builtin_prefetch(o + 192);
-        }
+        Prefetch(entries[i + kAhead].collider, 2);
+        Prefetch(entries[i + kAhead].object, 4);
       }
       if (entries[i].collider) Sync(entries[i], static_cast<int>(i), true);
     }
@@ -550,7 +544,6 @@ struct PhysicsWorld::Impl {
       const Pair& p = pairs[i];
       if (p.live && p.touching) AddTouch(p.a, p.b, p.point);
     }
-    for (Entry& e : entries) e.moved = false;
     BuildGrid();
     CollideGrid();
     FindBeginnings();
@@ -567,32 +560,38 @@ struct PhysicsWorld::Impl {
   /// Files the crowd's colliders by where they are at this step.
   void BuildGrid() {
     lateGrid.clear();
+    // One pass over the entries gathers the crowd, packed; the grid then sorts the packed copy.
+    // It also ends the step's `moved` marks.
+    crowd.clear();
     float reach = 0;
-    for (const Entry& e : entries)
-      if (e.collider && e.inGrid) reach = std::max(reach, GridReachOf(e));
+    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    gridLayers = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Entry& e = entries[i];
+      e.moved = false;  // the tree pairs have read it
+      if (!e.collider || !e.inGrid) continue;
+      crowd.push_back({e.center.x, e.center.y, e.hx, e.layerMask, e.layer, e.group, e.key, static_cast<int>(i),
+                       e.shape.kind == ColliderShape::Kind::Box, e.trigger});
+      reach = std::max(reach, GridReachOf(e));
+      gridLayers |= 1u << e.layer;
+      lo[0] = std::min(lo[0], e.center.x);
+      lo[1] = std::min(lo[1], e.center.y);
+      hi[0] = std::max(hi[0], e.center.x);
+      hi[1] = std::max(hi[1], e.center.y);
+    }
     grid.SetCellSize(std::max(kGridSmallestCell, 2 * reach));
-    grid.Build(entries.size(), [&](std::size_t i, float& x, float& z) {
-      const Entry& e = entries[i];
-      if (!e.collider || !e.inGrid) return false;
-      x = e.center.x;
-      z = e.center.y;
+    grid.Build(crowd.size(), [&](std::size_t i, float& x, float& z) {
+      x = crowd[i].x;
+      z = crowd[i].z;
       return true;
     });
     const std::vector<std::uint32_t>& order = grid.order();
     gridItems.resize(order.size());
-    gridLayers = 0;
-    gridCellMin[0] = gridCellMin[1] = std::numeric_limits<int>::max();
-    gridCellMax[0] = gridCellMax[1] = std::numeric_limits<int>::min();
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      const Entry& e = entries[order[k]];
-      gridItems[k] = {e.center.x, e.center.y, e.hx, e.layerMask, e.layer, e.group, e.key,
-                      static_cast<int>(order[k]), e.shape.kind == ColliderShape::Kind::Box, e.trigger};
-      gridLayers |= 1u << e.layer;
-      const int cx = grid.CellOf(e.center.x), cz = grid.CellOf(e.center.y);
-      gridCellMin[0] = std::min(gridCellMin[0], cx);
-      gridCellMin[1] = std::min(gridCellMin[1], cz);
-      gridCellMax[0] = std::max(gridCellMax[0], cx);
-      gridCellMax[1] = std::max(gridCellMax[1], cz);
+    for (std::size_t k = 0; k < order.size(); ++k) gridItems[k] = crowd[order[k]];
+    for (int k = 0; k < 2; ++k) {
+      gridCellMin[k] = crowd.empty() ? 0 : grid.CellOf(lo[k]);
+      gridCellMax[k] = crowd.empty() ? -1 : grid.CellOf(hi[k]);
     }
   }
 
