@@ -47,7 +47,9 @@ MatchOutcome PlayAndCheck(std::uint64_t seed, int leaders, const AutopilotStyle*
     for (const Kw_Follower* f : people) {
       // During a match a person follows exactly when it has a group; after it, members walk
       // again but keep their group.
-      if (!Kw_GameManager::isGameEnded) ASSERT_EQ(f->isFollowingLeader, f->data != nullptr) << f->name();
+      if (!Kw_GameManager::isGameEnded) {
+        ASSERT_EQ(f->isFollowingLeader, f->data != nullptr) << f->name();
+      }
       inGroups += f->data ? 1 : 0;
     }
     int counted = 0;
@@ -65,7 +67,9 @@ MatchOutcome PlayAndCheck(std::uint64_t seed, int leaders, const AutopilotStyle*
     } else if (recorded) {
       for (const Kw_Follower* f : people) {
         auto it = atEnd.find(f);
-        if (it != atEnd.end()) ASSERT_EQ(f->data.get(), it->second) << "a conversion after the end";
+        if (it != atEnd.end()) {
+          ASSERT_EQ(f->data.get(), it->second) << "a conversion after the end";
+        }
       }
     }
   });

@@ -113,7 +113,9 @@ TEST_F(PlatformPrefs, TheDataFolderFollowsTheEnvironment) {
   EXPECT_EQ(engine::Application::persistentDataPath(), "/tmp/xdg-here/throng");
   unsetenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  if (home) EXPECT_EQ(engine::Application::persistentDataPath(), std::string(home) + "/.local/share/throng");
+  if (home) {
+    EXPECT_EQ(engine::Application::persistentDataPath(), std::string(home) + "/.local/share/throng");
+  }
 }
 
 }  // namespace

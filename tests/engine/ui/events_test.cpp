@@ -159,8 +159,11 @@ TEST_F(UIEvents, CanvasGroupAlphaMultipliesDownTheTree) {
   EXPECT_FLOAT_EQ(leafAlpha, 0.25f);
   inner.GetComponent<engine::CanvasGroup>()->ignoreParentGroups = true;
   Step();
-  for (const engine::UIElement& e : engine::UILayout::elements())
-    if (e.object == &leaf) EXPECT_FLOAT_EQ(e.alpha, 0.5f);
+  for (const engine::UIElement& e : engine::UILayout::elements()) {
+    if (e.object == &leaf) {
+      EXPECT_FLOAT_EQ(e.alpha, 0.5f);
+    }
+  }
 }
 
 }  // namespace

@@ -96,8 +96,9 @@ TEST_F(Leader, ChasesThePlayerWhileOnScreenAndLargerThenReturnsToItsGoals) {
   StepSeconds(0.5f);
   ASSERT_TRUE(ai->scanTrigger->SearchedTransform);
   const Vector3 goal = ai->scanTrigger->SearchedTransform->position();
-  if (ai->distanceToTarget > Kw_Leader::kReachDistance)
+  if (ai->distanceToTarget > Kw_Leader::kReachDistance) {
     EXPECT_LT(Vector3::Distance(ai->GetComponent<engine::NavMeshAgent>()->destination(), goal), 0.5f);
+  }
 }
 
 TEST_F(Leader, AReachedGoalSendsItTowardThePlayerAndStartsANewScan) {

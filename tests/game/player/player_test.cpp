@@ -48,7 +48,9 @@ TEST_F(Player, ContactOutcomes) {
     player().OnTriggerEnter(Body(m));
     EXPECT_EQ(m.data == row(0) && c.group != 0, c.joins) << c.what;
     EXPECT_EQ(Kw_GameManager::isGameEnded, c.dies) << c.what;
-    if (c.joins) EXPECT_EQ(row(0)->GroupCount, c.playerCount + 1) << c.what;
+    if (c.joins) {
+      EXPECT_EQ(row(0)->GroupCount, c.playerCount + 1) << c.what;
+    }
     if (c.dies) {
       EXPECT_EQ(Kw_PlayerController::killedBy, row(c.group)->LeaderName);
       EXPECT_TRUE(row(0)->isDead);
