@@ -360,13 +360,22 @@ void Navigation::Update(float dt) {
     Prefetch(m.slots[i].agent, 2);
     Prefetch(m.slots[i].object, 4);
   };
-  // Agents moved by hand (spawned, teleported) or not yet on this mesh are placed first.
+  // Agents moved by hand (spawned, teleported) or not yet on this mesh are placed first. The
+  // same pass files every agent for separation, and notes who steers this frame.
+  m.bodies.resize(m.slots.size());
+  m.steering.resize(m.slots.size());
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     prefetch(i + kAhead);
     AgentSlot& s = m.slots[i];
-    if (!s.agent || !s.agent->isActiveAndEnabled()) continue;
-    const Vector3 p = s.agent->transform().position();
-    if (s.meshVersion != m.meshVersion || (p - s.lastWritten).sqrMagnitude() > 1e-6f) m.Place(s, p);
+    const bool active = s.agent && s.agent->isActiveAndEnabled();
+    if (active) {
+      const Vector3 p = s.object->transform().position();
+      if (s.meshVersion != m.meshVersion || (p - s.lastWritten).sqrMagnitude() > 1e-6f) m.Place(s, p);
+    }
+    const bool live = active && s.onMesh;
+    m.bodies[i] = {s.pos[0], s.pos[2], live ? s.agent->radius : 0.0f, live && s.agent->avoidOthers,
+                   live && !s.agent->isStopped};
+    m.steering[i] = live;
   }
   const PathScheduler::Result r =
       m.scheduler.Run(NavMesh::pathfindingIterationsPerFrame, m.frame, m.slots, *m.query, m.filter);
@@ -374,19 +383,13 @@ void Navigation::Update(float dt) {
   m.stats.requestsServed = r.served;
   m.stats.longestWaitFrames = r.longestWaitFrames;
   m.stats.requestsWaiting = m.scheduler.waiting();
-  m.bodies.resize(m.slots.size());
-  for (std::size_t i = 0; i < m.slots.size(); ++i) {
-    const AgentSlot& s = m.slots[i];
-    const bool live = s.agent && s.onMesh && s.agent->isActiveAndEnabled();
-    m.bodies[i] = {s.pos[0], s.pos[2], live ? s.agent->radius : 0.0f, live && s.agent->avoidOthers,
-                   live && !s.agent->isStopped};
-  }
   m.separation.Build(m.bodies);
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
-    prefetch(i + kAhead);
-    if (i + kAhead < m.slots.size()) Prefetch(m.slots[i + kAhead].corridor.get(), 1);
-    AgentSlot& s = m.slots[i];
-    if (s.agent && s.onMesh && s.agent->isActiveAndEnabled()) m.Steer(s, static_cast<int>(i), dt);
+    if (i + kAhead < m.slots.size() && m.steering[i + kAhead]) {
+      prefetch(i + kAhead);
+      Prefetch(m.slots[i + kAhead].corridor.get(), 1);
+    }
+    if (m.steering[i]) m.Steer(m.slots[i], static_cast<int>(i), dt);
   }
 }
 

@@ -63,6 +63,7 @@ struct Navigation::Impl {
   std::vector<AgentSlot> slots;
   Separation separation;
   std::vector<Separation::Body> bodies;  // one per slot, rebuilt each update
+  std::vector<char> steering;            // one per slot: steered in this update
   std::vector<int> freeSlots;
   int liveCount = 0;
   PathScheduler scheduler;

@@ -92,6 +92,12 @@ class PhysicsTest : public ::testing::Test {
   }
 
   static Recorder& Rec(Object& o) { return *o.GetComponent<Recorder>(); }
+  // Built by appending: g++ 12 warns falsely (-Wrestrict) on "P" + std::to_string(i) in a loop.
+  static std::string Numbered(int i) {
+    std::string name = "P";
+    name += std::to_string(i);
+    return name;
+  }
 
   Engine engine;
   PhysicsWorld world;
@@ -236,7 +242,7 @@ TEST_F(PhysicsTest, CrowdBeginningsMatchAScanOfEveryPair) {
   std::vector<float> radius;
   for (int i = 0; i < kPeople; ++i) {
     // Packed into 24 x 24 m, so that many pairs straddle cells and share buckets.
-    Object& o = Person("P" + std::to_string(i), {next() * 24 - 12, 0, next() * 24 - 12},
+    Object& o = Person(Numbered(i), {next() * 24 - 12, 0, next() * 24 - 12},
                        layerChoices[static_cast<int>(next() * 6) % 6]);
     const float r = i % 7 == 0 ? 0.9f : 0.4f;
     o.GetComponent<CircleCollider>()->radius = r;
@@ -342,7 +348,7 @@ TEST_F(PhysicsTest, RayThroughACrowdHitsTheNearestPerson) {
   std::vector<Vector3> at;
   for (int i = 0; i < 200; ++i) {
     at.push_back({next() * 60 - 30, 0, next() * 60 - 30});
-    Person("P" + std::to_string(i), at.back());
+    Person(Numbered(i), at.back());
   }
   Step();
   int hits = 0;
