@@ -5,6 +5,7 @@
 #include "engine/anim/animation_instance.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -15,7 +16,12 @@ template <class T>
 void StepAll(Engine& engine) {
   const std::vector<Component*>& all = engine.ComponentsOfExactType<T>();
   const std::size_t n = all.size();
+  // A crowd's components and objects lie wherever they were allocated: ask for each component
+  // a few steps ahead, and for its object once the component is on its way.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) Prefetch(all[i + kAhead], 2);
+    if (i + kAhead / 2 < n) Prefetch(&all[i + kAhead / 2]->gameObject(), 4);
     Component* c = all[i];
     if (!c->isActiveAndEnabled()) continue;
     T& t = static_cast<T&>(*c);

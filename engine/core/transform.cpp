@@ -27,13 +27,24 @@ Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
+Transform::Pose Transform::worldPose() const {
+  if (!parent_) return {localPosition_, localRotation_, localScale_};
+  const Pose up = parent_->worldPose();
+  return {up.position + up.rotation * Vector3::Scale(up.scale, localPosition_), up.rotation * localRotation_,
+          Vector3::Scale(up.scale, localScale_)};
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  return position() + rotation() * Vector3::Scale(lossyScale(), local);
+  // One walk up the parents; asking for position, rotation and scale apart would walk the
+  // chain again for each, at every level.
+  const Pose w = worldPose();
+  return w.position + w.rotation * Vector3::Scale(w.scale, local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  const Vector3 s = lossyScale();
-  const Vector3 v = Quaternion::Inverse(rotation()) * (world - position());
+  const Pose w = worldPose();
+  const Vector3 s = w.scale;
+  const Vector3 v = Quaternion::Inverse(w.rotation) * (world - w.position);
   auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
 }

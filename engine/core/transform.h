@@ -37,6 +37,14 @@ class Transform : public Trackable {
   /// The product of the scales up the parent chain (rotation ignored).
   Vector3 lossyScale() const;
 
+  struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;  // lossy
+  };
+  /// Position, rotation and lossy scale in the world, in one walk up the parents.
+  Pose worldPose() const;
+
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
   Vector3 up() const { return rotation() * Vector3::up(); }

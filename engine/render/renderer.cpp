@@ -38,9 +38,8 @@ void Renderer::SetMaterial(MaterialRef material) {
 }
 
 Matrix4x4 Renderer::localToWorldMatrix() const {
-  const Transform& t = transform();
-  const Vector3 s = t.lossyScale();
-  const Matrix4x4 object = Matrix4x4::TRS(t.position(), t.rotation(), s);
+  const Transform::Pose w = transform().worldPose();
+  const Matrix4x4 object = Matrix4x4::TRS(w.position, w.rotation, w.scale);
   const Matrix4x4 local = Matrix4x4::TRS(center, Quaternion::identity(), size);
   return object * local;
 }

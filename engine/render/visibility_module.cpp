@@ -1,6 +1,7 @@
 #include "engine/render/visibility_module.h"
 
 #include "engine/core/handle.h"
+#include "engine/core/prefetch.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 
@@ -11,7 +12,12 @@ void VisibilityModule::OnVisibility() {
   const Frustum frustum = cam ? cam->frustum() : Frustum();
   changed_.clear();
   // Decide every renderer first, then notify: a handler may create or destroy renderers.
-  for (Renderer* r : Renderer::All()) {
+  const auto& all = Renderer::All();
+  constexpr std::size_t kAhead = 8;  // renderers and their objects lie wherever they were allocated
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i + kAhead < all.size()) Prefetch(all[i + kAhead], 2);
+    if (i + kAhead / 2 < all.size()) Prefetch(&all[i + kAhead / 2]->gameObject(), 4);
+    Renderer* r = all[i];
     const bool now = cam && r->isActiveAndEnabled() && frustum.Intersects(r->bounds());
     if (now != r->visible_) {
       r->visible_ = now;

@@ -60,3 +60,28 @@ TEST(Transforms, ChildrenFollowTheirParentAndReparentingKeepsTheWorldPose) {
   child.SetParent(&parent);  // a cycle is refused
   EXPECT_EQ(child.parent(), nullptr);
 }
+
+TEST(Transforms, AThreeLevelChainComposesPositionRotationAndScale) {
+  engine::Engine e;
+  auto& top = e.CreateObject("top").transform();
+  auto& middle = e.CreateObject("middle", &top).transform();
+  auto& leaf = e.CreateObject("leaf", &middle).transform();
+  top.SetPosition({10, 0, 0});
+  top.SetRotation(Quaternion::Euler(0, 90, 0));
+  top.SetLocalScale({2, 2, 2});
+  middle.SetLocalPosition({0, 0, 1});
+  middle.SetLocalRotation(Quaternion::Euler(0, 90, 0));
+  middle.SetLocalScale({1, 3, 1});
+  leaf.SetLocalPosition({0, 0, 1});
+  ExpectNear(middle.position(), {12, 0, 0});
+  ExpectNear(leaf.position(), {12, 0, -2});
+  ExpectNear(leaf.forward(), {0, 0, -1});
+  ExpectNear(leaf.lossyScale(), {2, 6, 2});
+  const engine::Transform::Pose pose = leaf.worldPose();
+  ExpectNear(pose.position, leaf.position());
+  ExpectNear(pose.rotation * Vector3::forward(), leaf.forward());
+  ExpectNear(pose.scale, {2, 6, 2});
+  ExpectNear(middle.InverseTransformPoint(leaf.position()), {0, 0, 1});
+  leaf.SetPosition({12, 0, -4});
+  ExpectNear(leaf.localPosition(), {0, 0, 2});
+}
