@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/spatial_hash.h"
+#include "support/test_sequence.h"
 
 namespace engine {
 namespace {
@@ -18,11 +19,7 @@ struct Point {
 };
 
 TEST(SpatialHash, NeighbourRunsHoldEveryPointWithinACellAndEachOnce) {
-  std::uint32_t seed = 5;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-  };
+  TestSequence next(5);
   std::vector<Point> points;
   // Scattered over 300 x 300 m around the origin, with a few tight knots.
   for (int i = 0; i < 400; ++i) points.push_back({next() * 300 - 150, next() * 300 - 150, i % 9 != 0});

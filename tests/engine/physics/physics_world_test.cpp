@@ -19,6 +19,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/plane_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "support/test_sequence.h"
 
 namespace engine {
 namespace {
@@ -232,11 +233,7 @@ TEST_F(PhysicsTest, CrowdBeginningsMatchAScanOfEveryPair) {
   for (int g = kFirstGroup; g < kFirstGroup + 4; ++g) Physics::IgnoreLayerCollision(g, g, true);
   Physics::IgnoreLayerCollision(kLeaderLayer, kLeaderLayer, true);
   Physics::IgnoreLayerCollision(kNeutral, kNeutral, true);
-  std::uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-  };
+  TestSequence next(12345);
   const int layerChoices[] = {kNeutral, kFirstGroup, kFirstGroup + 1, kFirstGroup + 2, kFirstGroup + 3, kLeaderLayer};
   std::vector<Object*> people;
   std::vector<float> radius;
@@ -340,11 +337,7 @@ TEST_F(PhysicsTest, RayReturnsTheFirstHitAndHonoursTheLayerMask) {
 // Rays at head height through a crowd, in every direction and from inside and outside it: the
 // nearest person is the one a plain test of every person finds.
 TEST_F(PhysicsTest, RayThroughACrowdHitsTheNearestPerson) {
-  std::uint32_t seed = 99;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-  };
+  TestSequence next(99);
   std::vector<Vector3> at;
   for (int i = 0; i < 200; ++i) {
     at.push_back({next() * 60 - 30, 0, next() * 60 - 30});
