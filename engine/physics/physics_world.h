@@ -1,5 +1,6 @@
 // The physics module: contacts on the ground plane (x, z), run at the fixed step over Box2D's
-// broad phase (see physics_world.cpp for why not b2World::Step). Add one to the engine
+// broad phase for buildings and large volumes and a hashed grid for the crowd (see
+// physics_world.cpp for why not b2World::Step). Add one to the engine
 // (engine.AddModule(world)); colliders register themselves.
 //
 // Each step: bring every collider up to its Transform (new, rescaled or re-layered shapes are
