@@ -532,17 +532,15 @@ struct PhysicsWorld::Impl {
       if (!p.live) continue;
       const Entry& a = entries[static_cast<std::size_t>(p.a)];
       const Entry& b = entries[static_cast<std::size_t>(p.b)];
-      if (!p.fresh && !a.moved && !b.moved) continue;
-      p.fresh = false;
-      if (!b2TestOverlap(FatOf(a), FatOf(b))) {
-        DestroyPair(static_cast<int>(i));
-        continue;
+      if (p.fresh || a.moved || b.moved) {
+        p.fresh = false;
+        if (!b2TestOverlap(FatOf(a), FatOf(b))) {
+          DestroyPair(static_cast<int>(i));
+          continue;
+        }
+        p.touching = Overlap(a, b, p.point);
       }
-      p.touching = Overlap(a, b, p.point);
-    }
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      const Pair& p = pairs[i];
-      if (p.live && p.touching) AddTouch(p.a, p.b, p.point);
+      if (p.touching) AddTouch(p.a, p.b, p.point);
     }
     BuildGrid();
     CollideGrid();
