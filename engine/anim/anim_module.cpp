@@ -24,11 +24,7 @@ void StepAll(Engine& engine) {
     if (i + kAhead / 2 < n) Prefetch(&all[i + kAhead / 2]->gameObject(), 4);
     Component* c = all[i];
     if (!c->isActiveAndEnabled()) continue;
-    T& t = static_cast<T&>(*c);
-    if constexpr (requires { t.FrameDelta(); })
-      t.Step(t.FrameDelta());
-    else
-      t.Step(Time::deltaTime());
+    static_cast<T&>(*c).StepFrame();
   }
 }
 

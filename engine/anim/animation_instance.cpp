@@ -59,12 +59,4 @@ void AnimationInstance::Step(float dt) {
   }
 }
 
-void AnimationInstance::Update() {
-  if (AnimModule::Drives(gameObject().engine())) {
-    Component::Update();  // the module steps us from now on: leave the frame's Update for good
-    return;
-  }
-  Step(Time::deltaTime());
-}
-
 }  // namespace engine

@@ -6,11 +6,13 @@
 // Update.
 #pragma once
 
+#include "engine/anim/frame_stepped.h"
 #include "engine/core/component.h"
+#include "engine/core/time.h"
 
 namespace engine {
 
-class AnimationInstance : public Component {
+class AnimationInstance : public FrameStepped<AnimationInstance> {
  public:
   /// Playback rate.
   float speed = 1;
@@ -37,9 +39,9 @@ class AnimationInstance : public Component {
   float crossFadeProgress() const;
 
   void Step(float dt);
+  /// The duration Step uses this frame: scaled time.
+  float FrameDelta() const { return Time::deltaTime(); }
 
- protected:
-  void Update() override;
 
  private:
   int current_ = -1;

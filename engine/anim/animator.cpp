@@ -288,12 +288,4 @@ float Animator::FrameDelta() const {
   return updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
 }
 
-void Animator::Update() {
-  if (AnimModule::Drives(gameObject().engine())) {
-    Component::Update();  // the module steps us from now on: leave the frame's Update for good
-    return;
-  }
-  Step(FrameDelta());
-}
-
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/anim/frame_stepped.h"
 #include "engine/core/component.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/vector.h"
@@ -32,7 +33,7 @@ struct AnimatorStateInfo {
 
 enum class AnimatorUpdateMode { Normal, UnscaledTime };
 
-class Animator : public Component {
+class Animator : public FrameStepped<Animator> {
  public:
   explicit Animator(std::shared_ptr<const AnimatorController> controller = nullptr);
 
@@ -104,8 +105,6 @@ class Animator : public Component {
   /// The duration Step uses this frame, by updateMode.
   float FrameDelta() const;
 
- protected:
-  void Update() override;
 
  private:
   struct LayerState {

@@ -149,12 +149,4 @@ void ParticleSystem::OnDisable() {
   emitting_ = false;
 }
 
-void ParticleSystem::Update() {
-  if (AnimModule::Drives(gameObject().engine())) {
-    Component::Update();  // the module steps us from now on: leave the frame's Update for good
-    return;
-  }
-  Step(FrameDelta());
-}
-
 }  // namespace engine

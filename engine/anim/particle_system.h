@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/anim/frame_stepped.h"
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/vector.h"
@@ -55,7 +56,7 @@ struct ParticleSystemDef {
   std::uint32_t randomSeed = 0;
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem : public FrameStepped<ParticleSystem> {
  public:
   explicit ParticleSystem(const ParticleSystemDef& def = {});
 
@@ -87,7 +88,6 @@ class ParticleSystem : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void Update() override;
 
  private:
   template <class Fn>
