@@ -159,6 +159,7 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& lens = cameraRig.AddComponent<engine::Camera>();
   lens.fieldOfView = 50;
   lens.farClipPlane = 400;
+  lens.backgroundColor = {0.45f, 0.76f, 1.00f, 1};  // a clear sky; far streets fade into it
   auto& camera = cameraRig.AddComponent<Kw_CamFollower>();
   cameraRig.AddComponent<Kw_ClearViewer>();
   // Looks down at the leader along the follow offset (0, d, -1.5 d): about 34 degrees.
