@@ -109,6 +109,7 @@ Text& Label(const std::string& name, Object& parent, const Place& at, const std:
   label.wrap = false;
   label.outlineColor = style.rim ? look::kRim : Color::clear();
   label.outlineWidth = style.rimWidth;
+  label.contrastOutline = style.rim;
   return label;
 }
 
