@@ -91,13 +91,13 @@ CityInfo BuildCity(const CityDef& input) {
 
   // A bright toy town: clean pastel facades in clear hues, light streets. The facades stay
   // softer than the crowds' colours, so that a group never hides against a wall.
-  static const std::array<engine::Color, 7> kFacades = {{{0.99f, 0.78f, 0.66f},
-                                                         {0.66f, 0.82f, 0.99f},
-                                                         {0.70f, 0.94f, 0.80f},
-                                                         {0.99f, 0.92f, 0.66f},
-                                                         {0.84f, 0.76f, 0.99f},
-                                                         {0.97f, 0.97f, 0.95f},
-                                                         {0.99f, 0.74f, 0.80f}}};
+  static const std::array<engine::Color, 7> kFacades = {{{0.96f, 0.70f, 0.56f},
+                                                         {0.62f, 0.68f, 0.98f},
+                                                         {0.58f, 0.88f, 0.70f},
+                                                         {0.97f, 0.86f, 0.52f},
+                                                         {0.76f, 0.66f, 0.96f},
+                                                         {0.90f, 0.90f, 0.88f},
+                                                         {0.96f, 0.64f, 0.72f}}};
   std::array<engine::MaterialRef, kFacades.size()> facades;
   for (std::size_t i = 0; i < facades.size(); ++i)
     facades[i] = std::make_shared<engine::Material>("Building " + std::to_string(i), kFacades[i]);
@@ -111,7 +111,7 @@ CityInfo BuildCity(const CityDef& input) {
   groundLook.size = {span, 1, span};
   groundLook.ground.blockSpacing = pitch;
   groundLook.ground.streetWidth = def.streetWidth;
-  groundLook.ground.asphalt = {0.60f, 0.63f, 0.68f};
+  groundLook.ground.asphalt = {0.58f, 0.59f, 0.61f};
   groundLook.ground.kerb = {0.96f, 0.96f, 0.94f};
   groundLook.ground.lanePaint = {1.00f, 1.00f, 1.00f};
   // Streets run along the outer edges and every `pitch` from there.
@@ -123,8 +123,8 @@ CityInfo BuildCity(const CityDef& input) {
   sun.transform().SetRotation(engine::Quaternion::Euler(58, 42, 0));
   auto& light = sun.AddComponent<engine::Light>();
   light.color = {1.0f, 0.97f, 0.92f};
-  light.ambientSky = {0.80f, 0.86f, 0.96f};
-  light.ambientGround = {0.62f, 0.58f, 0.54f};
+  light.ambientSky = {0.76f, 0.80f, 0.88f};
+  light.ambientGround = {0.58f, 0.55f, 0.52f};
 
   engine::Object& city = engine::CreateObject("Buildings");
   auto addBuilding = [&](const Lot& lot) {
