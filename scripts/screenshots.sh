@@ -18,7 +18,10 @@ for shape in $shapes; do
   size=${shape#*:}
   shots="$root/$name"
   mkdir -p "$shots"
-  rm -f "$shots"/*.png "$shots"/*.rects
+  rm -rf "$shots"/*.png "$shots"/*.rects "$shots/data"
+  # Each shape starts from no stored preferences (the best score, the skin): the same pictures
+  # on any machine, and the player's own preferences untouched.
+  mkdir -p "$shots/data"
   run=("$bin" --autoplay --seed "${SEED:-1}" --window "$size"
        --screenshot "$shots/menu.png@0.3"
        --screenshot "$shots/match.png@${MID_SECONDS:-25}"
@@ -26,10 +29,10 @@ for shape in $shapes; do
        --log "$shots/match.log")
   echo "== $name ($size)"
   if [ -n "${DISPLAY:-}" ]; then
-    "${run[@]}" >"$shots/result.txt" 2>/dev/null
+    THRONG_DATA_DIR="$shots/data" "${run[@]}" >"$shots/result.txt" 2>/dev/null
   else
     # The virtual screen holds the largest window of any shape.
-    xvfb-run -a -s "-screen 0 1280x1280x24" "${run[@]}" >"$shots/result.txt" 2>/dev/null
+    THRONG_DATA_DIR="$shots/data" xvfb-run -a -s "-screen 0 1280x1280x24" "${run[@]}" >"$shots/result.txt" 2>/dev/null
   fi
   cat "$shots/result.txt"
   "$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png" || status=1
