@@ -34,6 +34,8 @@ std::string Named(const Shape& s) { return std::to_string(s.width) + "x" + std::
 
 class HudLayoutTest : public HudScene {
  protected:
+  ~HudLayoutTest() override { engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight); }
+
   /// Lays the screen out and returns what is wrong with it, one line per fault.
   std::vector<std::string> Faults(const char* panel, int minimumElements) {
     engine::UILayout::Update();
@@ -110,6 +112,8 @@ TEST_F(HudLayoutTest, TheLayoutFollowsTheWindowWhenItChangesShape) {
 /// The real game scene, headless, on a screen of one shape.
 class MenuStage : public TestWorld {
  protected:
+  ~MenuStage() override { engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight); }
+
   engine::PhysicsWorld physics;
   engine::Navigation navigation;
 };
