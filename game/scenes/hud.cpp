@@ -62,7 +62,6 @@ constexpr Vector2 kCentre{0.5f, 0.5f};
 constexpr Vector2 kTop{0.5f, 1};
 constexpr Vector2 kBottom{0.5f, 0};
 constexpr Vector2 kTopLeft{0, 1};
-constexpr Vector2 kTopRight{1, 1};
 
 Object& Node(const std::string& name, Object& parent, const Place& at) {
   Object& o = engine::CreateObject(name, &parent.transform());

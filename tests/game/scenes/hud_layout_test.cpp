@@ -66,6 +66,10 @@ TEST_F(HudLayoutTest, NoTwoElementsMeetOnAnyPanelOfAnyShape) {
     SCOPED_TRACE(Named(shape));
     engine::Screen::SetResolution(shape.width, shape.height);
     Build(4);
+    // No block is shrunk out of sight to make room.
+    const float canvasScale = hud.ui->transform().lossyScale().x;
+    const HudLayout layout = LayOutHud({shape.width / canvasScale, shape.height / canvasScale});
+    for (std::size_t b = 0; b < kHudBlockCount; ++b) EXPECT_GE(layout.slots[b].scale, 0.7f) << "block " << b;
     for (int i = 0; i < 4; ++i) row(i)->LeaderName = i == 3 ? "Violet" : "Sunny" + std::to_string(i);
 
     for (const std::string& f : Faults("menu", 15)) ADD_FAILURE() << "menu: " << f;
