@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 
@@ -56,14 +55,17 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
 }
 
 Settings Settings::Load(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text;
+  const FileReadResult read = ReadSmallFile(file, kMaxFileBytes, text);
+  if (read.status == FileReadStatus::Missing) {
     Log::Warning("settings file " + file + " not found: using the defaults");
     return {};
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), file);
+  if (!read.ok()) {
+    Log::Warning("settings file " + file + " " + read.reason + ": using the defaults");
+    return {};
+  }
+  return Parse(text, file);
 }
 
 const Settings& Settings::Get() {
