@@ -127,9 +127,10 @@ bool ParseAnimationBundle(std::span<const std::uint8_t> bytes, AnimationBundle& 
       return false;
     }
     // NaN fails both comparisons.
-    if (!(c.framesPerSecond > 0.0f && c.framesPerSecond <= kMaxAnimationFramesPerSecond)) {
+    if (!(c.framesPerSecond >= kMinAnimationFramesPerSecond && c.framesPerSecond <= kMaxAnimationFramesPerSecond)) {
       error = "clip '" + EscapeForLog(c.name) + "' has a frame rate of " + std::to_string(c.framesPerSecond) +
-              " (above 0, at most " + std::to_string(static_cast<int>(kMaxAnimationFramesPerSecond)) + ")";
+              " (" + std::to_string(static_cast<int>(kMinAnimationFramesPerSecond)) + " to " +
+              std::to_string(static_cast<int>(kMaxAnimationFramesPerSecond)) + ")";
       return false;
     }
     c.frameCount = static_cast<int>(frames);

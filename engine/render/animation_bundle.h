@@ -41,7 +41,7 @@ inline constexpr std::uint32_t kAnimationBundleVersion = 1;
 /// Limits a bundle is checked against: more than any figure needs, small enough that a frame
 /// number or a file size computed from them cannot overflow.
 inline constexpr std::uint32_t kMaxAnimationBones = 64, kMaxAnimationClips = 64, kMaxAnimationFrames = 10000;
-inline constexpr float kMaxAnimationFramesPerSecond = 1000.0f;
+inline constexpr float kMinAnimationFramesPerSecond = 1.0f, kMaxAnimationFramesPerSecond = 1000.0f;
 inline constexpr std::size_t kMaxAnimationBundleBytes = 64u << 20;
 
 std::vector<std::uint8_t> SerializeAnimationBundle(const AnimationBundle& bundle);
