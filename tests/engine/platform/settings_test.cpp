@@ -80,6 +80,16 @@ TEST_F(SettingsFile, APathThatIsNoSmallRegularFileIsRefusedAtOnceNamingThePathAn
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(SettingsFile, AParseErrorSaysWhereAndEscapesTheBytesItQuotes) {
+  engine::ScopedLogCapture log;
+  const Settings s = Settings::Parse(std::string("{\"privacyPolicyUrl\": tru\x1b\xff}"), "test.json");
+  EXPECT_EQ(s.privacyPolicyUrl, Settings::kDefaultPrivacyPolicyUrl);
+  ASSERT_EQ(log.lines().size(), 1u);
+  const std::string& line = log.lines()[0].text;
+  EXPECT_EQ(line.rfind("settings test.json are not a JSON object (line 1, column ", 0), 0u) << line;
+  for (unsigned char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << line;
+}
+
 TEST_F(SettingsFile, TheShippedFileIsFoundBesideTheProgramAndHoldsTheDocumentedDefaults) {
   Settings::Reload();
   engine::ScopedLogCapture log;

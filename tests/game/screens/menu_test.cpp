@@ -122,7 +122,9 @@ TEST_F(Menu, ADamagedSettingsFileIsReportedAsTheMenuStartsAndOnlyThen) {
   setenv("THRONG_SETTINGS", file.c_str(), 1);
   engine::Settings::Reload();
   engine::Application::SetBrowserCommand("true");
-  const std::string damaged = "settings " + file.string() + " are not a JSON object: using the defaults";
+  const std::string damaged = "settings " + file.string() +
+                              " are not a JSON object (line 1, column 22: syntax error while parsing value - unexpected "
+                              "end of input; expected '[', '{', or a literal): using the defaults";
   {
     engine::ScopedLogCapture log;
     Build();
