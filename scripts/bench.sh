@@ -2,6 +2,9 @@
 # Runs every benchmark program; each reports medians over repetitions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+THRONG_DATA_DIR=$(mktemp -d)  # never the player's own preferences
+export THRONG_DATA_DIR
+trap 'rm -rf "$THRONG_DATA_DIR"' EXIT
 shopt -s nullglob
 for b in build/release/bench/*; do
   [ -f "$b" ] && [ -x "$b" ] || continue  # programs only, not CMake's folders
