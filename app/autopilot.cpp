@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "engine/render/screen.h"
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_leader.h"
 #include "game/screens/mx_menu.h"
@@ -35,6 +36,11 @@ AutopilotStyle AutopilotStyle::FromSeed(std::uint64_t seed) {
   return s;
 }
 
+Vector2 Autopilot::FingerStart() const {
+  return {def_.fingerStart.x * static_cast<float>(engine::Screen::width()),
+          def_.fingerStart.y * static_cast<float>(engine::Screen::height())};
+}
+
 void Autopilot::BeforeFrame(double sceneTime) {
   if (tapping_) {  // a tap lifts on the frame after it went down
     Input::TouchUp(kFinger, tapAt_);
@@ -58,14 +64,15 @@ void Autopilot::BeforeFrame(double sceneTime) {
     return;
   }
   if (!Kw_GameManager::isGameStarted) {
-    if (fingerDown_) Input::TouchUp(kFinger, def_.fingerStart);
+    if (fingerDown_) Input::TouchUp(kFinger, fingerAt_);
     fingerDown_ = dragging_ = false;
     return;
   }
   if (sceneTime < nextDecision_) return;
   nextDecision_ = sceneTime + def_.decisionInterval;
   if (!fingerDown_) {
-    Input::TouchDown(kFinger, def_.fingerStart);
+    fingerAt_ = FingerStart();
+    Input::TouchDown(kFinger, fingerAt_);
     fingerDown_ = true;
     return;  // the drag starts on the next decision, as a real finger's would
   }
@@ -74,12 +81,14 @@ void Autopilot::BeforeFrame(double sceneTime) {
   const Vector2 dir{h.x, h.z};
   if (!dragging_) {
     // The drag pad centres its stick where the drag begins: get past the threshold first.
-    dragOrigin_ = def_.fingerStart + dir * def_.openingPixels;
-    Input::TouchMove(kFinger, dragOrigin_);
+    dragOrigin_ = fingerAt_ + dir * def_.openingPixels;
+    fingerAt_ = dragOrigin_;
+    Input::TouchMove(kFinger, fingerAt_);
     dragging_ = true;
     return;
   }
-  Input::TouchMove(kFinger, dragOrigin_ + dir * def_.reachPixels);
+  fingerAt_ = dragOrigin_ + dir * def_.reachPixels;
+  Input::TouchMove(kFinger, fingerAt_);
 }
 
 Vector3 Autopilot::ChooseHeading() const {

@@ -9,8 +9,9 @@
 #include "engine/core/vector.h"
 
 struct AutopilotDef {
-  /// Where the finger goes down, in pixels from the bottom-left of a 720x1280 screen.
-  engine::Vector2 fingerStart{360, 420};
+  /// Where the finger goes down, as fractions of the screen's width and height from its
+  /// bottom-left corner, so that it lands on the drag pad in a window of any size.
+  engine::Vector2 fingerStart{0.5f, 0.328125f};  // (360, 420) on a 720x1280 phone
   /// How far the finger moves from where its drag began for a full heading (0.5 inch at 96 dpi).
   float reachPixels = 48;
   /// The first move, just past the interface's drag threshold, that starts the drag.
@@ -48,6 +49,8 @@ class Autopilot {
 
  private:
   engine::Vector3 ChooseHeading() const;
+  /// fingerStart in pixels of the screen as it is now.
+  engine::Vector2 FingerStart() const;
 
   AutopilotDef def_;
   AutopilotStyle style_;
@@ -55,6 +58,7 @@ class Autopilot {
   bool tapping_ = false;
   engine::Vector2 tapAt_;
   bool fingerDown_ = false;
+  engine::Vector2 fingerAt_;
   bool dragging_ = false;
   engine::Vector2 dragOrigin_;
   double nextDecision_ = 0;
