@@ -41,7 +41,9 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
     const ParseResult r = ParseOptions(c.args);
     ASSERT_FALSE(r.error.empty()) << "accepted";
     for (const std::string& part : c.says) EXPECT_NE(r.error.find(part), std::string::npos) << r.error;
-    if (c.says[0] == "time") EXPECT_EQ(r.error.find("key"), std::string::npos) << "a bad time is blamed on the key: " << r.error;
+    if (c.says[0] == "time") {
+      EXPECT_EQ(r.error.find("key"), std::string::npos) << "a bad time is blamed on the key: " << r.error;
+    }
   }
 }
 
