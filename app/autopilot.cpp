@@ -53,11 +53,7 @@ void Autopilot::BeforeFrame(double sceneTime) {
     Mx_Menu* menu = Mx_Menu::instance.Get();
     engine::Button* play = menu ? menu->playButton.Get() : nullptr;
     if (play && play->gameObject().activeInHierarchy()) {
-      // A canvas element's position is its pivot in screen pixels: the middle of the button.
-      const Vector3 p = play->transform().position();
-      tapAt_ = {p.x, p.y};
-      Input::TouchDown(kFinger, tapAt_);
-      tapping_ = true;
+      Tap(*play);
     } else {
       Input::PressKey(engine::KeyCode::Space);  // released by the session after the frame
     }
@@ -66,6 +62,21 @@ void Autopilot::BeforeFrame(double sceneTime) {
   if (!Kw_GameManager::isGameStarted) {
     if (fingerDown_) Input::TouchUp(kFinger, fingerAt_);
     fingerDown_ = dragging_ = false;
+    if (Kw_GameManager::isGameEnded && playAgainLeft_ > 0) {
+      if (endedAt_ < 0) endedAt_ = sceneTime;
+      if (sceneTime < endedAt_ + def_.readResultsFor) return;
+      // The result panel's PLAY AGAIN is the button that Return would press now.
+      for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
+        if (!b->isDefault || !b->isActiveAndEnabled()) continue;
+        Tap(*b);
+        --playAgainLeft_;
+        // The scene reloads: start again from its menu.
+        started_ = false;
+        endedAt_ = -1;
+        nextDecision_ = 0;
+        break;
+      }
+    }
     return;
   }
   if (sceneTime < nextDecision_) return;
@@ -89,6 +100,14 @@ void Autopilot::BeforeFrame(double sceneTime) {
   }
   fingerAt_ = dragOrigin_ + dir * def_.reachPixels;
   Input::TouchMove(kFinger, fingerAt_);
+}
+
+void Autopilot::Tap(const engine::Component& button) {
+  // A canvas element's position is its pivot in screen pixels: the middle of the button.
+  const Vector3 p = button.transform().position();
+  tapAt_ = {p.x, p.y};
+  Input::TouchDown(kFinger, tapAt_);
+  tapping_ = true;
 }
 
 Vector3 Autopilot::ChooseHeading() const {

@@ -8,6 +8,10 @@
 
 #include "engine/core/vector.h"
 
+namespace engine {
+class Component;
+}
+
 struct AutopilotDef {
   /// Where the finger goes down, as fractions of the screen's width and height from its
   /// bottom-left corner, so that it lands on the drag pad in a window of any size.
@@ -24,6 +28,10 @@ struct AutopilotDef {
   float dangerRadius = 9;
   /// When the match starts (seconds after the scene loads).
   float startAfter = 0.5f;
+  /// Matches played again after the first, each by a tap on the result panel's PLAY AGAIN.
+  int playAgain = 0;
+  /// How long the result panel is read before PLAY AGAIN is tapped (seconds after the end).
+  float readResultsFor = 1.0f;
 };
 
 /// How a particular player plays: drawn from the match's seed, so that some matches are played
@@ -42,7 +50,8 @@ struct AutopilotStyle {
 
 class Autopilot {
  public:
-  explicit Autopilot(const AutopilotStyle& style, const AutopilotDef& def = {}) : def_(def), style_(style) {}
+  explicit Autopilot(const AutopilotStyle& style, const AutopilotDef& def = {})
+      : def_(def), style_(style), playAgainLeft_(def.playAgain) {}
 
   /// Called before each frame with the seconds since the scene loaded.
   void BeforeFrame(double sceneTime);
@@ -51,6 +60,8 @@ class Autopilot {
   engine::Vector3 ChooseHeading() const;
   /// fingerStart in pixels of the screen as it is now.
   engine::Vector2 FingerStart() const;
+  /// Taps the middle of a button; the finger lifts on the next frame.
+  void Tap(const engine::Component& button);
 
   AutopilotDef def_;
   AutopilotStyle style_;
@@ -62,4 +73,6 @@ class Autopilot {
   bool dragging_ = false;
   engine::Vector2 dragOrigin_;
   double nextDecision_ = 0;
+  int playAgainLeft_ = 0;
+  double endedAt_ = -1;  // scene time the match was seen ended, -1 while it runs
 };

@@ -58,6 +58,8 @@ std::string Usage() {
          "  --screenshot FILE@SEC  write a PNG of the window at a time; repeatable\n"
          "  --window WxH           window size in pixels (default 720x1280)\n"
          "  --leaders N            groups in the match, yours included (3 to 10; default 10)\n"
+         "  --matches N            with --autoplay: N matches in one process, PLAY AGAIN\n"
+         "                         pressed after each (1 to 100000; default 1)\n"
          "  --log FILE             also write the log to FILE\n"
          "  --json                 print the match result as one JSON object\n"
          "  --help                 print this text\n";
@@ -114,6 +116,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       // The result panel lists three groups: fewer could never fill it.
       if (!ParseNumber(v, n) || n < 3 || n > 10) r.error = "--leaders needs a whole number from 3 to 10, got '" + v + "'";
       o.leaders = n;
+    } else if (a == "--matches") {
+      if (!value(v)) return r;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 1 || n > 100000) r.error = "--matches needs a whole number from 1 to 100000, got '" + v + "'";
+      o.matches = n;
     } else if (a == "--log") {
       if (!value(v)) return r;
       if (v.empty()) r.error = "--log needs a file name, got ''";
@@ -157,6 +164,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (!r.error.empty()) return r;
   }
+  if (o.matches > 1 && !o.autoplay) r.error = "--matches above 1 needs --autoplay to press PLAY AGAIN";
   // Pictures come from the window's frames: a headless run would run on and write nothing.
   if (o.headless && !o.screenshots.empty()) r.error = "--screenshot needs a window; a --headless run cannot take one";
   return r;

@@ -4,7 +4,10 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <thread>
@@ -31,6 +34,15 @@ namespace {
 constexpr double kLingerAfterEnd = 1.0;
 constexpr double kHeadlessCap = 600.0;
 constexpr int kDefaultFps = 30;
+/// This process's resident memory in kB, or -1 where the system does not say.
+long ResidentKilobytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long pages = 0, resident = -1;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
+  std::fclose(f);
+  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 }  // namespace
 
 // The order is the order of their moments within a frame.
@@ -64,7 +76,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   RegisterGameScenes(*engine_, scene);
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);
-  if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed));
+  if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed), AutopilotPlan());
   // Statics outlive scenes but not sessions.
   ResetGameStatics();
   engine::Input::Reset();
@@ -91,11 +103,24 @@ void Session::Step(float dt) {
     startedAt_ = clock_;
     endedAt_ = -1;
     ++matches_;
+    // Memory at each start shows whether Play Again leaks.
+    if (options_.matches > 1)
+      engine::Log::Info("match " + std::to_string(matches_) + " of " + std::to_string(options_.matches) +
+                        " started; resident memory " + std::to_string(ResidentKilobytes()) + " kB");
   }
   matchRunning_ = Kw_GameManager::isGameStarted;
   clock_ += dt;
   ++frames_;
-  if (endedAt_ < 0 && startedAt_ >= 0 && Kw_GameManager::isGameEnded) endedAt_ = clock_;
+  if (endedAt_ < 0 && startedAt_ >= 0 && Kw_GameManager::isGameEnded) {
+    endedAt_ = clock_;
+    ++matchesEnded_;
+  }
+}
+
+AutopilotDef Session::AutopilotPlan() const {
+  AutopilotDef def;
+  def.playAgain = options_.matches - 1;
+  return def;
 }
 
 bool Session::ShouldStop(StopPolicy policy) const {
@@ -110,8 +135,9 @@ bool Session::ShouldStop(StopPolicy policy) const {
   // A screenshot still to take keeps the run going (up to the cap).
   if (shotsLeft && clock_ < kHeadlessCap) return false;
   if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
-  if (endedAt_ >= 0) return clock_ >= endedAt_ + kLingerAfterEnd;
-  return clock_ >= kHeadlessCap;
+  if (endedAt_ >= 0 && matchesEnded_ >= options_.matches) return clock_ >= endedAt_ + kLingerAfterEnd;
+  // The cap counts from the latest start, so that many matches in a row can outlast it.
+  return clock_ - std::max(startedAt_, 0.0) >= kHeadlessCap;
 }
 
 bool Session::Interrupted(int& exitCode) {
@@ -123,7 +149,7 @@ bool Session::Interrupted(int& exitCode) {
 }
 
 void Session::SetAutopilotStyle(const AutopilotStyle& style) {
-  if (autopilot_) autopilot_ = std::make_unique<Autopilot>(style);
+  if (autopilot_) autopilot_ = std::make_unique<Autopilot>(style, AutopilotPlan());
 }
 
 MatchReport Session::Report() const {

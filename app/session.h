@@ -53,6 +53,8 @@ class Session {
   MatchReport Report() const;
 
  private:
+  /// What the autopilot plays: as many matches as the options ask.
+  AutopilotDef AutopilotPlan() const;
   /// Ends the run for a caught signal; true when one arrived.
   bool Interrupted(int& exitCode);
 
@@ -68,6 +70,7 @@ class Session {
   double startedAt_ = -1;
   bool matchRunning_ = false;
   int matches_ = 0;
+  int matchesEnded_ = 0;
   std::string error_;
   std::unique_ptr<Autopilot> autopilot_;
   std::vector<bool> pressed_;

@@ -31,6 +31,8 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       {{"--headless", "--screenshot", "a.png@1"}, {"needs a window", "--headless"}},
       {{"--screenshot", "a.png@1", "--headless"}, {"needs a window"}},
       {{"--seconds", "0"}, {"positive"}},
+      {{"--matches", "0"}, {"1 to 100000", "'0'"}},
+      {{"--matches", "3"}, {"needs --autoplay"}},
       {{"--no-such-option"}, {"'--no-such-option'"}},
       {{"--seed"}, {"needs a value"}},
   };
@@ -49,8 +51,10 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
 
 TEST(Options, GoodCommandLinesAreRead) {
   {
-    const ParseResult r = ParseOptions({"--leaders", "3", "--press", "return@2.5", "--log", "x.log", "--seconds", "1e300"});
+    const ParseResult r = ParseOptions({"--leaders", "3", "--press", "return@2.5", "--log", "x.log", "--seconds", "1e300",
+                                        "--matches", "4", "--autoplay"});
     ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.matches, 4);
     EXPECT_EQ(r.options.leaders, 3);
     ASSERT_EQ(r.options.presses.size(), 1u);
     EXPECT_EQ(r.options.presses[0].key, engine::KeyCode::Return);

@@ -128,6 +128,19 @@ TEST_F(SessionTest, PlayAgainInAWindowPlaysASecondFreshMatch) {
   EXPECT_EQ(log.Count("Start Game Called "), 2);
 }
 
+TEST_F(SessionTest, TheAutopilotPlaysAgainThroughTheResultPanelAndTheRunEndsAfterTheLast) {
+  Options o = Headless();
+  o.autoplay = true;
+  o.matches = 3;
+  o.leaders = 3;  // a quicker match: the last group standing ends it early
+  Session s(o);
+  ASSERT_EQ(s.RunHeadless(), 0);
+  EXPECT_EQ(s.matchesStarted(), 3);
+  EXPECT_EQ(log.Count("Start Game Called "), 3);
+  EXPECT_TRUE(Kw_GameManager::isGameEnded) << "the run ended after the last match, not in it";
+  EXPECT_EQ(Errors(log), 0);
+}
+
 TEST_F(SessionTest, ReturnPressesPlayAndPlayAgain) {
   Options o = Headless();
   o.presses = {{engine::KeyCode::Return, 0.5}};
