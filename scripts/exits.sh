@@ -2,7 +2,8 @@
 # Checks that the program reports failure as failure and stops when asked: SIGINT and SIGTERM
 # end a run (headless and in a window) with 128 + the signal after a clean finish; a full or
 # closed stdout, an unwritable screenshot and a screenshot without a window exit non-zero with
-# one clear line; two pictures due in one frame are both written.
+# one clear line; two pictures due in one frame are both written; a headless run opens no audio
+# device.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The window checks need a display: a virtual one when there is none.
@@ -68,4 +69,17 @@ if [ -n "${DISPLAY:-}" ]; then
     fail "a run with two screenshots failed"
   [ -s "$out/a.png" ] && [ -s "$out/b.png" ] || fail "two screenshots due in one frame: not both written"
 fi
-echo "exits: signals, exit codes and failure lines passed"
+# SDL's disk driver writes whatever a device plays to a file: a headless run leaves none, a
+# window (which has sound) does.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" "$bin" --headless --frames 30 >/dev/null 2>&1
+[ ! -e "$out/audio.raw" ] || fail "a headless run opened an audio device"
+if [ -n "${DISPLAY:-}" ]; then
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" "$bin" --frames 30 >/dev/null 2>&1
+  [ -e "$out/audio.raw" ] || fail "a window opened no audio device, so the headless check proves nothing"
+fi
+if [ -n "${DISPLAY:-}" ]; then
+  # Without a sound card the sound library has its say in the game's one log line, no more.
+  "$bin" --frames 10 >/dev/null 2>"$out/err" || fail "a short run in a window failed"
+  ! grep -q "^ALSA lib" "$out/err" || fail "ALSA wrote to stderr: $(grep -m1 '^ALSA lib' "$out/err")"
+fi
+echo "exits: signals, exit codes, failure lines and headless silence passed"
