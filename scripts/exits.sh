@@ -62,6 +62,7 @@ expect 1 "stdout is closed" sh -c "'$bin' --headless --frames 2 >&-"
 expect 2 "needs a window" "$bin" --headless --screenshot "$out/x.png@1"
 expect 2 "cannot write the log file" "$bin" --headless --frames 2 --log "$out/no/such/folder/x.log"
 expect 2 "--log needs a file name" "$bin" --headless --frames 2 --log ""
+expect 1 "could not be written in full" "$bin" --headless --frames 2 --log /dev/full
 if [ -n "${DISPLAY:-}" ]; then
   expect 1 "cannot write the screenshot '$out/no/such/folder/x.png'" \
     "$bin" --screenshot "$out/no/such/folder/x.png@0.2" >/dev/null
