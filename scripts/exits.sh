@@ -15,7 +15,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export THRONG_DATA_DIR="$out/data"
 
-fail() { echo "exits: $*"; exit 1; }
+fail() { echo "exits: $*" >&2; exit 1; }
 
 # Runs the program with "$@" in the background, waits until its scene has loaded (its first log
 # line), sends the signal, and checks the exit code and the clean finish: the stop line and the
@@ -62,7 +62,7 @@ expect 1 "stdout is closed" sh -c "'$bin' --headless --frames 2 >&-"
 expect 2 "needs a window" "$bin" --headless --screenshot "$out/x.png@1"
 expect 2 "cannot write the log file" "$bin" --headless --frames 2 --log "$out/no/such/folder/x.log"
 expect 2 "--log needs a file name" "$bin" --headless --frames 2 --log ""
-expect 1 "could not be written in full" "$bin" --headless --frames 2 --log /dev/full
+expect 1 "could not be written in full" "$bin" --headless --frames 2 --log /dev/full >/dev/null
 if [ -n "${DISPLAY:-}" ]; then
   expect 1 "cannot write the screenshot '$out/no/such/folder/x.png'" \
     "$bin" --screenshot "$out/no/such/folder/x.png@0.2" >/dev/null
