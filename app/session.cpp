@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <thread>
+
 #include "app/stop_signal.h"
 #include "engine/anim/anim_module.h"
 #include "engine/ecs/system.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr double kLingerAfterEnd = 1.0;
 constexpr double kHeadlessCap = 600.0;
 constexpr int kDefaultFps = 30;
+
 /// This process's resident memory in kB, or -1 where the system does not say.
 long ResidentKilobytes() {
   std::FILE* f = std::fopen("/proc/self/statm", "r");
