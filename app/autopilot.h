@@ -1,7 +1,8 @@
 // Plays the match headless as a finger would: it taps Play on the menu (or presses Space where
 // there is no menu), then holds a finger on the drag pad and moves it toward neutral people
-// and smaller groups, away from larger groups.
-// It reads the scene to decide but steers only through touches.
+// and smaller groups, away from larger groups. Asked for more matches, it taps PLAY AGAIN on
+// the result panel and starts the next from the menu.
+// It reads the scene to decide but steers and taps only through touches.
 #pragma once
 
 #include <cstdint>
