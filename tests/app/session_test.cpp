@@ -128,7 +128,7 @@ TEST_F(SessionTest, PlayAgainInAWindowPlaysASecondFreshMatch) {
   EXPECT_EQ(log.Count("Start Game Called "), 2);
 }
 
-TEST_F(SessionTest, TheAutopilotPlaysAgainThroughTheResultPanelAndTheRunEndsAfterTheLast) {
+TEST_F(SessionTest, TheAutopilotPlaysAgainAndTheRunEndsAfterTheLast) {
   Options o = Headless();
   o.autoplay = true;
   o.matches = 3;
