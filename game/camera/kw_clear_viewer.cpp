@@ -12,7 +12,7 @@ void Kw_ClearViewer::FixedUpdate() {
   engine::RaycastHit hit;
   const engine::Transform& t = transform();
   if (!engine::Physics::Raycast(t.position(), t.forward(), hit, engine::Physics::kInfinity,
-                                static_cast<std::uint32_t>(kLayerMask))) {
+                                static_cast<std::uint32_t>(layerMask))) {
     if (OldMat) OldMat->color = kOpaque;  // the reference is kept: restored at every free step
     return;
   }

@@ -9,6 +9,8 @@ class Kw_ClearViewer : public engine::Component {
  public:
   /// Every layer but the scanners' (8): a scanner volume must not hide the building behind it.
   static constexpr int kLayerMask = -257;
+  /// The layers the ray meets; the scene leaves out whatever must never stop it (the ground).
+  int layerMask = kLayerMask;
   static constexpr engine::Color kFaded{1, 1, 1, 0.1f};
   static constexpr engine::Color kOpaque{1, 1, 1, 1};
 

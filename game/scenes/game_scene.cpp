@@ -86,6 +86,7 @@ Vector3 BuildStreets(const GameSceneDef& def) {
   // so it never ends up inside one; the see-through fades those that hide the player.
   city.maxHeight = 12.5f;
   city.minHeight = 5.0f;
+  city.groundLayer = layers::kGround;
   const CityInfo info = BuildCity(city);
   const Vector3 lo = info.boundsMin, hi = info.boundsMax;
   const Vector3 mid = (lo + hi) * 0.5f;
@@ -160,7 +161,8 @@ void BuildGameScene(const GameSceneDef& def) {
   lens.fieldOfView = 50;
   lens.farClipPlane = 400;
   auto& camera = cameraRig.AddComponent<Kw_CamFollower>();
-  cameraRig.AddComponent<Kw_ClearViewer>();
+  // The ground is under every view: a ray that met it would never find the view free.
+  cameraRig.AddComponent<Kw_ClearViewer>().layerMask = Kw_ClearViewer::kLayerMask & ~(1 << layers::kGround);
   // Looks down at the leader along the follow offset (0, d, -1.5 d): about 34 degrees.
   cameraRig.transform().SetRotation(engine::Quaternion::Euler(34, 0, 0));
   // Before the match the camera already looks at the player, from where it will follow.

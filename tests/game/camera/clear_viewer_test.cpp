@@ -2,6 +2,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/plane_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/camera/kw_clear_viewer.h"
 #include "support/test_world.h"
@@ -86,5 +87,20 @@ TEST_F(ClearView, APersonInFrontHidesTheBuildingFromTheRayButAScannerDoesNot) {
   Blocker("Scanner", 8, 5);
   Step();
   EXPECT_EQ(ColourOf(b), Kw_ClearViewer::kFaded) << "layer 8 is invisible to the ray";
+  EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kOpaque);
+}
+
+TEST_F(ClearView, AGroundLeftOutOfTheMaskLetsAFreeViewRestoreTheBuilding) {
+  constexpr int kGroundLayer = 2;
+  engine::Object& ground = engine.CreateObject("Ground");
+  ground.SetLayer(kGroundLayer);
+  ground.AddComponent<engine::PlaneCollider>();
+  eye->GetComponent<Kw_ClearViewer>()->layerMask = Kw_ClearViewer::kLayerMask & ~(1 << kGroundLayer);
+  engine::MeshRenderer& a = Building("A", 0, 10);
+  Look(0);
+  Step();
+  ASSERT_EQ(ColourOf(a), Kw_ClearViewer::kFaded);
+  eye->transform().LookAt({-20, 0, 10});  // down at the open ground
+  Step();
   EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kOpaque);
 }
