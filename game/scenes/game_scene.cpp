@@ -161,8 +161,12 @@ void BuildGameScene(const GameSceneDef& def) {
   lens.fieldOfView = 50;
   lens.farClipPlane = 400;
   auto& camera = cameraRig.AddComponent<Kw_CamFollower>();
+  auto& seeThrough = cameraRig.AddComponent<Kw_ClearViewer>();
   // The ground is under every view: a ray that met it would never find the view free.
-  cameraRig.AddComponent<Kw_ClearViewer>().layerMask = Kw_ClearViewer::kLayerMask & ~(1 << layers::kGround);
+  seeThrough.layerMask = Kw_ClearViewer::kLayerMask & ~(1 << layers::kGround);
+  // The player's own leader is what must never hide behind a building.
+  seeThrough.target = player.transform();
+  seeThrough.targetHeight = FigureSizes::kHeight;
   // Looks down at the leader along the follow offset (0, d, -1.5 d): about 34 degrees.
   cameraRig.transform().SetRotation(engine::Quaternion::Euler(34, 0, 0));
   // Before the match the camera already looks at the player, from where it will follow.

@@ -104,3 +104,27 @@ TEST_F(ClearView, AGroundLeftOutOfTheMaskLetsAFreeViewRestoreTheBuilding) {
   Step();
   EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kOpaque);
 }
+
+TEST_F(ClearView, WithATargetEveryBuildingBetweenTheCameraAndItFadesUntilTheViewIsFree) {
+  engine::Object& leader = engine.CreateObject("Leader");
+  leader.transform().SetPosition({0, 0, 30});
+  auto* viewer = eye->GetComponent<Kw_ClearViewer>();
+  viewer->target = leader.transform();
+  engine::MeshRenderer& near = Building("Near", 0, 10);
+  engine::MeshRenderer& far = Building("Far", 0, 20);
+  engine::MeshRenderer& behind = Building("Behind", 0, 40);
+  engine::MeshRenderer& aside = Building("Aside", 10, 10);
+  Blocker("Followers", 20, 5);  // a person in the way hides nothing from this view
+  Look(-20);  // where the camera looks does not matter
+  Step();
+  EXPECT_EQ(ColourOf(near), Kw_ClearViewer::kFaded);
+  EXPECT_EQ(ColourOf(far), Kw_ClearViewer::kFaded);
+  EXPECT_EQ(ColourOf(behind), facade->color) << "a building behind the target hides nothing";
+  EXPECT_EQ(ColourOf(aside), facade->color);
+
+  eye->transform().SetPosition({0, 40, 30});  // straight over the leader
+  Step();
+  EXPECT_EQ(ColourOf(near), Kw_ClearViewer::kOpaque);
+  EXPECT_EQ(ColourOf(far), Kw_ClearViewer::kOpaque);
+  EXPECT_EQ(ColourOf(behind), facade->color);
+}
