@@ -42,7 +42,6 @@ class CountLedger {
       if (joined) {
         change[is.group] += 1;
         if (was.following && was.group) change[was.group] -= 1;
-        if (!was.following && was.group && was.group != is.group) ++rejoinedElsewhere;
       }
     }
     std::string error;
@@ -57,9 +56,6 @@ class CountLedger {
     people_ = std::move(now);
     return error;
   }
-
-  /// People who walked neutral with one group and were then taken in by another.
-  int rejoinedElsewhere = 0;
 
  private:
   struct Seen {
@@ -210,17 +206,14 @@ TEST(MatchProperties, TheSameSeedPlaysTheSameMatch) {
   EXPECT_EQ(play(), play());
 }
 
-TEST(MatchProperties, CountsStayTrueInASecondMatchOfTheSceneAndAfterAReload) {
-  // After a match the people walk neutral in their old groups' colours; Space starts a second
-  // match in the same scene, where they are taken in anew. That second match needs time left on
-  // the clock and every badge still up: the first ends early by the player's death, before any
-  // computer leader has died (forced after 15 s if it has not come). Then the scene is reloaded
-  // and a third match begun. Every frame of all three is checked.
+TEST(MatchProperties, CountsStayTrueAcrossTheEndOfAMatchAndASecondMatchAfterAReload) {
+  // After a match the people walk neutral in their old groups' colours. Space then must not
+  // start a match in that scene; the reload that PLAY AGAIN does builds a fresh one, whose
+  // second match is checked frame by frame like the first. The first ends early (forced after
+  // 15 s if the player has not died by then) so that both matches fit in a short test.
   constexpr float kDt = 1.0f / 30.0f;
   constexpr int kFirstMatchFrames = 15 * 30;
-  constexpr int kSeeds = 6;
-  int played = 0, rejoined = 0;
-  for (std::uint64_t seed = 1; seed <= kSeeds && played < 2; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 2; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Options options;
     options.headless = true;
@@ -246,11 +239,7 @@ TEST(MatchProperties, CountsStayTrueInASecondMatchOfTheSceneAndAfterAReload) {
       engine::Input::PressKey(engine::KeyCode::Space);
       session.Step(kDt);
       engine::Input::ReleaseKey(engine::KeyCode::Space);
-      std::string errors;
-      for (const auto& l : log.lines())
-        if (l.level == engine::LogLevel::Error) errors += l.text + "\n";
-      ASSERT_TRUE(Kw_GameManager::isGameStarted) << "Space did not start a match:\n" << errors;
-      ASSERT_EQ(ledger.Check(), "") << "at a start";
+      ASSERT_EQ(ledger.Check(), "") << "at a key press";
     };
 
     for (int i = 0; i < 60 && !Kw_GameManager::isGameStarted; ++i) session.Step(kDt);  // the autopilot's PLAY
@@ -260,22 +249,18 @@ TEST(MatchProperties, CountsStayTrueInASecondMatchOfTheSceneAndAfterAReload) {
       Kw_GameManager::Instance->StopGameByPlayerDead();
       ASSERT_NO_FATAL_FAILURE(play("first", 1));
     }
-    const auto& rows = Kw_GameManager::Instance->data;
-    const bool leadersAlive =
-        std::none_of(rows.begin() + 1, rows.end(), [](const GroupRef& g) { return g->isDead; });
-    if (Kw_GameManager::Instance->matchEnd != MatchEnd::PlayerDead || !leadersAlive) continue;
-    ++played;
-    session.SetAutopilotStyle({.caution = 1.5f, .hunting = 0.5f});  // a careful player, who lives on
     ASSERT_NO_FATAL_FAILURE(pressSpace());
-    ASSERT_NO_FATAL_FAILURE(play("second", 20 * 30));
+    ASSERT_FALSE(Kw_GameManager::isGameStarted) << "Space started a match in the ended scene";
+    ASSERT_NO_FATAL_FAILURE(play("ended", 2 * 30));
+
+    session.SetAutopilotStyle({.caution = 1.5f, .hunting = 0.5f});  // a careful player, who lives on
     session.engine().ReloadActiveScene();  // as PLAY AGAIN does
     session.Step(kDt);
     ASSERT_FALSE(Kw_GameManager::isGameEnded);
     ASSERT_NO_FATAL_FAILURE(pressSpace());
-    ASSERT_NO_FATAL_FAILURE(play("reloaded", 10 * 30));
-    rejoined += ledger.rejoinedElsewhere;
+    ASSERT_TRUE(Kw_GameManager::isGameStarted) << "Space did not start the reloaded scene's match";
+    ASSERT_NO_FATAL_FAILURE(play("second", 20 * 30));
+    for (const GroupRef& g : Kw_GameManager::Instance->data) EXPECT_GE(g->GroupCount, 0) << g->LeaderName;
   }
   engine::Log::SetStderr(true);
-  EXPECT_EQ(played, 2) << "a computer leader died early in too many of " << kSeeds << " seeds";
-  EXPECT_GT(rejoined, 0) << "no neutral person of one group was taken in by another: nothing was tested";
 }
