@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "app/backend_setup.h"
+
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -16,6 +18,7 @@
 #include "engine/render/render_module.h"
 #include "engine/render/visibility_module.h"
 #include "engine/render/window.h"
+#include "engine/services/backend_module.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/match/kw_game_manager.h"
@@ -31,7 +34,7 @@ constexpr int kDefaultFps = 30;
 
 // The order is the order of their moments within a frame.
 struct Session::Modules {
-  explicit Modules(engine::Engine& e) : anim(e) {}
+  explicit Modules(engine::Engine& e) : anim(e), backend(BackendDefFromSettings(engine::Settings::Get())) {}
   engine::InputModule input;
   engine::UIEventSystem ui;
   engine::PhysicsWorld physics;
@@ -41,6 +44,7 @@ struct Session::Modules {
   engine::VisibilityModule visibility;
   engine::RenderModule render;
   engine::UIDrawModule uiDraw;
+  engine::BackendModule backend;
 };
 
 Session::Session(const Options& options, GameSceneDef scene)
@@ -51,7 +55,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
-           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw})
+           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend})
     engine_->AddModule(*m);
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
   RegisterGameScenes(*engine_, scene);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,46 @@ std::filesystem::path ExecutableDir() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::current_path(ec) : exe.parent_path();
+}
+
+// The backend keys: each bad value keeps its default, with one log line.
+void ReadBackendSettings(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const auto bad = [&](const char* key, const std::string& rule, const std::string& kept) {
+    Log::Warning("settings " + source + ": " + key + " must be " + rule + "; using " + kept);
+  };
+  const auto text = [&](const char* key, std::string& out, const char* rule, auto accept) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_string() && accept(it->get<std::string>()))
+      out = it->get<std::string>();
+    else
+      bad(key, rule, out.empty() ? "\"\"" : out);
+  };
+  const auto number = [&](const char* key, auto& out, double low, double high) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_number() && it->get<double>() >= low && it->get<double>() <= high)
+      out = static_cast<std::remove_reference_t<decltype(out)>>(it->get<double>());
+    else
+      bad(key, "a number from " + nlohmann::json(low).dump() + " to " + nlohmann::json(high).dump(),
+          nlohmann::json(out).dump());
+  };
+  const auto any = [](const std::string&) { return true; };
+  text("backend", s.backend, "\"embedded\" or \"parse\"",
+       [](const std::string& v) { return v == "embedded" || v == "parse"; });
+  text("backendServerUrl", s.backendServerUrl, "an http or https address", &Application::IsWebAddress);
+  text("backendApplicationId", s.backendApplicationId, "text", any);
+  // The key is a secret: a bad value is reported without it.
+  if (const auto it = doc.find("backendRestKey"); it != doc.end()) {
+    if (it->is_string())
+      s.backendRestKey = it->get<std::string>();
+    else
+      bad("backendRestKey", "text", "no key");
+  }
+  number("backendConnectTimeoutSeconds", s.backendConnectTimeoutSeconds, 0.05, 120);
+  number("backendTimeoutSeconds", s.backendTimeoutSeconds, 0.05, 600);
+  number("backendMaxAnswerBytes", s.backendMaxAnswerBytes, 1024, 64 << 20);
+  text("backendRecordsFile", s.backendRecordsFile, "text", any);
 }
 
 }  // namespace
@@ -52,6 +93,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
       Log::Warning("settings " + source + ": privacyPolicyUrl must be an http or https address; using " +
                    kDefaultPrivacyPolicyUrl);
   }
+  ReadBackendSettings(doc, source, s);
   return s;
 }
 
