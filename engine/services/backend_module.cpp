@@ -52,6 +52,15 @@ void BackendModule::Start(const BackendCall& call, Handle<Component> owner, Done
 
 void BackendModule::OnBeginFrame() {
   if (calls_.empty()) return;
+  // A call whose client is gone is ended now rather than when its answer comes.
+  calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
+                              [this](const Pending& p) {
+                                if (p.owner) return false;
+                                transport_->Cancel(p.id);
+                                Diagnose("backend: " + p.what + ": its client is gone, the call is cancelled");
+                                return true;
+                              }),
+               calls_.end());
   finished_.clear();
   transport_->Poll(finished_);
   // Calls started by these callbacks go to the transport after its poll: they finish later.
@@ -61,10 +70,8 @@ void BackendModule::OnBeginFrame() {
     Pending call = std::move(*it);
     calls_.erase(it);
     if (answer.error) Diagnose("backend: " + call.what + " failed: " + answer.error->message);
-    if (!call.owner) {
-      Diagnose("backend: " + call.what + ": its client is gone, the answer is dropped");
-      continue;
-    }
+    // An earlier callback of this frame may have destroyed the client.
+    if (!call.owner) continue;
     call.done(answer);
   }
   finished_.clear();

@@ -116,7 +116,7 @@ BackendAnswer EmbeddedTransport::Answer(const BackendCall& call) {
     case BackendCall::Kind::UpdateUser: {
       nlohmann::json* row = FindRecord(call.table, call.objectId);
       // The server's own answers: no session, no change, whatever the user.
-      if (call.sessionToken.empty()) return Failure(206, "Insufficient auth to update user " + call.objectId + ".");
+      if (call.sessionToken.empty()) return Failure(206, "Permission denied");
       const std::string* token = nullptr;
       if (row && row->contains("sessionToken") && (*row)["sessionToken"].is_string())
         token = &(*row)["sessionToken"].get_ref<const std::string&>();

@@ -41,7 +41,7 @@ TEST_F(MyGameTableTest, AUserUpdateWithoutASessionIsRefusedAndLogged) {
   engine::ScopedLogCapture log;
   probe.updateuser();
   Step(2);
-  EXPECT_EQ(log.Count("保存失败, 失败原因为： Insufficient auth to update user UdQpGGGK."), 1);
+  EXPECT_EQ(log.Count("保存失败, 失败原因为： Permission denied"), 1);
   for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("保存成功"), std::string::npos) << line.text;
 }
 
