@@ -121,7 +121,7 @@ load() {
 seed() {
   load
   THRONG_BACKEND_URL="$THRONG_BACKEND_URL" THRONG_BACKEND_APP_ID="$THRONG_BACKEND_APP_ID" \
-    THRONG_BACKEND_MASTER_KEY="$THRONG_BACKEND_MASTER_KEY" node "$tools/seed.mjs" "$root/config/backend_records.json" >&2
+    THRONG_BACKEND_MASTER_KEY="$THRONG_BACKEND_MASTER_KEY" THRONG_BACKEND_REST_KEY="$THRONG_BACKEND_REST_KEY" node "$tools/seed.mjs" "$root/config/backend_records.json" >&2
 }
 
 stop() {
@@ -154,6 +154,7 @@ case "${1:-}" in
     shift
     start
     trap stop EXIT
+    trap 'exit 130' INT TERM
     seed
     load
     # The tests get the address and the keys; THRONG_SETTINGS stays unset, so the tests read

@@ -39,3 +39,16 @@ for (const [table, rows] of Object.entries(records)) {
   await call('PUT', schema, { className: table, classLevelPermissions: table === '_User' ? users : readOnly });
   console.log(`seed: ${table}: ${rows.length} record(s), locked`);
 }
+
+// The lock holds: a client with the REST key may not write the game's tables.
+if (process.env.THRONG_BACKEND_REST_KEY) {
+  for (const table of Object.keys(records).filter((t) => t !== '_User')) {
+    const res = await fetch(`${server}/classes/${encodeURIComponent(table)}`, {
+      method: 'POST',
+      headers: { 'X-Parse-Application-Id': headers['X-Parse-Application-Id'],
+                 'X-Parse-REST-API-Key': process.env.THRONG_BACKEND_REST_KEY, 'Content-Type': 'application/json' },
+      body: '{}',
+    });
+    if (res.ok) throw new Error(`seed: ${table} is still writable by a client`);
+  }
+}
