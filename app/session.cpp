@@ -19,6 +19,7 @@
 #include "engine/render/visibility_module.h"
 #include "engine/render/window.h"
 #include "engine/services/backend_module.h"
+#include "engine/services/web_download.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/match/kw_game_manager.h"
@@ -45,6 +46,7 @@ struct Session::Modules {
   engine::RenderModule render;
   engine::UIDrawModule uiDraw;
   engine::BackendModule backend;
+  engine::WebModule web;
 };
 
 Session::Session(const Options& options, GameSceneDef scene)
@@ -55,7 +57,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
-           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend})
+           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web})
     engine_->AddModule(*m);
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
   RegisterGameScenes(*engine_, scene);
