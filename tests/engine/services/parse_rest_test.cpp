@@ -73,6 +73,9 @@ class ParseRestTest : public BackendWorld {
         return sent <= (100u << 20) && huge(offset, sink);
       });
     });
+    s.Put("/parse/users/u2", [](const httplib::Request&, httplib::Response& a) {
+      a.set_content(R"({"updatedAt":5})", "application/json");
+    });
     s.Put("/parse/users/u1", [this](const httplib::Request& q, httplib::Response& a) {
       lastBody = q.body;
       lastToken = q.get_header_value("X-Parse-Session-Token");
@@ -245,6 +248,53 @@ TEST_F(ParseRestTest, AUserUpdateSendsTheWritersJsonAndTheSessionTokenWhenThereI
       EXPECT_EQ(error->message, "Permission denied");
     }
   }
+}
+
+TEST_F(ParseRestTest, AnUpdateAnsweredWithoutItsTimeIsAnError) {
+  BackendClient& client = Use(Def(http.url() + "/parse"));
+  std::optional<BackendError> error;
+  int calls = 0;
+  client.UpdateUser("u2", engine::BackendUser{}, "r:tok", [&](const std::string&, const BackendError* e) {
+    ++calls;
+    if (e) error = *e;
+  });
+  StepUntil([&] { return calls > 0; });
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, BackendError::kInvalidAnswer);
+}
+
+TEST_F(ParseRestTest, AServerWhoseCertificateCannotBeVerifiedIsRefused) {
+  // A self-signed certificate for 127.0.0.1: the transfer must fail, never read the record.
+  const std::string dir = testing::TempDir();
+  const std::string cert = dir + "/throng_tls_cert.pem", key = dir + "/throng_tls_key.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                           " -out " + cert + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a test certificate";
+  httplib::SSLServer tls(cert.c_str(), key.c_str());
+  ASSERT_TRUE(tls.is_valid());
+  tls.Get("/parse/classes/T/ok", [](const httplib::Request&, httplib::Response& a) {
+    a.set_content(R"({"objectId":"ok","title":"fine"})", "application/json");
+  });
+  const int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { tls.listen_after_bind(); });
+  while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  BackendClient& client = Use(Def("https://127.0.0.1:" + std::to_string(port) + "/parse"));
+  std::optional<BackendError> error;
+  int calls = 0;
+  client.FetchRecord<Rec>("T", "ok", [&](const Rec&, const BackendError* e) {
+    ++calls;
+    if (e) error = *e;
+  });
+  StepUntil([&] { return calls > 0; });
+  engine.RemoveModule(*backend);
+  backend.reset();
+  tls.stop();
+  serving.join();
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->message.find("certificate"), std::string::npos) << error->message;
 }
 
 TEST_F(ParseRestTest, ACallOfADestroyedClientIsCancelled) {
