@@ -34,7 +34,14 @@ const char* KindOf(const nlohmann::json& v) {
   }
 }
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string Quoted(std::string_view key) {
+  std::string q;
+  q.reserve(key.size() + 2);
+  q += '"';
+  q.append(key);
+  q += '"';
+  return q;
+}
 
 }  // namespace
 
