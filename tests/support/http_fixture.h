@@ -3,6 +3,10 @@
 #pragma once
 
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -50,8 +54,19 @@ class HttpFixture {
   bool going_ = false;
 };
 
-/// A port on 127.0.0.1 that nothing listens on (taken and given back at once).
+/// A port on 127.0.0.1 that nothing listens on: bound and closed at once, so a connection to
+/// it is refused.
 inline int ClosedPort() {
-  httplib::Server probe;
-  return probe.bind_to_any_port("127.0.0.1");  // closed when `probe` goes
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(fd);
+  return port;
 }

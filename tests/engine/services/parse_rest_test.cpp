@@ -102,7 +102,7 @@ class ParseRestTest : public BackendWorld {
     def.applicationId = "app";
     def.restKey = kKey;
     def.connectTimeoutSeconds = 2;
-    def.timeoutSeconds = 1.5;  // far below the late server's 30 s
+    def.timeoutSeconds = 10;  // the late server's case sets its own
     def.maxAnswerBytes = 256 * 1024;
     return def;
   }
@@ -137,7 +137,7 @@ TEST_F(ParseRestTest, EveryFailureArrivesAsOneErrorWithAMessage) {
   };
   const std::string down = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/parse";
   const Case cases[] = {
-      {"server down", down, "ok", BackendError::kConnectionFailed, "no answer from"},
+      {"server down", down, "ok", BackendError::kConnectionFailed, "onnect"},
       {"answers after 30 s", "", "slow", BackendError::kConnectionFailed, "imed out"},
       {"HTTP 500", "", "e500", 500, "HTTP 500"},
       {"Parse's error", "", "missing", 101, "Object not found."},
@@ -149,7 +149,9 @@ TEST_F(ParseRestTest, EveryFailureArrivesAsOneErrorWithAMessage) {
       {"no address", "ftp://127.0.0.1/parse", "ok", BackendError::kConnectionFailed, "not an http or https address"},
   };
   for (const Case& c : cases) {
-    BackendClient& client = Use(Def(c.server.empty() ? http.url() + "/parse" : c.server));
+    engine::BackendDef def = Def(c.server.empty() ? http.url() + "/parse" : c.server);
+    if (std::string_view(c.id) == "slow") def.timeoutSeconds = 1.0;  // far below the server's 30 s
+    BackendClient& client = Use(def);
     std::vector<std::string> sink;
     BackendClient::SetLogSink([&](std::string_view l) { sink.emplace_back(l); });
     int calls = 0;

@@ -88,7 +88,7 @@ TEST_F(WebDownloadTest, EveryFailureEndsTheDownloadWithAnErrorAndLeavesThePictur
     const char* inError;  // "" when the download succeeds but holds no picture
   };
   const Case cases[] = {
-      {"server down", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/pic.png", "no answer from"},
+      {"server down", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/pic.png", "onnect"},
       {"answers after 30 s", http.url() + "/slow", "imed out"},
       {"HTTP 500", http.url() + "/e500", "500"},
       {"100 MB", http.url() + "/huge", "larger than 65536 bytes"},
@@ -96,10 +96,10 @@ TEST_F(WebDownloadTest, EveryFailureEndsTheDownloadWithAnErrorAndLeavesThePictur
       {"not a web address", "file:///etc/passwd", "not an http or https address"},
       {"no picture in the body", http.url() + "/junk.png", ""},
   };
-  engine::WebDownloadDef def;
-  def.timeoutSeconds = 1.0;
-  def.maxBytes = 64 * 1024;
   for (const Case& c : cases) {
+    engine::WebDownloadDef def;
+    def.timeoutSeconds = c.url.ends_with("/slow") ? 1.0 : 10.0;  // far below the late server's 30 s
+    def.maxBytes = 64 * 1024;
     engine::RawImage image;
     image.texture = engine::Texture::Solid(5, 5, 0xff0000ffu);
     const engine::Texture* before = image.texture.get();
