@@ -72,13 +72,13 @@ start() {
   "appId": "$app", "masterKey": "$master", "restAPIKey": "$rest",
   "databaseURI": "postgres://throng@127.0.0.1:$pgport/postgres",
   "port": $port, "host": "127.0.0.1", "mountPath": "/parse", "serverURL": "$url",
-  "masterKeyIps": ["127.0.0.1", "::1"], "allowCustomObjectId": true, "logLevel": "error",
+  "masterKeyIps": ["127.0.0.1", "::1"], "allowCustomObjectId": true, "logLevel": "error", "logsFolder": "$dir/logs",
   "enableInsecureAuthAdapters": false
 }
 JSON
   )
   (cd "$tools" || exit 1
-   PARSE_SERVER_TELEMETRY=false nohup node node_modules/parse-server/bin/parse-server "$dir/parse.json" \
+   PARSE_SERVER_TELEMETRY=false PARSE_SERVER_LOGS_FOLDER="$dir/logs" nohup node node_modules/parse-server/bin/parse-server "$dir/parse.json" \
      >"$dir/parse.log" 2>&1 </dev/null &
    echo $! >"$dir/node.pid")
   (umask 077; cat >"$dir/settings.json" <<JSON
