@@ -37,6 +37,15 @@ deps() {
   fi
 }
 
+# Whether the server answers its health check (never through a proxy).
+healthy() {
+  python3 - "$1" <<'PY' 2>/dev/null
+import sys, urllib.request
+opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+sys.exit(0 if b'"ok"' in opener.open(sys.argv[1] + "/health", timeout=2).read() else 1)
+PY
+}
+
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # PostgreSQL refuses to run as root: then the folder belongs to, and the server runs as, postgres.
@@ -103,7 +112,7 @@ THRONG_SETTINGS=$dir/settings.json
 ENV
   )
   local t0=$SECONDS
-  until curl -fs --noproxy '*' -m 2 "$url/health" | grep -q '"ok"'; do
+  until healthy "$url"; do
     if ! kill -0 "$(cat "$dir/node.pid")" 2>/dev/null || [ $((SECONDS - t0)) -gt 60 ]; then
       log "the server did not start:"; tail -n 30 "$dir/parse.log" >&2; stop; exit 1
     fi
