@@ -5,7 +5,6 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -39,14 +38,14 @@ void ReadBackendSettings(const nlohmann::json& doc, const std::string& source, S
     else
       bad(key, rule, out.empty() ? "\"\"" : out);
   };
-  const auto number = [&](const char* key, auto& out, double low, double high) {
+  // A number in [low, high], or the kept value (with a log line) for anything else.
+  const auto number = [&](const char* key, double kept, double low, double high) {
     const auto it = doc.find(key);
-    if (it == doc.end()) return;
-    if (it->is_number() && it->get<double>() >= low && it->get<double>() <= high)
-      out = static_cast<std::remove_reference_t<decltype(out)>>(it->get<double>());
-    else
-      bad(key, "a number from " + nlohmann::json(low).dump() + " to " + nlohmann::json(high).dump(),
-          nlohmann::json(out).dump());
+    if (it == doc.end()) return kept;
+    if (it->is_number() && it->get<double>() >= low && it->get<double>() <= high) return it->get<double>();
+    bad(key, "a number from " + nlohmann::json(low).dump() + " to " + nlohmann::json(high).dump(),
+        nlohmann::json(kept).dump());
+    return kept;
   };
   const auto any = [](const std::string&) { return true; };
   text("backend", s.backend, "\"embedded\" or \"parse\"",
@@ -60,9 +59,10 @@ void ReadBackendSettings(const nlohmann::json& doc, const std::string& source, S
     else
       bad("backendRestKey", "text", "no key");
   }
-  number("backendConnectTimeoutSeconds", s.backendConnectTimeoutSeconds, 0.05, 120);
-  number("backendTimeoutSeconds", s.backendTimeoutSeconds, 0.05, 600);
-  number("backendMaxAnswerBytes", s.backendMaxAnswerBytes, 1024, 64 << 20);
+  s.backendConnectTimeoutSeconds = number("backendConnectTimeoutSeconds", s.backendConnectTimeoutSeconds, 0.05, 120);
+  s.backendTimeoutSeconds = number("backendTimeoutSeconds", s.backendTimeoutSeconds, 0.05, 600);
+  s.backendMaxAnswerBytes = static_cast<long long>(
+      number("backendMaxAnswerBytes", static_cast<double>(s.backendMaxAnswerBytes), 1024, 64 << 20));
   text("backendRecordsFile", s.backendRecordsFile, "text", any);
 }
 

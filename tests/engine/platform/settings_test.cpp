@@ -54,6 +54,23 @@ TEST_F(SettingsFile, BadFilesAndBadValuesGiveTheDefaultWithOneLogLine) {
   }
 }
 
+TEST_F(SettingsFile, TheShippedFileIsFoundBesideTheProgramAndHoldsTheDocumentedDefaults) {
+  Settings::Reload();
+  engine::ScopedLogCapture log;
+  ASSERT_TRUE(std::filesystem::exists(Settings::path())) << Settings::path();
+  EXPECT_EQ(Settings::Get().privacyPolicyUrl, Settings::kDefaultPrivacyPolicyUrl);
+  const Settings defaults;
+  EXPECT_EQ(Settings::Get().backend, defaults.backend);
+  EXPECT_EQ(Settings::Get().backendServerUrl, defaults.backendServerUrl);
+  EXPECT_EQ(Settings::Get().backendApplicationId, defaults.backendApplicationId);
+  EXPECT_EQ(Settings::Get().backendRestKey, defaults.backendRestKey);
+  EXPECT_EQ(Settings::Get().backendConnectTimeoutSeconds, defaults.backendConnectTimeoutSeconds);
+  EXPECT_EQ(Settings::Get().backendTimeoutSeconds, defaults.backendTimeoutSeconds);
+  EXPECT_EQ(Settings::Get().backendMaxAnswerBytes, defaults.backendMaxAnswerBytes);
+  EXPECT_EQ(Settings::Get().backendRecordsFile, defaults.backendRecordsFile);
+  EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(SettingsFile, BackendKeysKeepTheirDefaultOnABadValueAndNeverLogTheKey) {
   struct Case {
     const char* what;
@@ -104,23 +121,6 @@ TEST_F(SettingsFile, BackendKeysKeepTheirDefaultOnABadValueAndNeverLogTheKey) {
     EXPECT_EQ(Settings::Get().backendMaxAnswerBytes, n.cap) << n.text;
     EXPECT_EQ(static_cast<int>(log.lines().size()), n.logLines) << n.text;
   }
-}
-
-TEST_F(SettingsFile, TheShippedFileIsFoundBesideTheProgramAndHoldsTheDocumentedDefaults) {
-  Settings::Reload();
-  engine::ScopedLogCapture log;
-  ASSERT_TRUE(std::filesystem::exists(Settings::path())) << Settings::path();
-  EXPECT_EQ(Settings::Get().privacyPolicyUrl, Settings::kDefaultPrivacyPolicyUrl);
-  const Settings defaults;
-  EXPECT_EQ(Settings::Get().backend, defaults.backend);
-  EXPECT_EQ(Settings::Get().backendServerUrl, defaults.backendServerUrl);
-  EXPECT_EQ(Settings::Get().backendApplicationId, defaults.backendApplicationId);
-  EXPECT_EQ(Settings::Get().backendRestKey, defaults.backendRestKey);
-  EXPECT_EQ(Settings::Get().backendConnectTimeoutSeconds, defaults.backendConnectTimeoutSeconds);
-  EXPECT_EQ(Settings::Get().backendTimeoutSeconds, defaults.backendTimeoutSeconds);
-  EXPECT_EQ(Settings::Get().backendMaxAnswerBytes, defaults.backendMaxAnswerBytes);
-  EXPECT_EQ(Settings::Get().backendRecordsFile, defaults.backendRecordsFile);
-  EXPECT_TRUE(log.lines().empty());
 }
 
 }  // namespace
