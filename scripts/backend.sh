@@ -18,6 +18,10 @@ pgbin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)"
 
 log() { echo "backend: $*" >&2; }
 
+# npm and node keep their caches and files under build/backend, never in the user's HOME.
+export npm_config_cache="$root/build/backend/npm-cache" npm_config_update_notifier=false
+node_home="$root/build/backend/home"
+
 deps() {
   local missing=()
   [ -n "$pgbin" ] || missing+=(postgresql)
@@ -32,7 +36,8 @@ deps() {
   # The lock file pins every package; install again only when it changed.
   if [ ! -f "$tools/node_modules/.throng-lock" ] || ! cmp -s "$tools/package-lock.json" "$tools/node_modules/.throng-lock"; then
     log "npm ci"
-    (cd "$tools" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    mkdir -p "$node_home"
+    (cd "$tools" && HOME="$node_home" npm ci --no-audit --no-fund --loglevel=error >/dev/null)
     cp "$tools/package-lock.json" "$tools/node_modules/.throng-lock"
   fi
 }
@@ -87,7 +92,7 @@ start() {
 JSON
   )
   (cd "$tools" || exit 1
-   PARSE_SERVER_TELEMETRY=false PARSE_SERVER_LOGS_FOLDER="$dir/logs" nohup node node_modules/parse-server/bin/parse-server "$dir/parse.json" \
+   HOME="$dir" PARSE_SERVER_TELEMETRY=false PARSE_SERVER_LOGS_FOLDER="$dir/logs" nohup node node_modules/parse-server/bin/parse-server "$dir/parse.json" \
      >"$dir/parse.log" 2>&1 </dev/null &
    echo $! >"$dir/node.pid")
   (umask 077; cat >"$dir/settings.json" <<JSON
@@ -130,7 +135,7 @@ load() {
 seed() {
   load
   THRONG_BACKEND_URL="$THRONG_BACKEND_URL" THRONG_BACKEND_APP_ID="$THRONG_BACKEND_APP_ID" \
-    THRONG_BACKEND_MASTER_KEY="$THRONG_BACKEND_MASTER_KEY" THRONG_BACKEND_REST_KEY="$THRONG_BACKEND_REST_KEY" node "$tools/seed.mjs" "$root/config/backend_records.json" >&2
+    THRONG_BACKEND_MASTER_KEY="$THRONG_BACKEND_MASTER_KEY" THRONG_BACKEND_REST_KEY="$THRONG_BACKEND_REST_KEY" HOME="$THRONG_BACKEND_DIR" node "$tools/seed.mjs" "$root/config/backend_records.json" >&2
 }
 
 stop() {
