@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri mesa-utils imagemagick fonts-dejavu-core
+  libcpp-httplib-dev openssl
 )
 
 missing=()
