@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/camera/kw_indicator.h"
 #include "game/camera/kw_location_indicator.h"
+#include "game/camera/kw_marker_layout.h"
 #include "game/scenes/hud_icons.h"
 #include "game/screens/mx_in_game.h"
 #include "game/screens/mx_killed_by.h"
@@ -217,6 +218,7 @@ void BuildInGame(Object& panel, HudRefs& refs) {
   Shade(panel, true, 240, 0.55f);
 
   Object& board = Node("Ranking", panel, {kTopLeft, {18, -22}, {262, 150}, {0, 1}});
+  refs.markerFreePanels.emplace_back(*board.GetComponent<RectTransform>());
   Decor("Plate", board, {kCentre, {}, {262, 150}}, look::kChip, 22);
   const Color medals[] = {look::kGold, look::kSilver, look::kBronze};
   Handle<Text>* lines[] = {&display.player1, &display.player2, &display.player3};
@@ -230,10 +232,12 @@ void BuildInGame(Object& panel, HudRefs& refs) {
   }
 
   Object& clock = Node("Time", panel, {kTop, {0, -22}, {190, 84}, {0.5f, 1}});
+  refs.markerFreePanels.emplace_back(*clock.GetComponent<RectTransform>());
   Decor("Plate", clock, {kCentre, {}, {190, 84}}, look::kChip, 42);
   display.timeTxt = Label("Value", clock, {kCentre, {0, 2}, {190, 84}}, "01:00", {52, look::kWhite});
 
   Object& kills = Node("Kills", panel, {kTopRight, {-18, -22}, {170, 84}, {1, 1}});
+  refs.markerFreePanels.emplace_back(*kills.GetComponent<RectTransform>());
   Decor("Plate", kills, {kCentre, {}, {170, 84}}, look::kChip, 28);
   Label("Caption", kills, {kTop, {0, -14}, {170, 24}}, "TOP KILLS", {18, look::kMuted, TextAnchor::MiddleCenter, false});
   display.killNumTxt = Label("Value", kills, {kBottom, {0, 22}, {170, 46}}, "0", {42, look::kKillCount});
@@ -308,7 +312,8 @@ Kw_Indicator& BuildBadge(int index, Object& canvas, const engine::TextureRef& ar
   Object& labels = Node("Labels", badge, {kCentre, {}, {120, 90}});
   indicator.imageRenders.emplace_back(Decor("Pill", labels, {kCentre, {}, {92, 50}}, Color::clear(), 25));
   indicator.onScreenText = Label("Count", labels, {kCentre, {0, 1}, {92, 50}}, "", {34, look::kWhite, TextAnchor::MiddleCenter, true, 2});
-  Text& name = Label("Name", labels, {kCentre, {0, 46}, {220, 34}}, "", {26, Color::clear(), TextAnchor::MiddleCenter, true, 2.5f});
+  // As wide as the marker's box, which keeps markers apart.
+  Text& name = Label("Name", labels, {kCentre, {0, 46}, {132, 34}}, "", {26, Color::clear(), TextAnchor::MiddleCenter, true, 2.5f});
   indicator.onScreenName = name;
 
   auto& marker = badge.AddComponent<Kw_LocationIndicator>();
@@ -363,6 +368,11 @@ HudRefs BuildHud(const HudDef& def) {
   BuildInGame(ingame, refs);
   BuildTimeOut(timeOut, refs);
   BuildKilledBy(killed, refs);
+
+  auto& markerLayout = badgeCanvas.AddComponent<Kw_MarkerLayout>();
+  for (const auto& badge : refs.badges) markerLayout.markers.push_back(badge->locationIndicator);
+  markerLayout.panels = refs.markerFreePanels;
+  refs.markerLayout = markerLayout;
   ingame.SetActive(false);
   timeOut.SetActive(false);
   killed.SetActive(false);

@@ -10,9 +10,11 @@
 #include "engine/core/handle.h"
 #include "engine/platform/audio_source.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 class Kw_Indicator;
+class Kw_MarkerLayout;
 class Mx_InGame;
 class Mx_KilledBy;
 class Mx_Menu;
@@ -45,6 +47,10 @@ struct HudRefs {
   /// The game's sound, switched by the menu.
   engine::Handle<engine::AudioSource> sound;
   std::vector<engine::Handle<Kw_Indicator>> badges;
+  /// Keeps the badges apart and off the panels below.
+  engine::Handle<Kw_MarkerLayout> markerLayout;
+  /// The in-game display's panels that badges and pointers keep clear of.
+  std::vector<engine::Handle<engine::RectTransform>> markerFreePanels;
 };
 
 /// Builds the screens into the current scene; the menu is shown, the other panels hidden.
