@@ -243,6 +243,20 @@ void BuildInGame(Object& panel, HudRefs& refs) {
   display.killNumTxt = Label("Value", kills, {kBottom, {0, 22}, {170, 46}}, "0", {42, look::kKillCount});
 }
 
+/// The player's own line under the top three, in the table's columns; shown by the panel only
+/// when the player is not among the three.
+void BuildYourRank(Object& panel, Mx_TimeOut& results) {
+  Object& line = Node("Your Rank", panel, {kCentre, {0, -160}, {660, 76}});
+  Decor("Plate", line, {kCentre, {}, {660, 76}}, Color{0.15f, 0.55f, 1.00f, 0.30f}, 38);
+  Decor("Medal", line, {kCentre, {-260, 0}, {56, 56}}, look::kMuted, 28);
+  results.yourPlace = Label("Place", line, {kCentre, {-260, 0}, {56, 56}}, "", {28, look::kInk, TextAnchor::MiddleCenter, false});
+  results.yourName = Label("Name", line, {kCentre, {-190, 0}, {250, 56}, {0, 0.5f}}, "", {40, look::kWhite, TextAnchor::MiddleLeft});
+  results.yourSize = Label("Size", line, {kCentre, {130, 0}, {120, 56}}, "", {42, look::kWhite});
+  results.yourKills = Label("Kills", line, {kCentre, {250, 0}, {120, 56}}, "", {42, look::kKillCount});
+  results.yourLine = line;
+  line.SetActive(false);
+}
+
 void BuildTimeOut(Object& panel, HudRefs& refs) {
   auto& results = panel.AddComponent<Mx_TimeOut>();
   const Handle<Mx_TimeOut> self = results;
@@ -272,6 +286,8 @@ void BuildTimeOut(Object& panel, HudRefs& refs) {
     *kills[i] = Label("Kills " + n, card, {kCentre, {250, y}, {120, 56}}, "", {42, look::kKillCount});
   }
 
+  BuildYourRank(panel, results);
+
   refs.timeOutRestart = TextButton("Restart", panel, {kBottom, {0, 300}, {460, 140}}, look::kRestart, "PLAY AGAIN", 58,
                                    [self] { if (self) self->Restart(); });
 }
@@ -289,6 +305,8 @@ void BuildKilledBy(Object& panel, HudRefs& refs) {
   result.Killedname = Label("Killer", panel, {kCentre, {0, 100}, {520, 130}}, "", {80, look::kKillCount, TextAnchor::MiddleCenter, true, 4});
   Label("Hint", panel, {kCentre, {0, -20}, {700, 40}}, "Grow bigger before you pick a fight",
         {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  result.yourResult = Label("Your Result", panel, {kCentre, {0, -100}, {700, 44}}, "",
+                            {30, look::kWhite, TextAnchor::MiddleCenter, true, 2});
 
   refs.killedByRestart = TextButton("Restart", panel, {kBottom, {0, 300}, {460, 140}}, look::kRestart, "PLAY AGAIN", 58,
                                     [self] { if (self) self->Restart(); });
@@ -369,6 +387,7 @@ HudRefs BuildHud(const HudDef& def) {
   BuildTimeOut(timeOut, refs);
   BuildKilledBy(killed, refs);
 
+  ui.markerCanvas = *badgeCanvas.GetComponent<engine::Canvas>();
   auto& markerLayout = badgeCanvas.AddComponent<Kw_MarkerLayout>();
   for (const auto& badge : refs.badges) markerLayout.markers.push_back(badge->locationIndicator);
   markerLayout.panels = refs.markerFreePanels;
