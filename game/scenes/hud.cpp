@@ -222,8 +222,11 @@ void BuildInGame(Object& panel, HudRefs& refs) {
   Decor("Plate", board, {kCentre, {}, {262, 150}}, look::kChip, 22);
   const Color medals[] = {look::kGold, look::kSilver, look::kBronze};
   Handle<Text>* lines[] = {&display.player1, &display.player2, &display.player3};
+  Handle<Image>* looks[] = {&display.look1, &display.look2, &display.look3};
   for (int i = 0; i < 3; ++i) {
     const float y = -28.0f - 46.0f * static_cast<float>(i);
+    // A ring in the group's look around the medal, as on its badge.
+    *looks[i] = Decor("Look " + std::to_string(i + 1), board, {kTopLeft, {9, y}, {42, 42}, {0, 0.5f}}, Color::clear(), 21);
     Decor("Medal " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, medals[i], 16);
     Label("Place " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, std::to_string(i + 1),
           {20, look::kInk, TextAnchor::MiddleCenter, false});
@@ -328,6 +331,8 @@ Kw_Indicator& BuildBadge(int index, Object& canvas, const engine::TextureRef& ar
   indicator.imageRenders.emplace_back(head);
 
   Object& labels = Node("Labels", badge, {kCentre, {}, {120, 90}});
+  // A ring in the colour of the group's look around the pill in the group's colour.
+  indicator.lookSwatch = Decor("Look", labels, {kCentre, {}, {106, 64}}, Color::clear(), 32);
   indicator.imageRenders.emplace_back(Decor("Pill", labels, {kCentre, {}, {92, 50}}, Color::clear(), 25));
   indicator.onScreenText = Label("Count", labels, {kCentre, {0, 1}, {92, 50}}, "", {34, look::kWhite, TextAnchor::MiddleCenter, true, 2});
   // As wide as the marker's box, which keeps markers apart.

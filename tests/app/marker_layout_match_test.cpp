@@ -37,6 +37,7 @@ MarkerBox Drawn(const Kw_Indicator& badge) {
     box.max = {std::max(box.max.x, b.max.x), std::max(box.max.y, b.max.y)};
   };
   for (const auto& image : badge.imageRenders) add(*image);
+  if (badge.lookSwatch) add(*badge.lookSwatch);
   add(*badge.onScreenName);
   return box;
 }
