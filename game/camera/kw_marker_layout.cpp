@@ -42,9 +42,14 @@ void Kw_MarkerLayout::OnGUI() {
 
   items_.clear();
   placed_.clear();
-  for (const auto& handle : markers) {
-    Kw_LocationIndicator* marker = handle.Get();
-    if (!marker || !marker->isActiveAndEnabled() || !marker->UiStational || !marker->hasPlaced()) continue;
+  slots_.clear();
+  last_.resize(markers.size());
+  for (std::size_t slot = 0; slot < markers.size(); ++slot) {
+    Kw_LocationIndicator* marker = markers[slot].Get();
+    if (!marker || !marker->isActiveAndEnabled() || !marker->UiStational || !marker->hasPlaced()) {
+      last_[slot].onEdge = false;
+      continue;
+    }
     MarkerItem item;
     const Vector3 p = marker->UiStational->position();
     item.position = {p.x, p.y};
@@ -52,13 +57,17 @@ void Kw_MarkerLayout::OnGUI() {
     item.onEdge = !marker->isOnScreen;
     const Vector2 b = centre * marker->offScreenPositionOffset;
     item.frame = {centre - b, centre + b};
+    item.hasPrevious = item.onEdge && last_[slot].onEdge;
+    item.previous = last_[slot].placed;
     items_.push_back(item);
     placed_.push_back(marker);
+    slots_.push_back(slot);
   }
   layout_.Resolve(items_, panelBoxes_, {{0, 0}, {w, h}});
 
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const MarkerItem& item = items_[i];
+    last_[slots_[i]] = {item.placed, item.onEdge};
     if (!item.moved) continue;
     Kw_LocationIndicator& marker = *placed_[i];
     const Vector3 delta{item.placed.x - item.position.x, item.placed.y - item.position.y, 0};

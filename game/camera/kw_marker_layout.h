@@ -35,5 +35,12 @@ class Kw_MarkerLayout : public engine::Component {
   MarkerLayout layout_;
   std::vector<MarkerItem> items_;
   std::vector<Kw_LocationIndicator*> placed_;
+  std::vector<std::size_t> slots_;  // each item's index in `markers`
+  /// Where each marker was placed last frame, when it was at the edge.
+  struct Last {
+    engine::Vector2 placed;
+    bool onEdge = false;
+  };
+  std::vector<Last> last_;
   std::vector<MarkerBox> panelBoxes_;
 };

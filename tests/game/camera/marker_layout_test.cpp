@@ -29,6 +29,13 @@ MarkerItem OnEdge(Vector2 at) {
   return item;
 }
 
+MarkerItem OnEdge(Vector2 at, Vector2 before) {
+  MarkerItem item = OnEdge(at);
+  item.previous = before;
+  item.hasPrevious = true;
+  return item;
+}
+
 }  // namespace
 
 TEST(MarkerLayout, MovesOnlyWhatOverlapsByTheLeastDistanceAndEdgeMarkersAlongTheEdge) {
@@ -53,13 +60,33 @@ TEST(MarkerLayout, MovesOnlyWhatOverlapsByTheLeastDistanceAndEdgeMarkersAlongThe
        {Floating({60, 600}), Floating({70, 600})}, {}, {{60, 600}, {60 + kStep, 600}}},
       {"an edge marker under a panel slides along its side",
        {OnEdge({200, 1139})}, {board}, {{280 + 66 + MarkerLayout::kGap, 1139}}},
+      // A side keeps one spacing clear at each end, where a square could meet one round the corner.
       {"an edge marker with no room on its side turns the corner",
-       {OnEdge({200, 1139})}, {topBand}, {{79, 1100 - 66 - MarkerLayout::kGap}}},
-      {"two edge markers at one spot: the second slides the shorter way",
-       {OnEdge({641, 640}), OnEdge({641, 650})}, {}, {{641, 640}, {641, 640 + kStep}}},
-      {"a moved marker never lands on one that overlapped nothing",
+       {OnEdge({200, 1139})}, {topBand}, {{79, 1139 - kStep}}},
+      {"two edge markers at one spot move apart equally, keeping their order",
+       {OnEdge({641, 640}), OnEdge({641, 650})}, {}, {{641, 645 - kStep / 2}, {641, 645 + kStep / 2}}},
+      {"edge markers never land on one that overlapped nothing",
        {OnEdge({641, 600}), OnEdge({641, 610}), OnEdge({641, 790})}, {},
-       {{641, 600}, {641, 600 - kStep}, {641, 790}}},
+       {{641, 790 - 2 * kStep}, {641, 790 - kStep}, {641, 790}}},
+      {"a row of edge markers spreads around its middle",
+       {OnEdge({300, 1139}), OnEdge({320, 1139}), OnEdge({340, 1139})}, {},
+       {{320 - kStep, 1139}, {320, 1139}, {320 + kStep, 1139}}},
+      {"edge markers keep their order: none hops over another",
+       {OnEdge({340, 141}), OnEdge({300, 141}), OnEdge({320, 141})}, {},
+       {{320 + kStep, 141}, {320 - kStep, 141}, {320, 141}}},
+      {"edge markers go round a panel the shorter way",
+       {OnEdge({641, 900}), OnEdge({641, 905})}, {{{600, 700}, {720, 1139}}},
+       {{641, 700 - 68 - kStep}, {641, 700 - 68}}},
+      // Between two panels there is room for one: the other goes on to the nearest free stretch,
+      // round the bottom corner.
+      {"two pointers toward one spot keep last frame's order",
+       {OnEdge({320, 141}, {320 + kStep / 2, 141}), OnEdge({321, 141}, {320 - kStep / 2, 141})}, {},
+       {{320.5f + kStep / 2, 141}, {320.5f - kStep / 2, 141}}},
+      {"without a last frame they take their own order",
+       {OnEdge({320, 141}), OnEdge({321, 141})}, {}, {{320.5f - kStep / 2, 141}, {320.5f + kStep / 2, 141}}},
+      {"a full stretch passes its overflow on",
+       {OnEdge({641, 575}), OnEdge({641, 580})}, {{{600, 700}, {720, 1139}}, {{600, 141}, {720, 450}}},
+       {{641, 575}, {600 - 68, 141}}},
   };
   MarkerLayout layout;
   for (const Case& c : cases) {
