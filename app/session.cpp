@@ -18,6 +18,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_rects.h"
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/game_scene.h"
 
@@ -141,6 +142,8 @@ int Session::RunWindowed() {
       if (shot_[i] || options_.screenshots[i].atSeconds > clock_) continue;
       shot_[i] = true;
       window.RequestScreenshot(options_.screenshots[i].path);
+      // Beside the picture, where its UI elements lie, for the screenshot checker.
+      engine::SaveUIRects(options_.screenshots[i].path + ".rects", engine::CollectUIRects());
     }
     window.Present();
     if (options_.screenshots.empty()) {

@@ -1,26 +1,44 @@
 #!/usr/bin/env bash
-# Plays an autopiloted match in a real window (under a virtual display when there is none) and
-# checks its pictures: the menu, a frame of the match, the result panel. The PNGs stay in
-# build/screenshots for a person to look at.
+# Plays an autopiloted match in a real window (under a virtual display when there is none) for
+# each window shape - a portrait phone, a landscape window and a small window - and checks its
+# pictures: the menu, a frame of the match, the result panel, and that no two UI elements meet.
+# The PNGs (and the UI rectangles beside them) stay in build/screenshots/SHAPE for a person to
+# look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/release/throng
 check=build/release/tools/throng_check_screenshots
 [ -x "$check" ] || check=$(find build/release -name throng_check_screenshots -type f | head -n 1)
-shots=build/screenshots
-mkdir -p "$shots"
-rm -f "$shots"/*.png
+root=build/screenshots
+shapes=${SHAPES:-"portrait:720x1280 landscape:1280x720 small:360x640"}
+status=0
 
-run=("$bin" --autoplay --seed "${SEED:-1}"
-     --screenshot "$shots/menu.png@0.3"
-     --screenshot "$shots/match.png@${MID_SECONDS:-25}"
-     --screenshot "$shots/result.png@63"
-     --log "$shots/match.log")
-if [ -n "${DISPLAY:-}" ]; then
-  "${run[@]}" >"$shots/result.txt" 2>/dev/null
-else
-  xvfb-run -a -s "-screen 0 720x1280x24" "${run[@]}" >"$shots/result.txt" 2>/dev/null
+for shape in $shapes; do
+  name=${shape%%:*}
+  size=${shape#*:}
+  shots="$root/$name"
+  mkdir -p "$shots"
+  rm -rf "$shots"/*.png "$shots"/*.rects "$shots/data"
+  # Each shape starts from no stored preferences (the best score, the skin): the same pictures
+  # on any machine, and the player's own preferences untouched.
+  mkdir -p "$shots/data"
+  run=("$bin" --autoplay --seed "${SEED:-1}" --window "$size"
+       --screenshot "$shots/menu.png@0.3"
+       --screenshot "$shots/match.png@${MID_SECONDS:-25}"
+       --screenshot "$shots/result.png@63"
+       --log "$shots/match.log")
+  echo "== $name ($size)"
+  if [ -n "${DISPLAY:-}" ]; then
+    THRONG_DATA_DIR="$shots/data" "${run[@]}" >"$shots/result.txt" 2>/dev/null
+  else
+    # The virtual screen holds the largest window of any shape.
+    THRONG_DATA_DIR="$shots/data" xvfb-run -a -s "-screen 0 1280x1280x24" "${run[@]}" >"$shots/result.txt" 2>/dev/null
+  fi
+  cat "$shots/result.txt"
+  "$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png" || status=1
+done
+if [ "$status" -ne 0 ]; then
+  echo "screenshots: a check failed; pictures in $root"
+  exit 1
 fi
-cat "$shots/result.txt"
-"$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png"
-echo "screenshots: checked; pictures in $shots"
+echo "screenshots: checked; pictures in $root"

@@ -25,6 +25,8 @@ std::uint64_t Mix(std::uint64_t h, float v) {
 std::uint64_t GroundVariant(Vector3 size, const GroundStyle& s) {
   std::uint64_t h = 1469598103934665603ull;
   for (float v : {size.x, size.z, s.blockSpacing, s.streetWidth, s.offset.x, s.offset.y}) h = Mix(h, v);
+  for (const Color& c : {s.asphalt, s.kerb, s.lanePaint})
+    for (float v : {c.r, c.g, c.b}) h = Mix(h, v);
   return h | 1;  // never 0, which names the built-in meshes
 }
 

@@ -90,7 +90,7 @@ void main() {
       float v = fract(vWorld.y / 3.2);
       float glass = step(0.22, u) * step(u, 0.78) * step(0.30, v) * step(v, 0.80) * step(1.2, vWorld.y);
       float lit = fract(sin(dot(floor(vec3(dot(vWorld.xz, along) / 2.6, vWorld.y / 3.2, n.x + 2.0 * n.z)), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-      vec3 pane = mix(vec3(0.20, 0.30, 0.42), vec3(0.55, 0.70, 0.85), step(0.82, lit));
+      vec3 pane = mix(vec3(0.34, 0.50, 0.68), vec3(0.78, 0.90, 1.00), step(0.82, lit));
       base = mix(base, pane, glass * 0.85);
     } else if (n.y > 0.5) {
       base *= 0.82;

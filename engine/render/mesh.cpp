@@ -142,9 +142,8 @@ MeshData BuildGroundMesh(Vector3 size, const GroundStyle& style) {
   const float hx = size.x * 0.5f, hz = size.z * 0.5f;
   AddQuad(m, {-hx, 0, hz}, {hx, 0, hz}, {hx, 0, -hz}, {-hx, 0, -hz}, {0, 1, 0}, kTint, -1);
   if (style.blockSpacing > 0.5f && style.streetWidth > 0.0f) {
-    constexpr Paint asphalt{0.25f, 0.26f, 0.29f, VertexPaint::Fixed};
-    constexpr Paint kerb{0.78f, 0.76f, 0.72f, VertexPaint::Fixed};
-    constexpr Paint paint{0.95f, 0.93f, 0.80f, VertexPaint::Fixed};
+    auto fixed = [](Color c) { return Paint{c.r, c.g, c.b, VertexPaint::Fixed}; };
+    const Paint asphalt = fixed(style.asphalt), kerb = fixed(style.kerb), paint = fixed(style.lanePaint);
     const float w = style.streetWidth * 0.5f, s = style.blockSpacing;
     const int maxLines = 512;
     auto lines = [&](float half, float offset, auto&& emit) {

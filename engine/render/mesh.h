@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/color.h"
 #include "engine/core/vector.h"
 #include "engine/render/bounds.h"
 
@@ -40,6 +41,9 @@ struct GroundStyle {
   float blockSpacing = 0.0f;  // 0: a plain plane
   float streetWidth = 8.0f;
   Vector2 offset;             // where one pair of streets crosses, in the plane
+  Color asphalt{0.25f, 0.26f, 0.29f};
+  Color kerb{0.78f, 0.76f, 0.72f};
+  Color lanePaint{0.95f, 0.93f, 0.80f};
 };
 
 /// A built-in mesh at unit size: the box is a unit cube about the origin; the figure stands

@@ -23,6 +23,19 @@ class Text : public Graphic {
   /// A dark rim keeps a label readable over a busy street; alpha 0 draws none.
   Color outlineColor = Color::clear();
   float outlineWidth = 2.0f;
+  /// A label whose colour the game sets (a group's) keeps its rim readable: a dark text gets a
+  /// light rim instead of the dark one, which would melt into it.
+  bool contrastOutline = false;
+
+  /// The rim as drawn: outlineColor, or its light counterpart under a dark text colour.
+  Color effectiveOutline() const {
+    if (!contrastOutline || outlineColor.a <= 0) return outlineColor;
+    const float luma = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b;
+    if (luma >= kDarkText) return outlineColor;
+    return {0.96f, 0.97f, 1.0f, outlineColor.a};
+  }
+  /// Below this luma (0..1) a text counts as dark.
+  static constexpr float kDarkText = 0.36f;
 };
 
 }  // namespace engine

@@ -112,7 +112,7 @@ void UIPainter::Paint(ImDrawList* dl, ImFont* font, const TextureResolver& textu
                          ImVec2(0, 1), ToImColor(tint, el.alpha));
     } else if (auto* text = dynamic_cast<Text*>(el.graphic)) {
       DrawText(dl, font, static_cast<float>(text->fontSize) * scale, mn, mx, text->text, text->alignment, text->wrap,
-               ToImColor(tint, el.alpha), ToImColor(text->outlineColor, el.alpha), std::max(1.0f, text->outlineWidth * scale));
+               ToImColor(tint, el.alpha), ToImColor(text->effectiveOutline(), el.alpha), std::max(1.0f, text->outlineWidth * scale));
     }
   }
 

@@ -15,6 +15,7 @@
 #include "game/camera/kw_cam_follower.h"
 #include "game/camera/kw_indicator.h"
 #include "game/camera/kw_on_screen_objs_count.h"
+#include "game/match/best_score.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/player/kw_player_controller.h"
 #include "game/screens/mx_killed_by.h"
@@ -143,6 +144,8 @@ engine::Object* Kw_GameManager::Follows2() {
 
 void Kw_GameManager::StopPlayer() {
   if (playerInstance) playerInstance->stopPlayer();
+  // Once per match: the last-group end stops twice.
+  if (isGameStarted && !data.empty() && data[0]) BestScore::Offer(data[0]->GroupCount);
   isGameEnded = true;
   isGameStarted = false;
 }

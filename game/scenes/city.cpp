@@ -12,6 +12,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/plane_collider.h"
+#include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -88,12 +89,15 @@ CityInfo BuildCity(const CityDef& input) {
   info.boundsMin = {-half, 0, -half};
   info.boundsMax = {half, 0, half};
 
-  static const std::array<engine::Color, 6> kFacades = {{{0.78f, 0.74f, 0.68f},
-                                                         {0.62f, 0.66f, 0.72f},
-                                                         {0.85f, 0.80f, 0.62f},
-                                                         {0.70f, 0.58f, 0.52f},
-                                                         {0.55f, 0.60f, 0.58f},
-                                                         {0.90f, 0.88f, 0.84f}}};
+  // A bright toy town: clean pastel facades in clear hues, light streets. The facades stay
+  // softer than the crowds' colours, so that a group never hides against a wall.
+  static const std::array<engine::Color, 7> kFacades = {{{0.96f, 0.70f, 0.56f},
+                                                         {0.62f, 0.68f, 0.98f},
+                                                         {0.58f, 0.88f, 0.70f},
+                                                         {0.97f, 0.86f, 0.52f},
+                                                         {0.76f, 0.66f, 0.96f},
+                                                         {0.90f, 0.90f, 0.88f},
+                                                         {0.96f, 0.64f, 0.72f}}};
   std::array<engine::MaterialRef, kFacades.size()> facades;
   for (std::size_t i = 0; i < facades.size(); ++i)
     facades[i] = std::make_shared<engine::Material>("Building " + std::to_string(i), kFacades[i]);
@@ -103,13 +107,24 @@ CityInfo BuildCity(const CityDef& input) {
   ground.AddComponent<engine::PlaneCollider>();
   auto& groundLook = ground.AddComponent<engine::MeshRenderer>();
   groundLook.mesh = engine::MeshKind::Ground;
-  groundLook.SetSharedMaterial(std::make_shared<engine::Material>("Street", engine::Color{0.32f, 0.33f, 0.35f}));
+  groundLook.SetSharedMaterial(std::make_shared<engine::Material>("Street", engine::Color{0.86f, 0.85f, 0.82f}));
   groundLook.size = {span, 1, span};
   groundLook.ground.blockSpacing = pitch;
   groundLook.ground.streetWidth = def.streetWidth;
+  groundLook.ground.asphalt = {0.58f, 0.59f, 0.61f};
+  groundLook.ground.kerb = {0.96f, 0.96f, 0.94f};
+  groundLook.ground.lanePaint = {1.00f, 1.00f, 1.00f};
   // Streets run along the outer edges and every `pitch` from there.
   groundLook.ground.offset = {-half + def.streetWidth * 0.5f, -half + def.streetWidth * 0.5f};
   info.ground = &ground;
+
+  // A high sun behind the camera's left shoulder and a bright sky fill: no face goes murky.
+  engine::Object& sun = engine::CreateObject("Sun");
+  sun.transform().SetRotation(engine::Quaternion::Euler(58, 42, 0));
+  auto& light = sun.AddComponent<engine::Light>();
+  light.color = {1.0f, 0.97f, 0.92f};
+  light.ambientSky = {0.76f, 0.80f, 0.88f};
+  light.ambientGround = {0.58f, 0.55f, 0.52f};
 
   engine::Object& city = engine::CreateObject("Buildings");
   auto addBuilding = [&](const Lot& lot) {

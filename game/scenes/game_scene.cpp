@@ -1,6 +1,7 @@
 #include "game/scenes/game_scene.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "game/player/kw_touch_rotate_single.h"
 #include "game/scenes/city.h"
 #include "game/scenes/hud.h"
+#include "game/scenes/hud_layout.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/templates.h"
 #include "game/screens/kw_player_material_changer.h"
@@ -39,6 +41,9 @@ using engine::Text;
 using engine::Vector3;
 
 namespace {
+
+/// The top of the player's figure with its crown, above its feet.
+constexpr float kPlayerFigureTop = FigureSizes::kHeight * 1.25f + 0.25f;
 
 struct RosterEntry {
   const char* name;
@@ -128,6 +133,21 @@ Vector3 BuildStreets(const GameSceneDef& def) {
   return start;
 }
 
+/// Where the menu's camera stands to frame a figure of `figureHeight` standing at `feet` as the
+/// menu's layout expects (MenuFraming), looking down at `pitch` degrees with a vertical field
+/// of `fov` degrees. The follow camera eases from there to its own distance when the match starts.
+Vector3 MenuCameraPosition(Vector3 feet, float figureHeight, float pitch, float fov) {
+  constexpr float kRad = 3.14159265f / 180.0f;
+  const float t = std::tan(fov * 0.5f * kRad), c = std::cos(pitch * kRad), sn = std::sin(pitch * kRad);
+  const float low = 2 * MenuFraming::feet - 1, high = 2 * (MenuFraming::feet + MenuFraming::height) - 1;
+  // Depth along the view and shift along the camera's up that put the feet at `low` and the
+  // head at `high` (both in -1..1 of the screen's height).
+  const float depth = figureHeight * (c + high * t * sn) / (t * (high - low));
+  const float shift = -low * depth * t;
+  const Vector3 forward{0, -sn, c}, up{0, c, sn};
+  return feet - forward * depth + up * shift;
+}
+
 /// The playing area takes the player's drags: a transparent pad under every other element.
 void BuildDragPad() {
   Object& canvasObject = engine::CreateObject("Drag Canvas");
@@ -161,12 +181,13 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& lens = cameraRig.AddComponent<engine::Camera>();
   lens.fieldOfView = 50;
   lens.farClipPlane = 400;
+  lens.backgroundColor = {0.45f, 0.76f, 1.00f, 1};  // a clear sky; far streets fade into it
   auto& camera = cameraRig.AddComponent<Kw_CamFollower>();
   cameraRig.AddComponent<Kw_ClearViewer>();
   // Looks down at the leader along the follow offset (0, d, -1.5 d): about 34 degrees.
   cameraRig.transform().SetRotation(engine::Quaternion::Euler(34, 0, 0));
-  // Before the match the camera already looks at the player, from where it will follow.
-  cameraRig.transform().SetPosition(start + Vector3{0, camera.remapDistance.x, -1.5f * camera.remapDistance.x});
+  // Before the match the camera shows the player's figure large, where the menu leaves room.
+  cameraRig.transform().SetPosition(MenuCameraPosition(start, kPlayerFigureTop, 34, lens.fieldOfView));
 
   Object& managerObject = engine::CreateObject("GameManager");
   auto& manager = managerObject.AddComponent<Kw_GameManager>();

@@ -63,7 +63,6 @@ constexpr Vector2 kCentre{0.5f, 0.5f};
 constexpr Vector2 kTop{0.5f, 1};
 constexpr Vector2 kBottom{0.5f, 0};
 constexpr Vector2 kTopLeft{0, 1};
-constexpr Vector2 kTopRight{1, 1};
 
 Object& Node(const std::string& name, Object& parent, const Place& at) {
   Object& o = engine::CreateObject(name, &parent.transform());
@@ -110,6 +109,7 @@ Text& Label(const std::string& name, Object& parent, const Place& at, const std:
   label.wrap = false;
   label.outlineColor = style.rim ? look::kRim : Color::clear();
   label.outlineWidth = style.rimWidth;
+  label.contrastOutline = style.rim;
   return label;
 }
 
@@ -165,7 +165,19 @@ void Backdrop(Object& panel, Color color) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Panels
+// Panels. Each is a few blocks that the layout places for the window's shape; inside a block,
+// positions are from its centre at its design size.
+
+/// A block's own node, at its design size; the layout moves and scales it.
+Object& Block(HudBlock block, const std::string& name, Object& parent, HudRefs& refs) {
+  Object& o = Node(name, parent, {kCentre, {}, HudBlockSize(block)});
+  refs.blocks[static_cast<std::size_t>(block)] = *o.GetComponent<RectTransform>();
+  return o;
+}
+/// A widget built in place becomes a block.
+void AsBlock(HudBlock block, const Object& widget, HudRefs& refs) {
+  refs.blocks[static_cast<std::size_t>(block)] = *widget.GetComponent<RectTransform>();
+}
 
 void BuildMenu(Object& panel, HudRefs& refs) {
   auto& screen = panel.AddComponent<Mx_Menu>();
@@ -175,40 +187,50 @@ void BuildMenu(Object& panel, HudRefs& refs) {
   Shade(panel, true, 560, 0.85f);
   Shade(panel, false, 620, 0.85f);
 
-  Object& score = Node("Score", panel, {kTopLeft, {24, -24}, {220, 76}, {0, 1}});
-  Decor("Plate", score, {kCentre, {}, {220, 76}}, look::kChip, 38);
-  Label("Caption", score, {{0, 0.5f}, {24, 0}, {100, 40}, {0, 0.5f}}, "SCORE",
-        {22, look::kMuted, TextAnchor::MiddleLeft, false});
-  screen.bestscoreTxt = Label("Value", score, {{1, 0.5f}, {-26, 0}, {100, 60}, {1, 0.5f}}, "0",
+  Object& score = Block(HudBlock::MenuScore, "Score", panel, refs);
+  // Room for a best of three digits beside the caption.
+  Decor("Plate", score, {kCentre, {}, HudBlockSize(HudBlock::MenuScore)}, look::kChip, 38);
+  Label("Caption", score, {{0, 0.5f}, {22, 0}, {90, 40}, {0, 0.5f}}, "SCORE",
+        {20, look::kMuted, TextAnchor::MiddleLeft, false});
+  screen.bestscoreTxt = Label("Value", score, {{1, 0.5f}, {-22, 0}, {96, 60}, {1, 0.5f}}, "0",
                             {40, look::kGold, TextAnchor::MiddleRight});
 
   screen.soundOn = hud_icons::SoundOn();
   screen.soundOff = hud_icons::SoundOff();
-  IconButton("Sound", panel, {kTopRight, {-24, -18}, {88, 88}, {1, 1}}, look::kChip, screen.soundOn,
-             [self] { if (self) self->SoundBtnPress(); }, &screen.sound);
+  AsBlock(HudBlock::MenuSound,
+          IconButton("Sound", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuSound)}, look::kChip, screen.soundOn,
+                     [self] { if (self) self->SoundBtnPress(); }, &screen.sound).gameObject(), refs);
 
-  Label("Title", panel, {kTop, {0, -190}, {700, 140}}, "THRONG", {118, look::kWhite, TextAnchor::MiddleCenter, true, 6});
-  Label("Tagline", panel, {kTop, {0, -290}, {700, 44}}, "LEAD THE BIGGEST CROWD",
+  Object& header = Block(HudBlock::MenuHeader, "Header", panel, refs);
+  Label("Title", header, {kTop, {0, 0}, {700, 136}, {0.5f, 1}}, "THRONG", {118, look::kWhite, TextAnchor::MiddleCenter, true, 6});
+  Label("Tagline", header, {kBottom, {0, 0}, {700, 38}, {0.5f, 0}}, "LEAD THE BIGGEST CROWD",
         {30, look::kGold, TextAnchor::MiddleCenter, true, 2});
 
-  // The skin arrows either side of the player, who stands in the middle; the name under its feet.
-  Label("Look Caption", panel, {kCentre, {0, -10}, {500, 36}}, "CHOOSE YOUR LOOK",
+  // The player's figure stands on the stage; nothing else may cover it.
+  Block(HudBlock::MenuStage, "Stage", panel, refs);
+  // The skin arrows either side of the figure; its look's caption, name and rank under its feet.
+  AsBlock(HudBlock::MenuLeft,
+          IconButton("Left", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuLeft)}, look::kChip, hud_icons::Chevron(false),
+                     [self] { if (self) self->Left(); }).gameObject(), refs);
+  AsBlock(HudBlock::MenuRight,
+          IconButton("Right", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuRight)}, look::kChip, hud_icons::Chevron(true),
+                     [self] { if (self) self->Right(); }).gameObject(), refs);
+  Object& lookBlock = Block(HudBlock::MenuLook, "Look", panel, refs);
+  Label("Look Caption", lookBlock, {kTop, {0, 0}, {360, 30}, {0.5f, 1}}, "CHOOSE YOUR LOOK",
         {24, look::kMuted, TextAnchor::MiddleCenter, true, 2});
-  screen.nameTxt = Label("Name", panel, {kCentre, {0, -72}, {320, 70}}, "You", {58, look::kWhite, TextAnchor::MiddleCenter, true, 3});
-  screen.rankTxt = Label("Rank", panel, {kCentre, {0, -122}, {320, 40}}, "ROOKIE", {26, look::kGold, TextAnchor::MiddleCenter, true, 2});
-  IconButton("Left", panel, {kCentre, {-236, 60}, {108, 108}}, look::kChip, hud_icons::Chevron(false),
-             [self] { if (self) self->Left(); });
-  IconButton("Right", panel, {kCentre, {236, 60}, {108, 108}}, look::kChip, hud_icons::Chevron(true),
-             [self] { if (self) self->Right(); });
+  screen.nameTxt = Label("Name", lookBlock, {kTop, {0, -34}, {320, 68}, {0.5f, 1}}, "You",
+                         {58, look::kWhite, TextAnchor::MiddleCenter, true, 3});
+  screen.rankTxt = Label("Rank", lookBlock, {kBottom, {0, 0}, {320, 34}, {0.5f, 0}}, "ROOKIE",
+                         {26, look::kGold, TextAnchor::MiddleCenter, true, 2});
 
-  // Low on the screen, where a thumb rests, but clear of where a drag usually starts.
-  refs.playButton = screen.playButton = TextButton("Play", panel, {kBottom, {0, 300}, {460, 140}}, look::kPlay, "PLAY", 76,
-                                                 [self] { if (self) self->PlayBtnPress(); });
+  refs.playButton = screen.playButton = TextButton("Play", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuPlay)}, look::kPlay,
+                                                 "PLAY", 76, [self] { if (self) self->PlayBtnPress(); });
+  AsBlock(HudBlock::MenuPlay, screen.playButton->gameObject(), refs);
 
-  Object& privacy = Node("Privacy Policy", panel, {kBottom, {0, 70}, {360, 60}});
+  Object& privacy = Block(HudBlock::MenuPrivacy, "Privacy Policy", panel, refs);
   auto& hit = privacy.AddComponent<Image>();
   hit.color = Color::clear();  // invisible, but it takes the tap
-  Label("Caption", privacy, {kCentre, {}, {360, 60}}, "Privacy Policy", {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  Label("Caption", privacy, {kCentre, {}, HudBlockSize(HudBlock::MenuPrivacy)}, "Privacy Policy", {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
   privacy.AddComponent<engine::Button>().onClick.AddListener([self] { if (self) self->PrivacyPolicy(); });
 }
 
@@ -217,7 +239,7 @@ void BuildInGame(Object& panel, HudRefs& refs) {
   refs.inGame = display;
   Shade(panel, true, 240, 0.55f);
 
-  Object& board = Node("Ranking", panel, {kTopLeft, {18, -22}, {262, 150}, {0, 1}});
+  Object& board = Block(HudBlock::GameRanking, "Ranking", panel, refs);
   refs.markerFreePanels.emplace_back(*board.GetComponent<RectTransform>());
   Decor("Plate", board, {kCentre, {}, {262, 150}}, look::kChip, 22);
   const Color medals[] = {look::kGold, look::kSilver, look::kBronze};
@@ -230,32 +252,39 @@ void BuildInGame(Object& panel, HudRefs& refs) {
     Decor("Medal " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, medals[i], 16);
     Label("Place " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, std::to_string(i + 1),
           {20, look::kInk, TextAnchor::MiddleCenter, false});
-    *lines[i] = Label("Line " + std::to_string(i + 1), board, {kTopLeft, {56, y}, {200, 40}, {0, 0.5f}}, "",
+    *lines[i] = Label("Line " + std::to_string(i + 1), board, {kTopLeft, {56, y}, {196, 40}, {0, 0.5f}}, "",
                       {28, look::kWhite, TextAnchor::MiddleLeft, true, 2});
   }
 
-  Object& clock = Node("Time", panel, {kTop, {0, -22}, {190, 84}, {0.5f, 1}});
+  Object& clock = Block(HudBlock::GameTime, "Time", panel, refs);
   refs.markerFreePanels.emplace_back(*clock.GetComponent<RectTransform>());
   Decor("Plate", clock, {kCentre, {}, {190, 84}}, look::kChip, 42);
-  display.timeTxt = Label("Value", clock, {kCentre, {0, 2}, {190, 84}}, "01:00", {52, look::kWhite});
+  display.timeTxt = Label("Value", clock, {kCentre, {0, 2}, {180, 64}}, "01:00", {52, look::kWhite});
 
-  Object& kills = Node("Kills", panel, {kTopRight, {-18, -22}, {170, 84}, {1, 1}});
+  Object& kills = Block(HudBlock::GameKills, "Kills", panel, refs);
   refs.markerFreePanels.emplace_back(*kills.GetComponent<RectTransform>());
   Decor("Plate", kills, {kCentre, {}, {170, 84}}, look::kChip, 28);
-  Label("Caption", kills, {kTop, {0, -14}, {170, 24}}, "TOP KILLS", {18, look::kMuted, TextAnchor::MiddleCenter, false});
-  display.killNumTxt = Label("Value", kills, {kBottom, {0, 22}, {170, 46}}, "0", {42, look::kKillCount});
+  Label("Caption", kills, {kTop, {0, -8}, {150, 24}, {0.5f, 1}}, "TOP KILLS", {18, look::kMuted, TextAnchor::MiddleCenter, false});
+  display.killNumTxt = Label("Value", kills, {kBottom, {0, 4}, {150, 48}, {0.5f, 0}}, "0", {42, look::kKillCount});
 }
 
-/// The player's own line under the top three, in the table's columns; shown by the panel only
+}  // namespace
+
+float ResultTableRowY(int row) { return 115.0f - 95.0f * static_cast<float>(row); }
+
+namespace {
+
+/// The player's own line in the table's free fourth row and columns; shown by the panel only
 /// when the player is not among the three.
-void BuildYourRank(Object& panel, Mx_TimeOut& results) {
-  Object& line = Node("Your Rank", panel, {kCentre, {0, -160}, {660, 76}});
-  Decor("Plate", line, {kCentre, {}, {660, 76}}, Color{0.15f, 0.55f, 1.00f, 0.30f}, 38);
+void BuildYourRank(Object& card, Mx_TimeOut& results) {
+  const float y = ResultTableRowY(3);
+  Object& line = Node("Your Rank", card, {kCentre, {0, y}, {640, 76}});
+  Decor("Plate", line, {kCentre, {}, {640, 76}}, Color{0.15f, 0.55f, 1.00f, 0.30f}, 38);
   Decor("Medal", line, {kCentre, {-260, 0}, {56, 56}}, look::kMuted, 28);
   results.yourPlace = Label("Place", line, {kCentre, {-260, 0}, {56, 56}}, "", {28, look::kInk, TextAnchor::MiddleCenter, false});
   results.yourName = Label("Name", line, {kCentre, {-190, 0}, {250, 56}, {0, 0.5f}}, "", {40, look::kWhite, TextAnchor::MiddleLeft});
-  results.yourSize = Label("Size", line, {kCentre, {130, 0}, {120, 56}}, "", {42, look::kWhite});
-  results.yourKills = Label("Kills", line, {kCentre, {250, 0}, {120, 56}}, "", {42, look::kKillCount});
+  results.yourSize = Label("Size", line, {kCentre, {130, 0}, {110, 56}}, "", {42, look::kWhite});
+  results.yourKills = Label("Kills", line, {kCentre, {250, 0}, {110, 56}}, "", {42, look::kKillCount});
   results.yourLine = line;
   line.SetActive(false);
 }
@@ -266,33 +295,38 @@ void BuildTimeOut(Object& panel, HudRefs& refs) {
   refs.timeOut = self;
   Backdrop(panel, look::kShade);
 
-  Label("Title", panel, {kCentre, {0, 400}, {700, 130}}, "TIME UP!", {100, look::kGold, TextAnchor::MiddleCenter, true, 5});
-  Label("Subtitle", panel, {kCentre, {0, 310}, {700, 40}}, "BIGGEST CROWDS", {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  Object& heading = Block(HudBlock::TimeOutHeading, "Heading", panel, refs);
+  Label("Title", heading, {kTop, {0, 0}, {700, 122}, {0.5f, 1}}, "TIME UP!", {100, look::kGold, TextAnchor::MiddleCenter, true, 5});
+  Label("Subtitle", heading, {kBottom, {0, 4}, {700, 40}, {0.5f, 0}}, "BIGGEST CROWDS",
+        {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
 
-  Object& card = Node("Table", panel, {kCentre, {0, 80}, {660, 380}});
-  Decor("Plate", card, {kCentre, {}, {660, 380}}, Color{1, 1, 1, 0.08f}, 30);
+  // Three ranked rows and room for a fourth under them.
+  Object& card = Block(HudBlock::TimeOutTable, "Table", panel, refs);
+  Decor("Plate", card, {kCentre, {}, HudBlockSize(HudBlock::TimeOutTable)}, Color{1, 1, 1, 0.08f}, 30);
   const LabelStyle header{22, look::kMuted, TextAnchor::MiddleCenter, false};
-  Label("Name Header", card, {kCentre, {-190, 145}, {200, 30}, {0, 0.5f}}, "NAME", {22, look::kMuted, TextAnchor::MiddleLeft, false});
-  Label("Size Header", card, {kCentre, {130, 145}, {120, 30}}, "SIZE", header);
-  Label("Kills Header", card, {kCentre, {250, 145}, {120, 30}}, "KILLS", header);
+  const float headerY = ResultTableRowY(0) + 72;
+  Label("Name Header", card, {kCentre, {-190, headerY}, {200, 30}, {0, 0.5f}}, "NAME", {22, look::kMuted, TextAnchor::MiddleLeft, false});
+  Label("Size Header", card, {kCentre, {130, headerY}, {120, 30}}, "SIZE", header);
+  Label("Kills Header", card, {kCentre, {250, headerY}, {120, 30}}, "KILLS", header);
   const Color medals[] = {look::kGold, look::kSilver, look::kBronze};
   Handle<Text>* names[] = {&results.name1, &results.name2, &results.name3};
   Handle<Text>* sizes[] = {&results.rank1, &results.rank2, &results.rank3};
   Handle<Text>* kills[] = {&results.kill1, &results.kill2, &results.kill3};
   for (int i = 0; i < 3; ++i) {
-    const float y = 70.0f - 95.0f * static_cast<float>(i);
+    const float y = ResultTableRowY(i);
     const std::string n = std::to_string(i + 1);
     Decor("Medal " + n, card, {kCentre, {-260, y}, {60, 60}}, medals[i], 30);
     Label("Place " + n, card, {kCentre, {-260, y}, {60, 60}}, n, {32, look::kInk, TextAnchor::MiddleCenter, false});
     *names[i] = Label("Name " + n, card, {kCentre, {-190, y}, {250, 56}, {0, 0.5f}}, "", {40, look::kWhite, TextAnchor::MiddleLeft});
-    *sizes[i] = Label("Size " + n, card, {kCentre, {130, y}, {120, 56}}, "", {42, look::kWhite});
-    *kills[i] = Label("Kills " + n, card, {kCentre, {250, y}, {120, 56}}, "", {42, look::kKillCount});
+    *sizes[i] = Label("Size " + n, card, {kCentre, {130, y}, {110, 56}}, "", {42, look::kWhite});
+    *kills[i] = Label("Kills " + n, card, {kCentre, {250, y}, {110, 56}}, "", {42, look::kKillCount});
   }
 
-  BuildYourRank(panel, results);
+  BuildYourRank(card, results);
 
-  refs.timeOutRestart = TextButton("Restart", panel, {kBottom, {0, 300}, {460, 140}}, look::kRestart, "PLAY AGAIN", 58,
-                                   [self] { if (self) self->Restart(); });
+  refs.timeOutRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::TimeOutRestart)}, look::kRestart,
+                                   "PLAY AGAIN", 58, [self] { if (self) self->Restart(); });
+  AsBlock(HudBlock::TimeOutRestart, refs.timeOutRestart->gameObject(), refs);
 }
 
 void BuildKilledBy(Object& panel, HudRefs& refs) {
@@ -301,18 +335,22 @@ void BuildKilledBy(Object& panel, HudRefs& refs) {
   refs.killedBy = self;
   Backdrop(panel, Color{0.20f, 0.02f, 0.06f, 0.90f});
 
-  Label("Title", panel, {kCentre, {0, 400}, {700, 130}}, "CAUGHT!", {110, look::kWhite, TextAnchor::MiddleCenter, true, 5});
-  Label("Caption", panel, {kCentre, {0, 200}, {700, 44}}, "YOUR CROWD WAS TAKEN BY",
+  Object& heading = Block(HudBlock::KilledHeading, "Heading", panel, refs);
+  Label("Title", heading, {kCentre, {}, {700, 130}}, "CAUGHT!", {110, look::kWhite, TextAnchor::MiddleCenter, true, 5});
+
+  Object& verdict = Block(HudBlock::KilledVerdict, "Verdict", panel, refs);
+  Label("Caption", verdict, {kTop, {0, 0}, {700, 40}, {0.5f, 1}}, "YOUR CROWD WAS TAKEN BY",
         {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
-  Decor("Plate", panel, {kCentre, {0, 100}, {520, 130}}, Color{0, 0, 0, 0.35f}, 65);
-  result.Killedname = Label("Killer", panel, {kCentre, {0, 100}, {520, 130}}, "", {80, look::kKillCount, TextAnchor::MiddleCenter, true, 4});
-  Label("Hint", panel, {kCentre, {0, -20}, {700, 40}}, "Grow bigger before you pick a fight",
+  Decor("Plate", verdict, {kCentre, {0, 30}, {520, 130}}, Color{0, 0, 0, 0.35f}, 65);
+  result.Killedname = Label("Killer", verdict, {kCentre, {0, 30}, {500, 110}}, "", {80, look::kKillCount, TextAnchor::MiddleCenter, true, 4});
+  Label("Hint", verdict, {kBottom, {0, 48}, {700, 36}, {0.5f, 0}}, "Grow bigger before you pick a fight",
         {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
-  result.yourResult = Label("Your Result", panel, {kCentre, {0, -100}, {700, 44}}, "",
+  result.yourResult = Label("Your Result", verdict, {kBottom, {0, 0}, {700, 40}, {0.5f, 0}}, "",
                             {30, look::kWhite, TextAnchor::MiddleCenter, true, 2});
 
-  refs.killedByRestart = TextButton("Restart", panel, {kBottom, {0, 300}, {460, 140}}, look::kRestart, "PLAY AGAIN", 58,
-                                    [self] { if (self) self->Restart(); });
+  refs.killedByRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::KilledRestart)}, look::kRestart,
+                                    "PLAY AGAIN", 58, [self] { if (self) self->Restart(); });
+  AsBlock(HudBlock::KilledRestart, refs.killedByRestart->gameObject(), refs);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -362,7 +400,7 @@ HudRefs BuildHud(const HudDef& def) {
   const engine::TextureRef arrow = hud_icons::Arrow();
   for (int i = 0; i < def.badges; ++i) refs.badges.emplace_back(BuildBadge(i, badgeCanvas, arrow, def.markerEdge));
 
-  Object& canvas = engine::CreateObject("Canvas");
+  Object& canvas = engine::CreateObject(kScreensCanvasName);
   canvas.AddComponent<engine::Canvas>().sortingOrder = def.panelSortingOrder;
   canvas.AddComponent<RectTransform>();
   auto& ui = canvas.AddComponent<Mx_UIManager>();
@@ -391,6 +429,11 @@ HudRefs BuildHud(const HudDef& def) {
   BuildInGame(ingame, refs);
   BuildTimeOut(timeOut, refs);
   BuildKilledBy(killed, refs);
+  auto& layouter = canvas.AddComponent<HudLayouter>();
+  layouter.canvas = *canvas.GetComponent<engine::Canvas>();
+  layouter.blocks = refs.blocks;
+  layouter.Apply();
+  refs.layouter = layouter;
 
   ui.markerCanvas = *badgeCanvas.GetComponent<engine::Canvas>();
   auto& markerLayout = badgeCanvas.AddComponent<Kw_MarkerLayout>();

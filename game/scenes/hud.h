@@ -1,10 +1,11 @@
-// Every screen-space element of the game scene, laid out for a 720x1280 portrait phone: the
+// Every screen-space element of the game scene, laid out for the window's shape: the
 // main menu, the in-game display, the two result panels (one panel shown at a time by
 // Mx_UIManager) and one badge with its leader marker per roster row. The badges draw over the
 // drag pad and under the panels; the panels' buttons sit over both, so a press on a button
 // never steers. Decoration takes no touches: the drag pad under it still gets the drag.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/scenes/hud_layout.h"
 
 class Kw_Indicator;
 class Kw_MarkerLayout;
@@ -20,6 +22,9 @@ class Mx_KilledBy;
 class Mx_Menu;
 class Mx_TimeOut;
 class Mx_UIManager;
+
+/// The canvas of the screens (menu, in-game display, result panels), by name.
+inline constexpr const char* kScreensCanvasName = "Canvas";
 
 struct HudDef {
   /// Badges, one per roster row, in roster order (the match manager binds them in creation order).
@@ -47,11 +52,18 @@ struct HudRefs {
   /// The game's sound, switched by the menu.
   engine::Handle<engine::AudioSource> sound;
   std::vector<engine::Handle<Kw_Indicator>> badges;
+  /// The blocks the layout places, and what places them.
+  std::array<engine::Handle<engine::RectTransform>, kHudBlockCount> blocks;
+  engine::Handle<HudLayouter> layouter;
   /// Keeps the badges apart and off the panels below.
   engine::Handle<Kw_MarkerLayout> markerLayout;
   /// The in-game display's panels that badges and pointers keep clear of.
   std::vector<engine::Handle<engine::RectTransform>> markerFreePanels;
 };
+
+/// The height of a row of the time-out table, from the table's centre: rows 0 to 2 are the top
+/// three, row 3 is left free for a line of its own.
+float ResultTableRowY(int row);
 
 /// Builds the screens into the current scene; the menu is shown, the other panels hidden.
 HudRefs BuildHud(const HudDef& def = {});

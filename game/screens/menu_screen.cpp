@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/application.h"
 #include "engine/platform/settings.h"
+#include "game/match/best_score.h"
 #include "game/match/kw_game_manager.h"
 #include "game/screens/mx_ui_manager.h"
 
@@ -15,8 +16,7 @@ void MenuScreen::Start() {
 }
 
 void MenuScreen::FirstFill() {
-  if (bestscoreTxt && _kwGameManager && !_kwGameManager->data.empty() && _kwGameManager->data[0])
-    bestscoreTxt->text = std::to_string(_kwGameManager->data[0]->KillCount);
+  if (bestscoreTxt) bestscoreTxt->text = std::to_string(BestScore::Get());
   if (nameTxt) nameTxt->text = "You";
 }
 

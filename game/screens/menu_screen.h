@@ -30,7 +30,7 @@ class MenuScreen : public engine::Component {
   /// The Play button, so that a scripted player can find where to tap.
   engine::Handle<engine::Button> playButton;
 
-  /// Score = the player's group's KillCount as the menu starts; name = "You".
+  /// Score = the player's best result (BestScore), as the menu starts; name = "You".
   void FirstFill();
   /// Mutes, or unmutes at full volume, and shows the matching face.
   void SoundBtnPress();

@@ -3,6 +3,8 @@
 // MENU: the menu is up (the picture is not blank and differs from the match behind it);
 // MID: a frame of the match shows at least three group colours, and a group colour at a screen
 // edge (a pointer to a leader out of sight); END: the result panel covers the match.
+// Each picture's UI rectangles (PICTURE.rects, written with it) show no two elements of the
+// screens meeting and none leaving the window.
 // Prints what it found and exits 1 when a check fails.
 #include <stb_image.h>
 
@@ -11,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/ui_rects.h"
 #include "game/scenes/game_scene.h"
+#include "game/scenes/hud.h"
 
 namespace {
 
@@ -95,6 +99,23 @@ int main(int argc, char** argv) {
                                        std::to_string(static_cast<int>(Difference(menu, mid))) + ")");
   check(Difference(end, mid) > 8, "the result panel differs from the match (" +
                                       std::to_string(static_cast<int>(Difference(end, mid))) + ")");
+
+  for (int i = 0; i < 3; ++i) {
+    engine::UIRects rects;
+    const std::string file = std::string(names[i]) + ".rects";
+    if (!engine::LoadUIRects(file, rects)) {
+      check(false, file + ": readable");
+      continue;
+    }
+    check(rects.width == pics[i]->w && rects.height == pics[i]->h, file + ": the picture's window size");
+    int shown = 0;
+    for (const engine::UIRect& r : rects.rects) shown += r.canvas == kScreensCanvasName;
+    const std::vector<std::string> faults = engine::UIRectFaults(rects, kScreensCanvasName);
+    for (const std::string& f : faults) std::printf("     %s\n", f.c_str());
+    check(shown > 0 && faults.empty(), std::string(names[i]) + ": " + std::to_string(shown) +
+                                           " UI elements, none meeting another or leaving the window (" +
+                                           std::to_string(faults.size()) + " faults)");
+  }
 
   const std::vector<engine::Color> colours = RosterColours(10);
   int groupsSeen = 0, groupsAtEdge = 0;

@@ -2,6 +2,7 @@
 #include "engine/anim/particle_system.h"
 #include "engine/render/animation_manager.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/platform/application.h"
 #include "tests/engine/render/render_fixture.h"
@@ -102,6 +103,31 @@ TEST_F(RenderDrawList, GroundsAreDrawnFirstEachWithItsOwnStreets) {
   EXPECT_EQ(list.batches()[0]->variant, engine::GroundVariant(ground.size, ground.ground));
   // Ground streets are built at full size: the instance carries the object's transform only.
   EXPECT_EQ(list.batches()[0]->instances[0].model[0], 1.0f);
+}
+
+TEST(GroundStreets, TheStreetColoursArePaintedAndNameTheirOwnMesh) {
+  engine::GroundStyle style;
+  style.blockSpacing = 26;
+  style.asphalt = {0.6f, 0.62f, 0.66f};
+  style.kerb = {0.9f, 0.1f, 0.2f};
+  style.lanePaint = {0.1f, 0.9f, 0.3f};
+  const engine::MeshData mesh = engine::BuildGroundMesh({100, 0, 100}, style);
+  auto painted = [&](engine::Color c) {
+    int n = 0;
+    for (const engine::MeshVertex& v : mesh.vertices)
+      n += v.color[0] == c.r && v.color[1] == c.g && v.color[2] == c.b && v.color[3] == 1.0f;
+    return n;
+  };
+  EXPECT_GT(painted(style.asphalt), 0);
+  EXPECT_GT(painted(style.kerb), 0);
+  EXPECT_GT(painted(style.lanePaint), 0);
+  // The renderer keeps one mesh per variant: a repainted city must not reuse the old one.
+  engine::GroundStyle other = style;
+  for (engine::Color* c : {&other.asphalt, &other.kerb, &other.lanePaint}) {
+    *c = {0.3f, 0.3f, 0.3f};
+    EXPECT_NE(engine::GroundVariant({100, 0, 100}, other), engine::GroundVariant({100, 0, 100}, style));
+    other = style;
+  }
 }
 
 TEST_F(RenderDrawList, FiguresArePosedByTheirAnimationPlayer) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
 #include "game/screens/kw_player_material_changer.h"
 #include "game/screens/menu.h"
@@ -40,18 +41,60 @@ class Menu : public HudScene {
   }
 };
 
-TEST_F(Menu, ShowsTheScoreOfThePlayersGroupAndTheNameYouFromEveryLoad) {
+TEST_F(Menu, ShowsTheNameYouAndTheBestCrowdEverLedAtAMatchEnd) {
   Build();
-  EXPECT_EQ(menu().bestscoreTxt->text, "0");
+  EXPECT_EQ(menu().bestscoreTxt->text, "0") << "nothing stored yet";
   EXPECT_EQ(menu().nameTxt->text, "You");
   EXPECT_FALSE(menu().rankTxt->text.empty()) << "the rank label keeps its scene text";
 
-  row(0)->KillCount = 3;
-  menu().FirstFill();
-  EXPECT_EQ(menu().bestscoreTxt->text, "3") << "the score is row 0's kill count";
+  // Each match: the player's crowd at its end, how it ends, and the best the menu shows after.
+  enum class End { TimeOut, LastGroup, Caught };
+  struct Match {
+    int crowd;
+    End end;
+    int best;
+  };
+  const Match matches[] = {
+      {7, End::TimeOut, 7},     // a first result is the best
+      {4, End::TimeOut, 7},     // a smaller one leaves it
+      {0, End::Caught, 7},      // caught with an empty crowd
+      {12, End::LastGroup, 12}, // the last group standing counts, once
+      {12, End::TimeOut, 12},
+  };
+  for (const Match& m : matches) {
+    SCOPED_TRACE(testing::Message() << "crowd " << m.crowd);
+    Tap(*menu().playButton);
+    ASSERT_TRUE(Kw_GameManager::isGameStarted);
+    row(0)->GroupCount = m.crowd;
+    row(0)->KillCount = 3;  // kills are not the score
+    if (m.end == End::TimeOut) manager().StopGameByTimeOut();
+    if (m.end == End::LastGroup) manager().stopGameByLead();
+    if (m.end == End::Caught) manager().StopGameByPlayerDead();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("BestScore"), m.best);
+    Tap(m.end == End::Caught ? *hud.killedByRestart : *hud.timeOutRestart);
+    Step();
+    EXPECT_EQ(menu().bestscoreTxt->text, std::to_string(m.best));
+  }
+
+  // A new run reads it back from the file.
+  engine::PlayerPrefs::Reload();
   engine.ReloadActiveScene();
   Step();
-  EXPECT_EQ(menu().bestscoreTxt->text, "0") << "nothing is kept between loads";
+  EXPECT_EQ(menu().bestscoreTxt->text, "12");
+  // Stopping with no match running (a second stop) records nothing.
+  row(0)->GroupCount = 40;
+  manager().StopGameByTimeOut();
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("BestScore"), 12);
+}
+
+TEST_F(Menu, ADamagedBestScoreReadsAsZeroAndIsReplacedByTheNextResult) {
+  engine::PlayerPrefs::SetInt("BestScore", -5);
+  Build();
+  EXPECT_EQ(menu().bestscoreTxt->text, "0");
+  Tap(*menu().playButton);
+  row(0)->GroupCount = 3;
+  manager().StopGameByTimeOut();
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("BestScore"), 3);
 }
 
 TEST_F(Menu, TheSoundButtonMutesAndTheSecondPressRestoresFullVolume) {
