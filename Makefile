@@ -5,6 +5,8 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+# The makes that CMake's build runs under this one inherit it: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: play test bench deps release debug-asan clean
 

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "engine/render/screen.h"
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_leader.h"
 #include "game/screens/mx_menu.h"
@@ -35,6 +36,11 @@ AutopilotStyle AutopilotStyle::FromSeed(std::uint64_t seed) {
   return s;
 }
 
+Vector2 Autopilot::FingerStart() const {
+  return {def_.fingerStart.x * static_cast<float>(engine::Screen::width()),
+          def_.fingerStart.y * static_cast<float>(engine::Screen::height())};
+}
+
 void Autopilot::BeforeFrame(double sceneTime) {
   if (tapping_) {  // a tap lifts on the frame after it went down
     Input::TouchUp(kFinger, tapAt_);
@@ -47,25 +53,37 @@ void Autopilot::BeforeFrame(double sceneTime) {
     Mx_Menu* menu = Mx_Menu::instance.Get();
     engine::Button* play = menu ? menu->playButton.Get() : nullptr;
     if (play && play->gameObject().activeInHierarchy()) {
-      // A canvas element's position is its pivot in screen pixels: the middle of the button.
-      const Vector3 p = play->transform().position();
-      tapAt_ = {p.x, p.y};
-      Input::TouchDown(kFinger, tapAt_);
-      tapping_ = true;
+      Tap(*play);
     } else {
       Input::PressKey(engine::KeyCode::Space);  // released by the session after the frame
     }
     return;
   }
   if (!Kw_GameManager::isGameStarted) {
-    if (fingerDown_) Input::TouchUp(kFinger, def_.fingerStart);
+    if (fingerDown_) Input::TouchUp(kFinger, fingerAt_);
     fingerDown_ = dragging_ = false;
+    if (Kw_GameManager::isGameEnded && playAgainLeft_ > 0) {
+      if (endedAt_ < 0) endedAt_ = sceneTime;
+      if (sceneTime < endedAt_ + def_.readResultsFor) return;
+      // The result panel's PLAY AGAIN is the button that Return would press now.
+      for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
+        if (!b->isDefault || !b->isActiveAndEnabled()) continue;
+        Tap(*b);
+        --playAgainLeft_;
+        // The scene reloads: start again from its menu.
+        started_ = false;
+        endedAt_ = -1;
+        nextDecision_ = 0;
+        break;
+      }
+    }
     return;
   }
   if (sceneTime < nextDecision_) return;
   nextDecision_ = sceneTime + def_.decisionInterval;
   if (!fingerDown_) {
-    Input::TouchDown(kFinger, def_.fingerStart);
+    fingerAt_ = FingerStart();
+    Input::TouchDown(kFinger, fingerAt_);
     fingerDown_ = true;
     return;  // the drag starts on the next decision, as a real finger's would
   }
@@ -74,12 +92,22 @@ void Autopilot::BeforeFrame(double sceneTime) {
   const Vector2 dir{h.x, h.z};
   if (!dragging_) {
     // The drag pad centres its stick where the drag begins: get past the threshold first.
-    dragOrigin_ = def_.fingerStart + dir * def_.openingPixels;
-    Input::TouchMove(kFinger, dragOrigin_);
+    dragOrigin_ = fingerAt_ + dir * def_.openingPixels;
+    fingerAt_ = dragOrigin_;
+    Input::TouchMove(kFinger, fingerAt_);
     dragging_ = true;
     return;
   }
-  Input::TouchMove(kFinger, dragOrigin_ + dir * def_.reachPixels);
+  fingerAt_ = dragOrigin_ + dir * def_.reachPixels;
+  Input::TouchMove(kFinger, fingerAt_);
+}
+
+void Autopilot::Tap(const engine::Component& button) {
+  // A canvas element's position is its pivot in screen pixels: the middle of the button.
+  const Vector3 p = button.transform().position();
+  tapAt_ = {p.x, p.y};
+  Input::TouchDown(kFinger, tapAt_);
+  tapping_ = true;
 }
 
 Vector3 Autopilot::ChooseHeading() const {

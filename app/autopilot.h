@@ -1,16 +1,22 @@
 // Plays the match headless as a finger would: it taps Play on the menu (or presses Space where
 // there is no menu), then holds a finger on the drag pad and moves it toward neutral people
-// and smaller groups, away from larger groups.
-// It reads the scene to decide but steers only through touches.
+// and smaller groups, away from larger groups. Asked for more matches, it taps PLAY AGAIN on
+// the result panel and starts the next from the menu.
+// It reads the scene to decide but steers and taps only through touches.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/vector.h"
 
+namespace engine {
+class Component;
+}
+
 struct AutopilotDef {
-  /// Where the finger goes down, in pixels from the bottom-left of a 720x1280 screen.
-  engine::Vector2 fingerStart{360, 420};
+  /// Where the finger goes down, as fractions of the screen's width and height from its
+  /// bottom-left corner, so that it lands on the drag pad in a window of any size.
+  engine::Vector2 fingerStart{0.5f, 0.328125f};  // (360, 420) on a 720x1280 phone
   /// How far the finger moves from where its drag began for a full heading (0.5 inch at 96 dpi).
   float reachPixels = 48;
   /// The first move, just past the interface's drag threshold, that starts the drag.
@@ -23,6 +29,10 @@ struct AutopilotDef {
   float dangerRadius = 9;
   /// When the match starts (seconds after the scene loads).
   float startAfter = 0.5f;
+  /// Matches played again after the first, each by a tap on the result panel's PLAY AGAIN.
+  int playAgain = 0;
+  /// How long the result panel is read before PLAY AGAIN is tapped (seconds after the end).
+  float readResultsFor = 1.0f;
 };
 
 /// How a particular player plays: drawn from the match's seed, so that some matches are played
@@ -41,13 +51,18 @@ struct AutopilotStyle {
 
 class Autopilot {
  public:
-  explicit Autopilot(const AutopilotStyle& style, const AutopilotDef& def = {}) : def_(def), style_(style) {}
+  explicit Autopilot(const AutopilotStyle& style, const AutopilotDef& def = {})
+      : def_(def), style_(style), playAgainLeft_(def.playAgain) {}
 
   /// Called before each frame with the seconds since the scene loaded.
   void BeforeFrame(double sceneTime);
 
  private:
   engine::Vector3 ChooseHeading() const;
+  /// fingerStart in pixels of the screen as it is now.
+  engine::Vector2 FingerStart() const;
+  /// Taps the middle of a button; the finger lifts on the next frame.
+  void Tap(const engine::Component& button);
 
   AutopilotDef def_;
   AutopilotStyle style_;
@@ -55,7 +70,10 @@ class Autopilot {
   bool tapping_ = false;
   engine::Vector2 tapAt_;
   bool fingerDown_ = false;
+  engine::Vector2 fingerAt_;
   bool dragging_ = false;
   engine::Vector2 dragOrigin_;
   double nextDecision_ = 0;
+  int playAgainLeft_ = 0;
+  double endedAt_ = -1;  // scene time the match was seen ended, -1 while it runs
 };

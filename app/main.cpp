@@ -1,32 +1,54 @@
 // throng: the game. A window where there is a display, or a headless match with --headless.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "app/session.h"
+#include "app/stop_signal.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/window.h"
 
+namespace {
+/// Writes `text` to stdout and flushes it; false (with a line on stderr) when it did not all
+/// arrive, as on a full disk or a closed stream.
+bool Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "throng: cannot write to stdout: %s\n", std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  // A closed stdout would hand its descriptor to the next file opened (the log), and the result
+  // would land in it.
+  if (fcntl(1, F_GETFD) == -1) {
+    std::fprintf(stderr, "throng: stdout is closed; nowhere to print the result\n");
+    return 1;
+  }
   const ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "throng: %s\n%s", parsed.error.c_str(), Usage().c_str());
     return 2;
   }
   const Options& options = parsed.options;
-  if (options.help) {
-    std::fputs(Usage().c_str(), stdout);
-    return 0;
-  }
+  if (options.help) return Print(Usage()) ? 0 : 1;
+  CatchStopSignals();
 
   std::ofstream logFile;
   if (!options.logFile.empty()) {
     logFile.open(options.logFile, std::ios::trunc);
     if (!logFile) {
-      std::fprintf(stderr, "throng: cannot write the log file '%s'\n", options.logFile.c_str());
+      std::fprintf(stderr, "throng: cannot write the log file '%s': %s\n", options.logFile.c_str(),
+                   std::strerror(errno));
       return 2;
     }
     engine::Log::AddSink([&logFile](engine::LogLevel level, std::string_view text) {
@@ -39,13 +61,15 @@ int main(int argc, char** argv) {
   try {
     if (options.probeWindow) return engine::Window::CanOpen() ? 0 : 1;
     Session session(options);
-    const int rc = options.headless ? session.RunHeadless() : session.RunWindowed();
-    if (rc != 0 && !options.headless) {
-      std::fprintf(stderr, "throng: no window could open; try --headless\n");
-      return rc;
-    }
+    int rc = options.headless ? session.RunHeadless() : session.RunWindowed();
+    if (!session.error().empty()) std::fprintf(stderr, "throng: %s\n", session.error().c_str());
+    if (rc == 1) return rc;  // nothing was played to the end worth reporting
     const MatchReport report = session.Report();
-    std::fputs(options.json ? (report.Json() + "\n").c_str() : report.Text().c_str(), stdout);
+    if (!Print(options.json ? report.Json() + "\n" : report.Text())) rc = 1;
+    if (logFile.is_open() && !logFile.flush()) {
+      std::fprintf(stderr, "throng: the log file '%s' could not be written in full\n", options.logFile.c_str());
+      rc = rc ? rc : 1;
+    }
     return rc;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "throng: %s\n", e.what());

@@ -30,13 +30,17 @@ std::optional<engine::KeyCode> ParseKey(std::string_view name) {
   return std::nullopt;
 }
 
-/// Splits "WHAT@SECONDS"; false when the shape or the number is off.
-bool SplitAt(std::string_view arg, std::string_view& what, double& seconds) {
+/// Splits "WHAT@SECONDS"; false when there is no '@' or nothing before it.
+bool SplitAt(std::string_view arg, std::string_view& what, std::string_view& time) {
   const auto at = arg.rfind('@');
   if (at == std::string_view::npos || at == 0) return false;
   what = arg.substr(0, at);
-  return ParseNumber(arg.substr(at + 1), seconds) && seconds >= 0;
+  time = arg.substr(at + 1);
+  return true;
 }
+
+/// A time of the command line: a finite number of seconds, 0 or more.
+bool ParseTime(std::string_view text, double& seconds) { return ParseNumber(text, seconds) && seconds >= 0; }
 
 }  // namespace
 
@@ -53,7 +57,9 @@ std::string Usage() {
          "                         escape, return); repeatable\n"
          "  --screenshot FILE@SEC  write a PNG of the window at a time; repeatable\n"
          "  --window WxH           window size in pixels (default 720x1280)\n"
-         "  --leaders N            groups in the match, yours included (2 to 10; default 10)\n"
+         "  --leaders N            groups in the match, yours included (3 to 10; default 10)\n"
+         "  --matches N            with --autoplay: N matches in one process, PLAY AGAIN\n"
+         "                         pressed after each (1 to 100000; default 1)\n"
          "  --log FILE             also write the log to FILE\n"
          "  --json                 print the match result as one JSON object\n"
          "  --help                 print this text\n";
@@ -107,27 +113,38 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--leaders") {
       if (!value(v)) return r;
       int n = 0;
-      if (!ParseNumber(v, n) || n < 2 || n > 10) r.error = "--leaders needs a whole number from 2 to 10, got '" + v + "'";
+      // The result panel lists three groups: fewer could never fill it.
+      if (!ParseNumber(v, n) || n < 3 || n > 10) r.error = "--leaders needs a whole number from 3 to 10, got '" + v + "'";
       o.leaders = n;
+    } else if (a == "--matches") {
+      if (!value(v)) return r;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 1 || n > 100000) r.error = "--matches needs a whole number from 1 to 100000, got '" + v + "'";
+      o.matches = n;
     } else if (a == "--log") {
       if (!value(v)) return r;
+      if (v.empty()) r.error = "--log needs a file name, got ''";
       o.logFile = v;
     } else if (a == "--press") {
       if (!value(v)) return r;
-      std::string_view what;
+      std::string_view what, time;
       double at = 0;
       std::optional<engine::KeyCode> key;
-      if (!SplitAt(v, what, at) || !(key = ParseKey(what))) {
+      if (!SplitAt(v, what, time) || !(key = ParseKey(what))) {
         r.error = "--press needs KEY@SECONDS with a known key, got '" + v + "'";
+      } else if (!ParseTime(time, at)) {
+        r.error = "--press needs a time of 0 or more seconds after the '@', got '" + std::string(time) + "' in '" + v + "'";
       } else {
         o.presses.push_back({*key, at});
       }
     } else if (a == "--screenshot") {
       if (!value(v)) return r;
-      std::string_view what;
+      std::string_view what, time;
       double at = 0;
-      if (!SplitAt(v, what, at)) {
+      if (!SplitAt(v, what, time)) {
         r.error = "--screenshot needs FILE@SECONDS, got '" + v + "'";
+      } else if (!ParseTime(time, at)) {
+        r.error = "--screenshot needs a time of 0 or more seconds after the '@', got '" + std::string(time) + "' in '" + v + "'";
       } else {
         o.screenshots.push_back({std::string(what), at});
       }
@@ -147,5 +164,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (!r.error.empty()) return r;
   }
+  if (o.matches > 1 && !o.autoplay) r.error = "--matches above 1 needs --autoplay to press PLAY AGAIN";
+  // Pictures come from the window's frames: a headless run would run on and write nothing.
+  if (o.headless && !o.screenshots.empty()) r.error = "--screenshot needs a window; a --headless run cannot take one";
   return r;
 }

@@ -34,6 +34,8 @@ struct Options {
   std::string logFile;
   /// Groups in the match, the player's included; 0 keeps the scene's own roster.
   int leaders = 0;
+  /// Matches in one process: the autopilot presses PLAY AGAIN after each but the last.
+  int matches = 1;
   int windowWidth = 720;
   int windowHeight = 1280;
 };

@@ -4,16 +4,23 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <thread>
+
+#include "app/stop_signal.h"
 #include "engine/anim/anim_module.h"
 #include "engine/ecs/system.h"
 #include "engine/input/input.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/audio_source.h"
 #include "engine/render/render_module.h"
+#include "engine/render/screen.h"
 #include "engine/render/visibility_module.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui_draw_module.h"
@@ -24,10 +31,21 @@
 
 namespace {
 // A headless run with no stop condition ends this long after the match has ended, so that the
-// last log lines of the end are written; a match that never ends stops at the cap.
+// last log lines of the end are written; a match that never ends stops at the cap. A window
+// has a player, who closes it: neither applies there.
 constexpr double kLingerAfterEnd = 1.0;
 constexpr double kHeadlessCap = 600.0;
 constexpr int kDefaultFps = 30;
+
+/// This process's resident memory in kB, or -1 where the system does not say.
+long ResidentKilobytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long pages = 0, resident = -1;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
+  std::fclose(f);
+  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 }  // namespace
 
 // The order is the order of their moments within a frame.
@@ -47,9 +65,12 @@ struct Session::Modules {
 Session::Session(const Options& options, GameSceneDef scene)
     : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
   engine::Random::InitState(options_.seed);
-  // A headless match makes no sound: keep the audio layer off the sound card (and its driver
-  // from writing to stderr). A driver chosen by the user still wins.
-  if (options_.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // A headless match makes no sound: it opens no audio device at all, so that it neither
+  // waits for an audio thread at exit nor lets a sound driver write to stderr.
+  engine::AudioSource::SetOutputEnabled(!options_.headless);
+  // Without a window the screen is the size the command line gives (the layout and the
+  // autopilot's finger follow it); a window sets its own when it opens.
+  if (options_.headless) engine::Screen::SetResolution(options_.windowWidth, options_.windowHeight);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
            &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw})
@@ -58,7 +79,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   RegisterGameScenes(*engine_, scene);
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);
-  if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed));
+  if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed), AutopilotPlan());
   // Statics outlive scenes but not sessions.
   ResetGameStatics();
   engine::Input::Reset();
@@ -80,24 +101,58 @@ void Session::Step(float dt) {
   for (std::size_t i = 0; i < options_.presses.size(); ++i)
     if (pressed_[i]) engine::Input::ReleaseKey(options_.presses[i].key);
   if (autopilot_) engine::Input::ReleaseKey(engine::KeyCode::Space);
-  if (startedAt_ < 0 && Kw_GameManager::isGameStarted) startedAt_ = clock_;
+  // Each start of a match (a Play Again reloads the scene and starts another) times its own.
+  if (Kw_GameManager::isGameStarted && !matchRunning_) {
+    startedAt_ = clock_;
+    endedAt_ = -1;
+    ++matches_;
+    // Memory at each start shows whether Play Again leaks.
+    if (options_.matches > 1)
+      engine::Log::Info("match " + std::to_string(matches_) + " of " + std::to_string(options_.matches) +
+                        " started; resident memory " + std::to_string(ResidentKilobytes()) + " kB");
+  }
+  matchRunning_ = Kw_GameManager::isGameStarted;
   clock_ += dt;
   ++frames_;
-  if (endedAt_ < 0 && Kw_GameManager::isGameEnded) endedAt_ = clock_;
+  if (endedAt_ < 0 && startedAt_ >= 0 && Kw_GameManager::isGameEnded) {
+    endedAt_ = clock_;
+    ++matchesEnded_;
+  }
 }
 
-bool Session::ShouldStop() const {
+AutopilotDef Session::AutopilotPlan() const {
+  AutopilotDef def;
+  def.playAgain = options_.matches - 1;
+  return def;
+}
+
+bool Session::ShouldStop(StopPolicy policy) const {
   if (options_.frames) return frames_ >= *options_.frames;
+  const bool shotsLeft = std::find(shot_.begin(), shot_.end(), false) != shot_.end();
+  if (policy == StopPolicy::Windowed) {
+    // A screenshot still to take keeps the window open; the player may close it sooner.
+    if (shotsLeft) return false;
+    if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
+    return !shot_.empty();
+  }
   // A screenshot still to take keeps the run going (up to the cap).
-  for (std::size_t i = 0; i < shot_.size(); ++i)
-    if (!shot_[i] && clock_ < kHeadlessCap) return false;
+  if (shotsLeft && clock_ < kHeadlessCap) return false;
   if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
-  if (endedAt_ >= 0) return clock_ >= endedAt_ + kLingerAfterEnd;
-  return clock_ >= kHeadlessCap;
+  if (endedAt_ >= 0 && matchesEnded_ >= options_.matches) return clock_ >= endedAt_ + kLingerAfterEnd;
+  // The cap counts from the latest start, so that many matches in a row can outlast it.
+  return clock_ - std::max(startedAt_, 0.0) >= kHeadlessCap;
+}
+
+bool Session::Interrupted(int& exitCode) {
+  const int signal = StopSignal();
+  if (signal == 0) return false;
+  error_ = std::string("stopped by ") + StopSignalName(signal);
+  exitCode = 128 + signal;
+  return true;
 }
 
 void Session::SetAutopilotStyle(const AutopilotStyle& style) {
-  if (autopilot_) autopilot_ = std::make_unique<Autopilot>(style);
+  if (autopilot_) autopilot_ = std::make_unique<Autopilot>(style, AutopilotPlan());
 }
 
 MatchReport Session::Report() const {
@@ -106,7 +161,9 @@ MatchReport Session::Report() const {
 }
 
 int Session::RunHeadless(const std::function<void()>& afterFrame) {
-  while (!ShouldStop()) {
+  int rc = 0;
+  while (!ShouldStop(StopPolicy::Headless)) {
+    if (Interrupted(rc)) return rc;
     const int target = engine::Time::targetFrameRate();
     const int fps = options_.fps ? *options_.fps : (target > 0 ? target : kDefaultFps);
     Step(1.0f / static_cast<float>(fps));
@@ -121,11 +178,16 @@ int Session::RunWindowed() {
   engine::WindowDef def;
   def.width = options_.windowWidth;
   def.height = options_.windowHeight;
-  if (!window.Open(def)) return 1;
+  if (!window.Open(def)) {
+    error_ = "no window could open; try --headless";
+    return 1;
+  }
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  while (!ShouldStop()) {
+  int rc = 0;
+  while (!ShouldStop(StopPolicy::Windowed)) {
     if (!window.PollEvents()) break;
+    if (Interrupted(rc)) return rc;
     const int target = engine::Time::targetFrameRate();
     const double frame = 1.0 / (target > 0 ? target : 60);
     // A screenshot run steps at the simulated rate so that the pictures are the same each time.
@@ -138,10 +200,14 @@ int Session::RunWindowed() {
       dt = 1.0f / static_cast<float>(*options_.fps);
     }
     Step(dt);
+    // Every picture due by now is of this frame, however many fall due at once.
     for (std::size_t i = 0; i < options_.screenshots.size(); ++i) {
       if (shot_[i] || options_.screenshots[i].atSeconds > clock_) continue;
       shot_[i] = true;
-      window.RequestScreenshot(options_.screenshots[i].path);
+      if (!window.SaveScreenshot(options_.screenshots[i].path)) {
+        error_ = "cannot write the screenshot '" + options_.screenshots[i].path + "'";
+        return 1;
+      }
       // Beside the picture, where its UI elements lie, for the screenshot checker.
       engine::SaveUIRects(options_.screenshots[i].path + ".rects", engine::CollectUIRects());
     }
@@ -151,9 +217,6 @@ int Session::RunWindowed() {
       const auto spent = std::chrono::duration<double>(Clock::now() - last).count();
       if (spent < frame) std::this_thread::sleep_for(std::chrono::duration<double>(frame - spent));
     }
-    const bool allShot = !options_.screenshots.empty() &&
-                         std::all_of(shot_.begin(), shot_.end(), [](bool b) { return b; });
-    if (allShot && !options_.seconds && !options_.frames) break;
   }
   return 0;
 }

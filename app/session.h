@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/autopilot.h"
 #include "app/match_report.h"
@@ -12,6 +13,15 @@
 #include "engine/render/window.h"
 #include "game/scenes/game_scene.h"
 
+/// How a run decides that it is over.
+enum class StopPolicy {
+  /// Nobody plays along: the run ends a second after the match ends, or at a cap.
+  Headless,
+  /// The player closes the window; only the command line's length (--seconds, --frames) or
+  /// the last of its screenshots ends the run sooner.
+  Windowed,
+};
+
 class Session {
  public:
   /// `scene` overrides the game scene's own values (the options' --leaders goes on top).
@@ -19,12 +29,20 @@ class Session {
   ~Session();
 
   /// Runs frames until the stop condition of the options, calling `afterFrame` (if any) after
-  /// each; returns the process exit code.
+  /// each; returns the process exit code (128 + the signal number when SIGINT or SIGTERM ended it).
   int RunHeadless(const std::function<void()>& afterFrame = {});
 
   /// Opens a window and plays in it until the user closes it (or the options' stop condition);
-  /// writes the requested screenshots. Returns the exit code; 1 when no window can open.
+  /// writes the requested screenshots. Returns the exit code: 1 when no window can open or a
+  /// screenshot cannot be written, 128 + the signal number when a signal ended it.
   int RunWindowed();
+  /// Why the last run failed or stopped early, for the user; empty when it ran its course.
+  const std::string& error() const { return error_; }
+
+  /// Whether the run is over under `policy`, now.
+  bool ShouldStop(StopPolicy policy) const;
+  /// Matches started in this session (a Play Again starts another).
+  int matchesStarted() const { return matches_; }
 
   engine::Engine& engine() { return *engine_; }
   /// One simulated frame of `dt` seconds, with the scripted input due by then.
@@ -35,7 +53,10 @@ class Session {
   MatchReport Report() const;
 
  private:
-  bool ShouldStop() const;
+  /// What the autopilot plays: as many matches as the options ask.
+  AutopilotDef AutopilotPlan() const;
+  /// Ends the run for a caught signal; true when one arrived.
+  bool Interrupted(int& exitCode);
 
   const Options& options_;
   // Declared first so that it goes last: the renderer's GL objects need its context to go.
@@ -47,6 +68,10 @@ class Session {
   long frames_ = 0;
   double endedAt_ = -1;
   double startedAt_ = -1;
+  bool matchRunning_ = false;
+  int matches_ = 0;
+  int matchesEnded_ = 0;
+  std::string error_;
   std::unique_ptr<Autopilot> autopilot_;
   std::vector<bool> pressed_;
   std::vector<bool> shot_;

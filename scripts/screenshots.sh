@@ -6,6 +6,10 @@
 # look at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A data folder of this run's own: a player's stored skin never changes the pictures.
+THRONG_DATA_DIR=$(mktemp -d)
+export THRONG_DATA_DIR
+trap 'rm -rf "$THRONG_DATA_DIR"' EXIT
 bin=build/release/throng
 check=build/release/tools/throng_check_screenshots
 [ -x "$check" ] || check=$(find build/release -name throng_check_screenshots -type f | head -n 1)

@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 bin=build/release/throng
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+export THRONG_DATA_DIR="$out/data"  # never the player's own preferences
 
 # Started by the Space key and never steered, the leader runs straight on: the match starts and
 # ends by one of its ends (the timer, or the leader's death once its empty group meets a rival).

@@ -107,11 +107,25 @@ std::string Application::streamingAssetsPath() {
   return (dir / "StreamingAssets").string();
 }
 
+std::string Application::persistentDataPath(std::string& whyNone) {
+  whyNone.clear();
+  // The override is taken as given or not at all: falling back to the player's own folder
+  // would let a run meant to be kept apart (a test, a script) write there.
+  if (const char* env = std::getenv("THRONG_DATA_DIR"); env && *env) {
+    if (env[0] == '/') return env;
+    whyNone = std::string("THRONG_DATA_DIR \"") + env + "\" is not an absolute path";
+    return {};
+  }
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/throng";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/share/throng";
+  whyNone = home && *home ? std::string("HOME \"") + home + "\" is not an absolute path" : "HOME is not set";
+  return {};
+}
+
 std::string Application::persistentDataPath() {
-  if (const char* env = std::getenv("THRONG_DATA_DIR"); env && *env) return env;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/throng";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/throng";
-  return ".throng";
+  std::string whyNone;
+  return persistentDataPath(whyNone);
 }
 
 }  // namespace engine

@@ -20,7 +20,10 @@ class Application {
   /// parent folder's, for programs built in a subfolder). THRONG_STREAMING_ASSETS overrides it.
   static std::string streamingAssetsPath();
   /// Where the game keeps its own files: THRONG_DATA_DIR, else $XDG_DATA_HOME/throng, else
-  /// ~/.local/share/throng. Not created here.
+  /// $HOME/.local/share/throng. Each must be an absolute path: a relative XDG_DATA_HOME is
+  /// ignored (as the XDG base directory rules say), a relative THRONG_DATA_DIR or HOME leaves no
+  /// safe place. Empty when there is no safe place, with the reason in `whyNone`. Not created here.
+  static std::string persistentDataPath(std::string& whyNone);
   static std::string persistentDataPath();
 };
 

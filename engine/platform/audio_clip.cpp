@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/core/mathf.h"
 
@@ -69,10 +70,18 @@ std::shared_ptr<const AudioClip> AudioClip::Join() {
 }
 
 std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path) {
+  // Read by us first: only a regular file of a bounded size, never a FIFO that would block.
+  std::string file;
+  const FileReadResult read = ReadSmallFile(path, kMaxFileBytes, file);
+  if (!read.ok()) {
+    Log::Warning("sound " + path + " " + read.reason);
+    return nullptr;
+  }
   SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &wav, &buf, &len)) {
+  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (!rw || !SDL_LoadWAV_RW(rw, /*freesrc=*/1, &wav, &buf, &len)) {
     Log::Warning("sound " + path + " could not be read: " + SDL_GetError());
     return nullptr;
   }

@@ -2,6 +2,7 @@
 // ambience, the join blip) or read from a WAV file.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ class AudioClip {
   /// A WAV file (8- or 16-bit PCM or float, any channel count, mixed to mono). Null and one log
   /// line when missing or damaged.
   static std::shared_ptr<const AudioClip> LoadWav(const std::string& path);
+  /// A sound file larger than this is refused unread.
+  static constexpr std::size_t kMaxFileBytes = 64u << 20;
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <vector>
 
@@ -10,6 +14,26 @@
 
 namespace engine {
 namespace {
+
+#if defined(__linux__) && !defined(__ANDROID__)
+extern "C" void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+/// ALSA, which SDL loads when no sound server answers, writes a screenful of its own errors to
+/// stderr on a machine without a sound card; the "no audio device" line says all of it. The
+/// library stays loaded, so SDL's own load of it gets this instance and its quiet handler.
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&DropAlsaMessage);
+}
+#else
+void QuietAlsa() {}
+#endif
 
 // One device, many voices. Voices change under the device lock; the callback runs on SDL's
 // audio thread and touches nothing else.
@@ -29,6 +53,7 @@ class Mixer {
     if (device_) return true;
     if (tried_ || !enabled) return false;
     tried_ = true;
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       Log::Warning(std::string("no audio device, sound is silent: ") + SDL_GetError());
       return false;

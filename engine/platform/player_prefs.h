@@ -1,6 +1,10 @@
 // Integers stored by key across runs, in a small file in the user's data folder
 // (Application::persistentDataPath() + "/prefs"). Every change is written at once, atomically:
-// a crash mid-write leaves the previous file whole. A damaged file reads as empty, with one log line.
+// a crash mid-write leaves the previous file whole, and temporary files such a crash leaves are
+// removed at the next start. Only a missing file means "never saved". A file that cannot be read
+// or is damaged is set aside whole (prefs.damaged-<time>) with one log line before anything is
+// written, and its good lines are kept. A file of a newer format is never replaced, and with no
+// safe data folder nothing is written: changes then last for this run only.
 #pragma once
 
 #include <string>
@@ -17,10 +21,11 @@ class PlayerPrefs {
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
   /// Writes the file now (changes are already written; this is for callers that want to be sure).
+  /// False when it could not be written, or must not be (see above).
   static bool Save();
   /// Forgets what is in memory; the next call reads the file again (after the data folder changed).
   static void Reload();
-  /// The file in use.
+  /// The file in use; empty when there is no safe data folder.
   static std::string path();
 };
 

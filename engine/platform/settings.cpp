@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 
@@ -39,8 +38,18 @@ std::string Settings::path() {
 
 Settings Settings::Parse(const std::string& text, const std::string& source) {
   Settings s;
-  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..." without its prefix;
+    // it quotes the text it stopped at, so it is escaped.
+    std::string why = e.what();
+    if (const auto at = why.find(" at line "); at != std::string::npos) why = why.substr(at + 4);
+    Log::Warning("settings " + source + " are not a JSON object (" + EscapeForLog(why, 200) + "): using the defaults");
+    return s;
+  }
+  if (!doc.is_object()) {
     Log::Warning("settings " + source + " are not a JSON object: using the defaults");
     return s;
   }
@@ -56,14 +65,17 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
 }
 
 Settings Settings::Load(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text;
+  const FileReadResult read = ReadSmallFile(file, kMaxFileBytes, text);
+  if (read.status == FileReadStatus::Missing) {
     Log::Warning("settings file " + file + " not found: using the defaults");
     return {};
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), file);
+  if (!read.ok()) {
+    Log::Warning("settings file " + file + " " + read.reason + ": using the defaults");
+    return {};
+  }
+  return Parse(text, file);
 }
 
 const Settings& Settings::Get() {

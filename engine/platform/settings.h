@@ -7,12 +7,15 @@
 // config/README.md lists the keys.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
 
 struct Settings {
   static constexpr const char* kDefaultPrivacyPolicyUrl = "https://throng.example/privacy";
+  /// A settings file larger than this is refused unread: it cannot be ours.
+  static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
   /// The publisher's privacy-policy page, opened from the main menu. Only http or https.
   std::string privacyPolicyUrl = kDefaultPrivacyPolicyUrl;
@@ -25,7 +28,8 @@ struct Settings {
   static std::string path();
   /// Parses settings text; `source` names it in the log line a bad text or value gets.
   static Settings Parse(const std::string& text, const std::string& source);
-  /// Reads a settings file: the defaults, with one log line, when it is missing or damaged.
+  /// Reads a settings file: the defaults, with one log line, when it is missing, damaged, not a
+  /// regular file or larger than kMaxFileBytes.
   static Settings Load(const std::string& file);
 };
 

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/file_read.h"
+
 namespace engine {
 namespace {
 
 constexpr char kMagic[4] = {'T', 'H', 'A', 'B'};
-constexpr std::uint32_t kMaxBones = 64, kMaxClips = 64, kMaxFrames = 10000;
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -59,9 +60,14 @@ int AnimationBundle::RowAt(int clip, float time) const {
   if (clip < 0 || clip >= static_cast<int>(clips.size())) return -1;
   const AnimationClipInfo& c = clips[static_cast<std::size_t>(clip)];
   if (c.frameCount <= 0) return -1;
-  int frame = static_cast<int>(std::floor(std::max(0.0f, time) * c.framesPerSecond));
-  frame = c.loop ? frame % c.frameCount : std::min(frame, c.frameCount - 1);
-  return c.firstRow + frame;
+  // In double and reduced before the conversion: a long time (or a NaN) must not overflow an int.
+  double frame = std::floor(static_cast<double>(std::max(0.0f, time)) * c.framesPerSecond);
+  if (!(frame >= 0.0)) frame = 0.0;
+  if (c.loop)
+    frame = std::isfinite(frame) ? std::fmod(frame, c.frameCount) : 0.0;
+  else
+    frame = std::min(frame, static_cast<double>(c.frameCount - 1));
+  return c.firstRow + static_cast<int>(frame);
 }
 
 int AnimationBundle::ClipIndex(std::string_view name) const {
@@ -100,7 +106,7 @@ bool ParseAnimationBundle(std::span<const std::uint8_t> bytes, AnimationBundle& 
     error = "unsupported bundle version " + std::to_string(version);
     return false;
   }
-  if (!r.U32(bones) || !r.U32(clipCount) || bones == 0 || bones > kMaxBones || clipCount > kMaxClips) {
+  if (!r.U32(bones) || !r.U32(clipCount) || bones == 0 || bones > kMaxAnimationBones || clipCount > kMaxAnimationClips) {
     error = "bad bone or clip count";
     return false;
   }
@@ -115,8 +121,16 @@ bool ParseAnimationBundle(std::span<const std::uint8_t> bytes, AnimationBundle& 
       error = "truncated clip table";
       return false;
     }
-    if (frames == 0 || frames > kMaxFrames || !(c.framesPerSecond > 0.0f) || !std::isfinite(c.framesPerSecond)) {
-      error = "bad clip '" + c.name + "'";
+    if (frames == 0 || frames > kMaxAnimationFrames) {
+      error = "clip '" + EscapeForLog(c.name) + "' has " + std::to_string(frames) + " frames (1 to " +
+              std::to_string(kMaxAnimationFrames) + ")";
+      return false;
+    }
+    // NaN fails both comparisons.
+    if (!(c.framesPerSecond >= kMinAnimationFramesPerSecond && c.framesPerSecond <= kMaxAnimationFramesPerSecond)) {
+      error = "clip '" + EscapeForLog(c.name) + "' has a frame rate of " + std::to_string(c.framesPerSecond) +
+              " (" + std::to_string(static_cast<int>(kMinAnimationFramesPerSecond)) + " to " +
+              std::to_string(static_cast<int>(kMaxAnimationFramesPerSecond)) + ")";
       return false;
     }
     c.frameCount = static_cast<int>(frames);

@@ -7,6 +7,7 @@
 // frame of every clip in clip order, boneCount x 12 floats (rows of the 3x4 matrix).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,9 +38,15 @@ struct AnimationBundle {
 };
 
 inline constexpr std::uint32_t kAnimationBundleVersion = 1;
+/// Limits a bundle is checked against: more than any figure needs, small enough that a frame
+/// number or a file size computed from them cannot overflow.
+inline constexpr std::uint32_t kMaxAnimationBones = 64, kMaxAnimationClips = 64, kMaxAnimationFrames = 10000;
+inline constexpr float kMinAnimationFramesPerSecond = 1.0f, kMaxAnimationFramesPerSecond = 1000.0f;
+inline constexpr std::size_t kMaxAnimationBundleBytes = 64u << 20;
 
 std::vector<std::uint8_t> SerializeAnimationBundle(const AnimationBundle& bundle);
-/// Reads a bundle; on damaged data returns false with a reason in `error` and leaves `out` empty.
+/// Reads a bundle; on damaged data returns false with a reason in `error` (names escaped for a
+/// log line) and leaves `out` empty.
 bool ParseAnimationBundle(std::span<const std::uint8_t> bytes, AnimationBundle& out, std::string& error);
 
 }  // namespace engine

@@ -1,20 +1,25 @@
 #include "engine/render/animation_manager.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/render/figure_rig.h"
 
 namespace engine {
 namespace {
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+/// Reads the bundle's bytes, or says in `problem` why there are none.
+bool ReadBundle(const std::string& path, std::vector<std::uint8_t>& out, std::string& problem) {
+  std::string text;
+  const FileReadResult read = ReadSmallFile(path, kMaxAnimationBundleBytes, text);
+  if (!read.ok()) {
+    problem = read.status == FileReadStatus::Missing ? "animation bundle not found at " + path
+                                                       : "animation bundle " + path + " " + read.reason;
+    return false;
+  }
+  out.assign(text.begin(), text.end());
+  return true;
 }
 
 }  // namespace
@@ -44,8 +49,9 @@ bool AnimationManager::Finish(AnimationBundle&& bundle, const std::string& path)
 
 bool AnimationManager::LoadNow(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadFile(path, bytes)) {
-    Log::Warning("animation bundle not found at " + path + ": figures keep their rest pose");
+  std::string problem;
+  if (!ReadBundle(path, bytes, problem)) {
+    Log::Warning(problem + ": figures keep their rest pose");
     return false;
   }
   AnimationBundle b;
@@ -60,10 +66,11 @@ bool AnimationManager::LoadNow(const std::string& path) {
 Routine AnimationManager::LoadAnimationAssetBundle(std::string path) {
   // Reading and checking are split over frames so a larger bundle never stalls one frame.
   std::vector<std::uint8_t> bytes;
-  const bool found = ReadFile(path, bytes);
+  std::string problem;
+  const bool found = ReadBundle(path, bytes, problem);
   co_await NextFrame{};
   if (!found) {
-    Log::Warning("animation bundle not found at " + path + ": figures keep their rest pose");
+    Log::Warning(problem + ": figures keep their rest pose");
     co_return;
   }
   AnimationBundle b;

@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -22,15 +23,13 @@ Texture::~Texture() {
 void Texture::SetGpuReleaser(std::function<void(unsigned)> releaser) { Releaser() = std::move(releaser); }
 
 std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!data) {
-    Log::Warning("picture " + path + " could not be read: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+  std::string bytes;
+  const FileReadResult read = ReadSmallFile(path, kMaxFileBytes, bytes);
+  if (!read.ok()) {
+    Log::Warning("picture " + path + " " + read.reason);
     return nullptr;
   }
-  std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(data);
-  return std::make_shared<Texture>(w, h, std::move(px));
+  return LoadFromMemory({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, "picture " + path);
 }
 
 std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const std::uint8_t> bytes, const std::string& what) {

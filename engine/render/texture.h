@@ -2,6 +2,7 @@
 // downloaded bytes. The window's drawing code uploads it to the GPU on first use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,8 @@ class Texture {
 
   /// PNG, JPEG, BMP, TGA or GIF. Null and one log line when the file is missing or damaged.
   static std::shared_ptr<Texture> LoadFromFile(const std::string& path);
+  /// A picture file larger than this is refused unread.
+  static constexpr std::size_t kMaxFileBytes = 64u << 20;
   static std::shared_ptr<Texture> LoadFromMemory(std::span<const std::uint8_t> bytes, const std::string& what = "picture");
   /// A solid picture, for placeholders and tests.
   static std::shared_ptr<Texture> Solid(int width, int height, std::uint32_t rgba);

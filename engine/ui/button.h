@@ -1,6 +1,7 @@
 // A clickable element: down and up on it (without dragging away) runs its click listeners.
 // It tints its target graphic while pressed or disabled; a button that is not interactable,
-// or sits in a group that is not, still blocks touches but never clicks.
+// or sits in a group that is not, still blocks touches but never clicks. A default button is
+// also pressed by the Return key while it is shown, as a dialog's default button is.
 #pragma once
 
 #include <functional>
@@ -34,6 +35,8 @@ class Button : public Component,
                public IPointerExitHandler {
  public:
   bool interactable = true;
+  /// Return presses it while it is shown (one shown at a time; the first created wins).
+  bool isDefault = false;
   ButtonClickedEvent onClick;
   Color normalColor = Color::white();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};

@@ -5,6 +5,7 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/pointer_event_data.h"
 #include "engine/ui/ui_layout.h"
@@ -59,6 +60,13 @@ void UIEventSystem::OnBeginGUI() { GUI::BeginFrame(); }
 
 void UIEventSystem::OnBeginFrame() {
   UILayout::Update();
+  if (Input::GetKeyDown(KeyCode::Return)) {
+    for (Button* b : FindObjectsOfType<Button>())
+      if (b->isDefault && b->isActiveAndEnabled()) {
+        b->Press();
+        break;
+      }
+  }
   const int n = Input::touchCount();
   for (int i = 0; i < n; ++i) {
     const Touch t = Input::GetTouch(i);

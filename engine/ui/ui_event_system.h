@@ -2,7 +2,8 @@
 // in a window: each finger's press goes to the topmost element under it that takes touches,
 // bubbling up the tree to the first object with a handler for the event. A press on a button
 // therefore never reaches a drag pad behind it. Dispatch runs at the start of the frame, before
-// any Update, so components see the events of the touches fed for this frame.
+// any Update, so components see the events of the touches fed for this frame. The Return key
+// presses the shown default button, through the same click as a tap.
 #pragma once
 
 #include <vector>

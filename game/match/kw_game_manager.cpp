@@ -53,7 +53,8 @@ void Kw_GameManager::OnEnable() {
 void Kw_GameManager::Update() {
   using engine::Input;
   using engine::KeyCode;
-  if ((Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::UpArrow)) && !isGameStarted)
+  // An ended match stays ended until the scene is reloaded: its leaders and people are spent.
+  if ((Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::UpArrow)) && !isGameStarted && !isGameEnded)
     StartGame();
 }
 

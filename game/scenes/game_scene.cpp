@@ -175,6 +175,9 @@ void BuildGameScene(const GameSceneDef& def) {
   HudDef hud;
   hud.badges = def.leaderCount;
   const HudRefs screens = BuildHud(hud);
+  // Return starts a match from the menu and plays again from either result panel.
+  for (const engine::Handle<engine::Button>& b : {screens.playButton, screens.timeOutRestart, screens.killedByRestart})
+    if (b) b->isDefault = true;
 
   Object& cameraRig = engine::CreateObject("Main Camera");
   cameraRig.tag = "MainCamera";

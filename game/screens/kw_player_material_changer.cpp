@@ -15,8 +15,8 @@ void Kw_PlayerMaterialChanger::Update() {
   using engine::KeyCode;
   const int rows = static_cast<int>(data.size());
   if (rows < 2) return;  // no computer row to take a look from
-  if (Input::GetKeyDown(KeyCode::Q)) currentIndex -= 1;
-  if (Input::GetKeyDown(KeyCode::E)) currentIndex += 1;
+  if (Input::GetKeyDown(KeyCode::Q)) leftButton();
+  if (Input::GetKeyDown(KeyCode::E)) rightButton();
   if (currentIndex > rows - 1)
     currentIndex = 1;
   else if (currentIndex <= 0)

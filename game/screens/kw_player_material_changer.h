@@ -3,6 +3,7 @@
 // across runs. The menu's arrows and the keys Q and E step it; it wraps at both ends.
 #pragma once
 
+#include <climits>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -25,9 +26,10 @@ class Kw_PlayerMaterialChanger : public engine::Component {
   /// The row last applied.
   int lastIndex = 0;
 
-  /// Step down or up by one; the next selection step wraps and applies.
-  void leftButton() { currentIndex -= 1; }
-  void rightButton() { currentIndex += 1; }
+  /// Step down or up by one; the next selection step wraps and applies. The index may come
+  /// from the stored file, so a step saturates rather than overflow: both ends wrap alike.
+  void leftButton() { currentIndex = currentIndex > INT_MIN ? currentIndex - 1 : currentIndex; }
+  void rightButton() { currentIndex = currentIndex < INT_MAX ? currentIndex + 1 : currentIndex; }
   /// Every skinned figure under this object takes `mat`.
   void ChangeMaterial(const engine::MaterialRef& mat);
 

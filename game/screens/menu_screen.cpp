@@ -12,6 +12,8 @@
 void MenuScreen::Start() {
   uiManager = engine::FindObjectOfType<Mx_UIManager>();
   _kwGameManager = engine::FindObjectOfType<Kw_GameManager>();
+  // Read as the game starts, so a damaged settings file is reported then, not at the first tap.
+  engine::Settings::Get();
   FirstFill();
 }
 

@@ -34,7 +34,7 @@ class MenuScreen : public engine::Component {
   void FirstFill();
   /// Mutes, or unmutes at full volume, and shows the matching face.
   void SoundBtnPress();
-  /// Opens the privacy-policy page (a setting) in the browser.
+  /// Opens the privacy-policy page (a setting, read when the menu starts) in the browser.
   void PrivacyPolicy();
   /// Shows the in-game panel, then runs the menu's start action.
   void PlayBtnPress();

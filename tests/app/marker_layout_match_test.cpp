@@ -55,6 +55,8 @@ void PlayAndCheck(std::uint64_t seed, int width, int height, Tally& tally) {
   options.autoplay = true;
   options.seed = seed;
   options.seconds = 61;
+  options.windowWidth = width;
+  options.windowHeight = height;
   engine::Log::SetStderr(false);
   Session session(options);
   int frame = 0;

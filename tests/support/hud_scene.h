@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -29,6 +30,7 @@
 #include "game/player/kw_touch_rotate_single.h"
 #include "game/scenes/hud.h"
 #include "game/screens/mx_ui_manager.h"
+#include "support/scoped_env.h"
 #include "support/test_world.h"
 
 class HudScene : public TestWorld {
@@ -38,7 +40,7 @@ class HudScene : public TestWorld {
     prefsDir = std::filesystem::path(testing::TempDir()) /
                ("hud_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(prefsDir);
-    setenv("THRONG_DATA_DIR", prefsDir.c_str(), 1);
+    dataDir_.emplace("THRONG_DATA_DIR", prefsDir.c_str());
     engine::PlayerPrefs::Reload();
     engine::Screen::SetResolution(720, 1280);
     engine.AddModule(events);
@@ -48,7 +50,7 @@ class HudScene : public TestWorld {
   }
 
   ~HudScene() override {
-    unsetenv("THRONG_DATA_DIR");
+    dataDir_.reset();
     engine::PlayerPrefs::Reload();
     std::filesystem::remove_all(prefsDir);
   }
@@ -152,6 +154,7 @@ class HudScene : public TestWorld {
   }
 
   std::filesystem::path prefsDir;
+  std::optional<ScopedEnv> dataDir_;
   engine::UIEventSystem events;
   HudRefs hud;
   int rows_ = 4;

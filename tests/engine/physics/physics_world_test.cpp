@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,9 @@ struct LayerCase {
   int groupA, groupB;
   bool touch;
 };
+
+/// A case prints as its name, so that test lists name it rather than dump its bytes.
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsLayerTest : public PhysicsTest, public ::testing::WithParamInterface<LayerCase> {};
 

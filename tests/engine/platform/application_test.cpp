@@ -1,4 +1,9 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
@@ -72,6 +77,31 @@ TEST_F(PlatformApplication, AMissingSoundFileLogsAndGivesNothing) {
   engine::ScopedLogCapture log;
   EXPECT_EQ(engine::AudioClip::LoadWav("/nonexistent/join.wav"), nullptr);
   EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(PlatformApplication, SoundsAreReadOnlyFromRegularFilesNeverWaitingOnAFifo) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("odd_assets_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);  // no writer: a blocking open would never return
+  std::ofstream(dir / "garbage.wav") << "RIFF but not really";
+  struct Case {
+    std::string path;
+    std::string line;  // the start of the log line
+  };
+  const Case cases[] = {
+      {fifo, "sound " + fifo + " is a FIFO"},
+      {dir.string(), "sound " + dir.string() + " is a directory"},
+      {(dir / "garbage.wav").string(), "sound " + (dir / "garbage.wav").string() + " could not be read: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(engine::AudioClip::LoadWav(c.path), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text.rfind(c.line, 0), 0u) << log.lines()[0].text;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

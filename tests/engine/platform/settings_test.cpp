@@ -2,6 +2,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/platform/settings.h"
@@ -52,6 +57,37 @@ TEST_F(SettingsFile, BadFilesAndBadValuesGiveTheDefaultWithOneLogLine) {
     EXPECT_EQ(Settings::Get().privacyPolicyUrl, c.url) << c.what << ": read once";
     EXPECT_EQ(static_cast<int>(log.lines().size()), c.logLines) << c.what;
   }
+}
+
+TEST_F(SettingsFile, APathThatIsNoSmallRegularFileIsRefusedAtOnceNamingThePathAndWhy) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("settings_odd_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);  // no writer: a blocking read would freeze the game
+  std::ofstream(dir / "huge") << std::string(Settings::kMaxFileBytes + 1, ' ') << "{}";
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.string(), "is a directory"},
+      {(dir / "fifo").string(), "is a FIFO"},
+      {(dir / "huge").string(), "is larger than " + std::to_string(Settings::kMaxFileBytes) + " bytes"},
+  };
+  for (const auto& [path, why] : cases) {
+    setenv("THRONG_SETTINGS", path.c_str(), 1);
+    Settings::Reload();
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(Settings::Get().privacyPolicyUrl, Settings::kDefaultPrivacyPolicyUrl);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "settings file " + path + " " + why + ": using the defaults");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(SettingsFile, AParseErrorSaysWhereAndEscapesTheBytesItQuotes) {
+  engine::ScopedLogCapture log;
+  const Settings s = Settings::Parse(std::string("{\"privacyPolicyUrl\": tru\x1b\xff}"), "test.json");
+  EXPECT_EQ(s.privacyPolicyUrl, Settings::kDefaultPrivacyPolicyUrl);
+  ASSERT_EQ(log.lines().size(), 1u);
+  const std::string& line = log.lines()[0].text;
+  EXPECT_EQ(line.rfind("settings test.json are not a JSON object (line 1, column ", 0), 0u) << line;
+  for (unsigned char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << line;
 }
 
 TEST_F(SettingsFile, TheShippedFileIsFoundBesideTheProgramAndHoldsTheDocumentedDefaults) {

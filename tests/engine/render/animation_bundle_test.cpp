@@ -1,5 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <fstream>
 #include <limits>
 
@@ -69,6 +74,51 @@ TEST(RenderAnimationBundle, DamagedDataIsRefusedWithAReason) {
   }
 }
 
+TEST(RenderAnimationBundle, ClipValuesOutsideSaneRangesAreRefusedAndNamesAreEscaped) {
+  struct Case {
+    const char* what;
+    float fps;
+    int frames;
+    std::string name;
+    std::string reason;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"an ordinary clip", 30.0f, 3, "Idle", ""},
+      {"the fastest rate", engine::kMaxAnimationFramesPerSecond, 3, "Idle", ""},
+      {"a rate that overflows a frame number", 3e38f, 3, "Idle", "clip 'Idle' has a frame rate of"},
+      {"a rate too small to end a clip", 1e-40f, 3, "Idle", "clip 'Idle' has a frame rate of"},
+      {"an infinite rate", std::numeric_limits<float>::infinity(), 3, "Idle", "frame rate"},
+      {"a NaN rate", std::numeric_limits<float>::quiet_NaN(), 3, "Idle", "frame rate"},
+      {"no frames", 30.0f, 0, "Idle", "clip 'Idle' has 0 frames"},
+      {"a binary name", 0.0f, 3, std::string("\x1b[2J\n\0x", 7), "clip '\\x1b[2J\\x0a\\x00x'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnimationBundle b;
+    b.boneCount = 1;
+    b.clips = {{c.name, c.frames, c.fps, true, 0}};
+    b.matrices.assign(static_cast<std::size_t>(std::max(c.frames, 0)) * 12, 1.0f);
+    AnimationBundle out;
+    std::string error;
+    EXPECT_EQ(engine::ParseAnimationBundle(engine::SerializeAnimationBundle(b), out, error), c.reason.empty());
+    if (c.reason.empty()) continue;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    for (unsigned char ch : error) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << error;
+  }
+}
+
+TEST(RenderAnimationBundle, AnyTimeGivesARowOfTheClip) {
+  const AnimationBundle b = TwoClips();
+  const float times[] = {1e9f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), -5.0f};
+  for (float t : times) {
+    const int looped = b.RowAt(0, t), held = b.RowAt(1, t);
+    EXPECT_TRUE(looped >= 0 && looped < 3) << t << " gave " << looped;
+    EXPECT_TRUE(held == 3 || held == 4) << t << " gave " << held;
+  }
+  EXPECT_EQ(b.RowAt(1, std::numeric_limits<float>::max()), 4);
+}
+
 class RenderAnimationManager : public TestWorld {
  protected:
   engine::AnimationManager& mgr = engine::AnimationManager::Instance();
@@ -115,6 +165,22 @@ TEST_F(RenderAnimationManager, AMissingOrDamagedFileLogsOneLineAndLeavesNoBundle
     EXPECT_EQ(log.lines().size(), 1u);
   }
   mgr.LoadNow(bundle);  // later tests draw posed figures
+}
+
+TEST_F(RenderAnimationManager, APathThatIsNoFileIsRefusedAtOnceNamingThePathAndWhy) {
+  const std::string dir = testing::TempDir() + "/bundle_folder_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);  // no writer: a blocking read would freeze the game
+  for (const auto& [path, why] : {std::pair{dir, std::string("is a directory")}, std::pair{fifo, std::string("is a FIFO")}}) {
+    mgr.Unload();
+    engine::ScopedLogCapture log;
+    EXPECT_FALSE(mgr.LoadNow(path));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "animation bundle " + path + " " + why + ": figures keep their rest pose");
+  }
+  std::filesystem::remove_all(dir);
+  mgr.LoadNow(bundle);
 }
 
 }  // namespace

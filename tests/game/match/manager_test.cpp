@@ -135,19 +135,23 @@ TEST_F(Manager, EachStopEndsTheMatchAndShowsItsPanel) {
   }
 }
 
-TEST_F(Manager, ASecondStartInTheSameScenePlacesNewLeadersAndKeepsTheOld) {
+TEST_F(Manager, AKeyStartAfterTheEndLeavesTheEndedMatchAsItIs) {
   Build({.leaderCount = 3, .badges = 3});
-  manager().StartGame();
-  engine::Handle<engine::Object> first = row(1)->groupLeader;
-  manager().StopGameByTimeOut();
-  engine::Input::PressKey(KeyCode::Space);
-  Step();
-  engine::Input::ReleaseKey(KeyCode::Space);
-  EXPECT_TRUE(Kw_GameManager::isGameStarted);
-  EXPECT_FALSE(Kw_GameManager::isGameEnded);
-  EXPECT_EQ(LeaderCount(), 4);
-  EXPECT_TRUE(first);
-  EXPECT_NE(row(1)->groupLeader.Get(), first.Get());
+  for (const KeyCode key : {KeyCode::Space, KeyCode::UpArrow}) {
+    ASSERT_TRUE(engine.LoadScene("Match"));  // a fresh scene for each key
+    manager().StartGame();
+    engine::Handle<engine::Object> first = row(1)->groupLeader;
+    manager().StopGameByTimeOut();
+    const int people = PeopleCount();
+    engine::Input::PressKey(key);
+    Step();
+    engine::Input::ReleaseKey(key);
+    EXPECT_FALSE(Kw_GameManager::isGameStarted);
+    EXPECT_TRUE(Kw_GameManager::isGameEnded);
+    EXPECT_EQ(LeaderCount(), 2) << "no second set of leaders";
+    EXPECT_EQ(PeopleCount(), people) << "no second crowd";
+    EXPECT_EQ(row(1)->groupLeader.Get(), first.Get());
+  }
 }
 
 TEST_F(Manager, MissingSceneDataStopsTheStartWithALogLine) {

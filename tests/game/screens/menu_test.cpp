@@ -159,6 +159,32 @@ TEST_F(Menu, ThePrivacyLinkOpensTheAddressOfTheSettings) {
   engine::Settings::Reload();
 }
 
+TEST_F(Menu, ADamagedSettingsFileIsReportedAsTheMenuStartsAndOnlyThen) {
+  const auto file = std::filesystem::path(testing::TempDir()) / "menu_damaged_settings.json";
+  std::ofstream(file) << R"({"privacyPolicyUrl": )";
+  setenv("THRONG_SETTINGS", file.c_str(), 1);
+  engine::Settings::Reload();
+  engine::Application::SetBrowserCommand("true");
+  const std::string damaged = "settings " + file.string() +
+                              " are not a JSON object (line 1, column 22: syntax error while parsing value - unexpected "
+                              "end of input; expected '[', '{', or a literal): using the defaults";
+  {
+    engine::ScopedLogCapture log;
+    Build();
+    EXPECT_EQ(log.Count(damaged), 1) << "reported at start-up";
+  }
+  {
+    engine::ScopedLogCapture log;
+    Tap(ButtonNamed("Privacy Policy"));
+    EXPECT_EQ(log.Count(damaged), 0) << "read once";
+    EXPECT_EQ(log.Count(std::string("opened ") + engine::Settings::kDefaultPrivacyPolicyUrl), 1);
+  }
+  engine::Application::SetBrowserCommand("xdg-open");
+  unsetenv("THRONG_SETTINGS");
+  engine::Settings::Reload();
+  std::filesystem::remove(file);
+}
+
 class SceneMenu : public HudScene {};
 
 TEST_F(SceneMenu, PlayLoadsTheGameSceneAndTheArrowsGoThroughTheSelector) {

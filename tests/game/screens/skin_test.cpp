@@ -1,5 +1,7 @@
 // The skin choice on the player's leader: wrapping at both ends, the keys, what it applies and
 // what it stores.
+#include <climits>
+
 #include "engine/platform/player_prefs.h"
 #include "game/screens/kw_player_material_changer.h"
 #include "support/hud_scene.h"
@@ -64,6 +66,31 @@ TEST_F(Skin, WrapsAtBothEndsAndAppliesTheChosenRowsLook) {
     EXPECT_EQ(Stored(), c.chosen);
     EXPECT_EQ(row(0)->leaderMaterial, row(c.chosen)->leaderMaterial);
     EXPECT_EQ(Worn(), row(c.chosen)->leaderMaterial.get());
+  }
+}
+
+TEST_F(Skin, AStoredChoiceAtEitherEndOfTheIntRangeWrapsWhenStepped) {
+  struct Case {
+    const char* what;
+    int stored;
+    KeyCode key;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"the largest int stepped right", INT_MAX, KeyCode::E, 1},
+      {"the largest int stepped left", INT_MAX, KeyCode::Q, 1},
+      {"the smallest int stepped left", INT_MIN, KeyCode::Q, 9},
+      {"the smallest int stepped right", INT_MIN, KeyCode::E, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerPrefs::DeleteAll();
+    // Held from the first frame, as --press e@0 does: the step meets the stored value unwrapped.
+    Input::PressKey(c.key);
+    Kw_PlayerMaterialChanger& skin = Start(&c.stored);
+    Input::ReleaseKey(c.key);
+    EXPECT_EQ(skin.currentIndex, c.chosen);
+    EXPECT_EQ(Stored(), c.chosen);
   }
 }
 

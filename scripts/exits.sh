@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Checks that the program reports failure as failure and stops when asked: SIGINT and SIGTERM
+# end a run (headless and in a window) with 128 + the signal after a clean finish; a full or
+# closed stdout, an unwritable screenshot and a screenshot without a window exit non-zero with
+# one clear line; two pictures due in one frame are both written; a headless run opens no audio
+# device.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# The window checks need a display: a virtual one when there is none.
+if [ -z "${DISPLAY:-}" ] && [ -z "${EXITS_NO_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a -s "-screen 0 720x1280x24" env EXITS_NO_DISPLAY=1 bash "$0" "$@"
+fi
+bin=$PWD/build/release/throng
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+export THRONG_DATA_DIR="$out/data"
+
+fail() { echo "exits: $*" >&2; exit 1; }
+
+# Runs the program with "$@" in the background, waits until its scene has loaded (its first log
+# line), sends the signal, and checks the exit code and the clean finish: the stop line and the
+# result printed.
+signal_check() {
+  local sig=$1 want=$2 what=$3
+  shift 3
+  "$bin" "$@" >"$out/sig.out" 2>"$out/sig.err" &
+  local pid=$! i
+  for i in $(seq 100); do
+    grep -q "Node child count" "$out/sig.err" 2>/dev/null && break
+    sleep 0.1
+  done
+  kill -s "$sig" "$pid"
+  set +e
+  wait "$pid"
+  local rc=$?
+  set -e
+  [ "$rc" -eq "$want" ] || fail "$what: SIG$sig gave exit code $rc, not $want"
+  grep -q "stopped by SIG$sig" "$out/sig.err" || fail "$what: SIG$sig killed the run instead of ending it"
+  grep -q "^match: " "$out/sig.out" || fail "$what: SIG$sig: no result printed"
+}
+
+signal_check INT 130 headless --headless --seconds 1e300
+signal_check TERM 143 headless --headless --seconds 1e300
+if [ -n "${DISPLAY:-}" ]; then
+  signal_check INT 130 window
+  signal_check TERM 143 window --autoplay
+fi
+
+# Exit code and a word of the line on stderr for each way a run can fail to do its job.
+expect() {
+  local want=$1 says=$2
+  shift 2
+  set +e
+  "$@" 2>"$out/err"
+  local rc=$?
+  set -e
+  [ "$rc" -eq "$want" ] || fail "'${*:2}' gave exit code $rc, not $want"
+  grep -q -- "$says" "$out/err" || fail "'${*:2}' did not say '$says': $(tail -1 "$out/err")"
+}
+expect 1 "cannot write to stdout" sh -c "'$bin' --headless --frames 2 >/dev/full"
+expect 1 "stdout is closed" sh -c "'$bin' --headless --frames 2 >&-"
+expect 2 "needs a window" "$bin" --headless --screenshot "$out/x.png@1"
+expect 2 "cannot write the log file" "$bin" --headless --frames 2 --log "$out/no/such/folder/x.log"
+expect 2 "--log needs a file name" "$bin" --headless --frames 2 --log ""
+expect 1 "could not be written in full" "$bin" --headless --frames 2 --log /dev/full >/dev/null
+if [ -n "${DISPLAY:-}" ]; then
+  expect 1 "cannot write the screenshot '$out/no/such/folder/x.png'" \
+    "$bin" --screenshot "$out/no/such/folder/x.png@0.2" >/dev/null
+  "$bin" --screenshot "$out/a.png@0.5" --screenshot "$out/b.png@0.5" >/dev/null 2>&1 ||
+    fail "a run with two screenshots failed"
+  [ -s "$out/a.png" ] && [ -s "$out/b.png" ] || fail "two screenshots due in one frame: not both written"
+fi
+# SDL's disk driver writes whatever a device plays to a file: a headless run leaves none, a
+# window (which has sound) does.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" "$bin" --headless --frames 30 >/dev/null 2>&1
+[ ! -e "$out/audio.raw" ] || fail "a headless run opened an audio device"
+if [ -n "${DISPLAY:-}" ]; then
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" "$bin" --frames 30 >/dev/null 2>&1
+  [ -e "$out/audio.raw" ] || fail "a window opened no audio device, so the headless check proves nothing"
+fi
+if [ -n "${DISPLAY:-}" ]; then
+  # Without a sound card the sound library has its say in the game's one log line, no more.
+  "$bin" --frames 10 >/dev/null 2>"$out/err" || fail "a short run in a window failed"
+  ! grep -q "^ALSA lib" "$out/err" || fail "ALSA wrote to stderr: $(grep -m1 '^ALSA lib' "$out/err")"
+fi
+echo "exits: signals, exit codes, failure lines and headless silence passed"

@@ -1,0 +1,75 @@
+// The command line: what is accepted, and what is refused with a line that names the fault.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace {
+
+struct Refused {
+  std::vector<std::string> args;
+  /// Part of the error line: the value at fault, or what was expected of it.
+  std::vector<std::string> says;
+};
+
+TEST(Options, RefusedCommandLinesNameTheirFault) {
+  const Refused cases[] = {
+      {{"--leaders", "2"}, {"3 to 10", "'2'"}},
+      {{"--leaders", "11"}, {"3 to 10", "'11'"}},
+      {{"--leaders", "0"}, {"3 to 10"}},
+      {{"--log", ""}, {"--log needs a file name"}},
+      {{"--press", "space@-1"}, {"time", "'-1'"}},
+      {{"--press", "space@nan"}, {"time", "'nan'"}},
+      {{"--press", "up@inf"}, {"time", "'inf'"}},
+      {{"--press", "space@"}, {"time", "''"}},
+      {{"--press", "jump@1"}, {"known key", "'jump@1'"}},
+      {{"--press", "space"}, {"KEY@SECONDS"}},
+      {{"--screenshot", "a.png@-inf"}, {"time", "'-inf'"}},
+      {{"--screenshot", "a.png@1e999"}, {"time"}},
+      {{"--headless", "--screenshot", "a.png@1"}, {"needs a window", "--headless"}},
+      {{"--screenshot", "a.png@1", "--headless"}, {"needs a window"}},
+      {{"--seconds", "0"}, {"positive"}},
+      {{"--matches", "0"}, {"1 to 100000", "'0'"}},
+      {{"--matches", "3"}, {"needs --autoplay"}},
+      {{"--no-such-option"}, {"'--no-such-option'"}},
+      {{"--seed"}, {"needs a value"}},
+  };
+  for (const Refused& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += "[" + a + "] ";
+    SCOPED_TRACE(line);
+    const ParseResult r = ParseOptions(c.args);
+    ASSERT_FALSE(r.error.empty()) << "accepted";
+    for (const std::string& part : c.says) EXPECT_NE(r.error.find(part), std::string::npos) << r.error;
+    if (c.says[0] == "time") {
+      EXPECT_EQ(r.error.find("key"), std::string::npos) << "a bad time is blamed on the key: " << r.error;
+    }
+  }
+}
+
+TEST(Options, GoodCommandLinesAreRead) {
+  {
+    const ParseResult r = ParseOptions({"--leaders", "3", "--press", "return@2.5", "--log", "x.log", "--seconds", "1e300",
+                                        "--matches", "4", "--autoplay"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.matches, 4);
+    EXPECT_EQ(r.options.leaders, 3);
+    ASSERT_EQ(r.options.presses.size(), 1u);
+    EXPECT_EQ(r.options.presses[0].key, engine::KeyCode::Return);
+    EXPECT_EQ(r.options.presses[0].atSeconds, 2.5);
+    EXPECT_EQ(r.options.logFile, "x.log");
+    EXPECT_EQ(*r.options.seconds, 1e300);
+  }
+  {
+    // Two pictures at one time, a file name that holds an '@' itself.
+    const ParseResult r = ParseOptions({"--screenshot", "a@b.png@3", "--screenshot", "c.png@3", "--leaders", "10"});
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.options.screenshots.size(), 2u);
+    EXPECT_EQ(r.options.screenshots[0].path, "a@b.png");
+    EXPECT_EQ(r.options.screenshots[1].atSeconds, 3.0);
+  }
+}
+
+}  // namespace
