@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace engine {
 namespace {
 
 constexpr int kKeys = static_cast<int>(KeyCode::Count);
 constexpr int kButtons = 3;
+
+/// A feed call that would have overwritten a phase no reader has seen yet; it is applied at the
+/// start of the next frame instead, so a press and release within one frame span two frames.
+struct Deferred {
+  enum class Kind { Key, Button, TouchDown, TouchMove, TouchUp } kind;
+  int id = 0;  // key index, button or finger
+  bool down = false;
+  Vector2 position;
+};
 
 struct InputState {
   std::array<bool, kKeys> held{};
@@ -18,6 +28,7 @@ struct InputState {
   std::array<bool, kButtons> mouseHeld{};
   std::array<bool, kButtons> mouseDown{};
   std::array<bool, kButtons> mouseUp{};
+  std::vector<Deferred> deferred;
 };
 
 InputState& S() {
@@ -32,6 +43,42 @@ Touch* FindTouch(int id) {
   for (Touch& t : S().touches)
     if (t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return &t;
   return nullptr;
+}
+
+bool Ended(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
+
+/// A finger lifted this frame: a new press of it waits for the next frame.
+bool EndedThisFrame(int id) {
+  for (const Touch& t : S().touches)
+    if (t.fingerId == id && Ended(t)) return true;
+  return false;
+}
+
+bool IsTouch(Deferred::Kind k) {
+  return k == Deferred::Kind::TouchDown || k == Deferred::Kind::TouchMove || k == Deferred::Kind::TouchUp;
+}
+
+/// Whether an earlier event of the same key, button or finger already waits: order is kept.
+bool Waiting(Deferred::Kind kind, int id) {
+  for (const Deferred& d : S().deferred)
+    if (d.id == id && (d.kind == kind || (IsTouch(d.kind) && IsTouch(kind)))) return true;
+  return false;
+}
+
+void Defer(const Deferred& d) { S().deferred.push_back(d); }
+
+/// Applies a press or release to one held/down/up triple; a change that would hide this
+/// frame's opposite edge is deferred.
+template <std::size_t N>
+void SetHeld(Deferred::Kind kind, int i, bool isDown, std::array<bool, N>& held, std::array<bool, N>& down,
+             std::array<bool, N>& up) {
+  if (Waiting(kind, i) || (isDown ? up[i] : down[i])) {
+    Defer({kind, i, isDown, {}});
+    return;
+  }
+  if (isDown && !held[i]) down[i] = true;
+  if (!isDown && held[i]) up[i] = true;
+  held[i] = isDown;
 }
 
 }  // namespace
@@ -53,16 +100,20 @@ bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && S().mouseDown[b
 bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && S().mouseUp[b]; }
 
 void Input::PressKey(KeyCode key) {
-  if (!S().held[Index(key)]) S().down[Index(key)] = true;
-  S().held[Index(key)] = true;
+  InputState& s = S();
+  SetHeld(Deferred::Kind::Key, Index(key), true, s.held, s.down, s.up);
 }
 
 void Input::ReleaseKey(KeyCode key) {
-  if (S().held[Index(key)]) S().up[Index(key)] = true;
-  S().held[Index(key)] = false;
+  InputState& s = S();
+  SetHeld(Deferred::Kind::Key, Index(key), false, s.held, s.down, s.up);
 }
 
 void Input::TouchDown(int id, Vector2 p) {
+  if (Waiting(Deferred::Kind::TouchDown, id) || EndedThisFrame(id)) {
+    Defer({Deferred::Kind::TouchDown, id, true, p});
+    return;
+  }
   if (FindTouch(id)) {
     TouchMove(id, p);
     return;
@@ -71,6 +122,10 @@ void Input::TouchDown(int id, Vector2 p) {
 }
 
 void Input::TouchMove(int id, Vector2 p) {
+  if (Waiting(Deferred::Kind::TouchMove, id)) {
+    Defer({Deferred::Kind::TouchMove, id, true, p});
+    return;
+  }
   Touch* t = FindTouch(id);
   if (!t) return;
   t->deltaPosition += p - t->position;
@@ -80,6 +135,11 @@ void Input::TouchMove(int id, Vector2 p) {
 
 void Input::TouchUp(int id, Vector2 p) {
   Touch* t = FindTouch(id);
+  // A finger that went down this frame is lifted in the next, so every reader sees Began first.
+  if (Waiting(Deferred::Kind::TouchUp, id) || (t && t->phase == TouchPhase::Began)) {
+    Defer({Deferred::Kind::TouchUp, id, false, p});
+    return;
+  }
   if (!t) return;
   t->deltaPosition += p - t->position;
   t->position = p;
@@ -91,9 +151,7 @@ void Input::SetMousePosition(Vector2 p) { S().mouse = p; }
 void Input::SetMouseButton(int b, bool isDown) {
   if (!ValidButton(b)) return;
   InputState& s = S();
-  if (isDown && !s.mouseHeld[b]) s.mouseDown[b] = true;
-  if (!isDown && s.mouseHeld[b]) s.mouseUp[b] = true;
-  s.mouseHeld[b] = isDown;
+  SetHeld(Deferred::Kind::Button, b, isDown, s.mouseHeld, s.mouseDown, s.mouseUp);
 }
 
 void Input::EndFrame() {
@@ -102,12 +160,24 @@ void Input::EndFrame() {
   s.up.fill(false);
   s.mouseDown.fill(false);
   s.mouseUp.fill(false);
-  std::erase_if(s.touches, [](const Touch& t) {
-    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-  });
+  std::erase_if(s.touches, Ended);
   for (Touch& t : s.touches) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {};
+  }
+  // Replayed in order through the feeders, which defer again whatever still cannot land.
+  if (s.deferred.empty()) return;
+  std::vector<Deferred> waiting = std::exchange(s.deferred, {});
+  for (const Deferred& d : waiting) {
+    switch (d.kind) {
+      case Deferred::Kind::Key:
+        d.down ? PressKey(static_cast<KeyCode>(d.id)) : ReleaseKey(static_cast<KeyCode>(d.id));
+        break;
+      case Deferred::Kind::Button: SetMouseButton(d.id, d.down); break;
+      case Deferred::Kind::TouchDown: TouchDown(d.id, d.position); break;
+      case Deferred::Kind::TouchMove: TouchMove(d.id, d.position); break;
+      case Deferred::Kind::TouchUp: TouchUp(d.id, d.position); break;
+    }
   }
 }
 

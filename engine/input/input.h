@@ -1,5 +1,8 @@
 // What the player pressed and touched this frame. A window feeds it from SDL events; headless
 // runs and tests feed it directly. The state of one frame is read by every component alike.
+// A press and its release fed within one frame are spread over two: readers see the press (a
+// touch's Began, a button's or key's down edge) in this frame and the release in the next, so
+// no click is too quick to be seen.
 #pragma once
 
 #include <vector>
@@ -45,7 +48,8 @@ class Input {
   static void TouchUp(int fingerId, Vector2 position);
   static void SetMousePosition(Vector2 position);
   static void SetMouseButton(int button, bool down);
-  /// Ends the frame: clears this frame's edges, ages touch phases, drops ended touches.
+  /// Ends the frame: clears this frame's edges, ages touch phases, drops ended touches, then
+  /// applies the feed calls held back from this frame.
   static void EndFrame();
   /// Forgets everything (between tests or scenes).
   static void Reset();

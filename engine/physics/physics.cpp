@@ -76,4 +76,17 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
   return world->Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
+int Physics::RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+                        std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+  hits.clear();
+  PhysicsWorld* world = Engine::HasCurrent() ? Engine::Current().GetModule<PhysicsWorld>() : nullptr;
+  if (!world) {
+    static bool warned = false;
+    if (!warned) Log::Warning("Physics.RaycastAll: the engine has no PhysicsWorld; the ray hits nothing");
+    warned = true;
+    return 0;
+  }
+  return world->RaycastAll(origin, direction, hits, maxDistance, layerMask, triggers);
+}
+
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/core/ray.h"
 #include "engine/core/vector.h"
@@ -53,6 +54,11 @@ class Physics {
   static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
                       float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  /// Every collider the ray meets within `maxDistance`, each once, nearest first, into `hits`
+  /// (cleared first; its storage is reused). Returns how many.
+  static int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits,
+                        float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
                       std::uint32_t layerMask = kAllLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {

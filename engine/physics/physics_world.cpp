@@ -755,6 +755,8 @@ struct PhysicsWorld::Impl {
     Vector3 normal;
     std::uint32_t mask;
     QueryTriggerInteraction triggers;
+    // Gathering every hit: the search never narrows, and each hit is listed here.
+    std::vector<RaycastHit>* all = nullptr;
   } ray{};
 
   bool Visible(const Entry& e, std::uint32_t mask, QueryTriggerInteraction q) const {
@@ -766,6 +768,10 @@ struct PhysicsWorld::Impl {
     if (!Visible(e, ray.mask, ray.triggers)) return;
     float t;
     Vector3 n;
+    if (ray.all) {
+      if (Intersect(e, ray.origin, ray.dir, ray.reach, t, n)) ray.all->push_back({ray.origin + ray.dir * t, n, t, e.collider});
+      return;
+    }
     if (Intersect(e, ray.origin, ray.dir, ray.best, t, n)) {
       ray.best = t;
       ray.bestSlot = slot;
@@ -1045,13 +1051,15 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   if (d.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
   m.SyncPending();
   const float reach = std::min(maxDistance, m.def.maxRayDistance);
-  m.ray = {origin, d, reach, reach, -1, {}, layerMask, triggers};
+  m.ray = {origin, d, reach, reach, -1, {}, layerMask, triggers, m.ray.all};
 
   for (int slot : m.planes) {
     const Entry& e = m.entries[static_cast<std::size_t>(slot)];
     if (!m.Visible(e, layerMask, triggers) || std::fabs(d.y) < 1e-9f) continue;
     const float t = (e.yMin - origin.y) / d.y;
-    if (t >= 0 && t < m.ray.best) {
+    if (t >= 0 && m.ray.all && t < m.ray.reach) {
+      m.ray.all->push_back({origin + d * t, Vector3::up(), t, e.collider});
+    } else if (t >= 0 && t < m.ray.best) {
       m.ray.best = t;
       m.ray.bestSlot = slot;
       m.ray.normal = Vector3::up();
@@ -1088,6 +1096,24 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   hit.point = origin + d * m.ray.best;
   hit.normal = m.ray.normal;
   return true;
+}
+
+int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+                            std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+  hits.clear();
+  impl_->ray.all = &hits;
+  RaycastHit ignored;
+  Raycast(origin, direction, ignored, maxDistance, layerMask, triggers);
+  impl_->ray.all = nullptr;
+  // The crowd's grid visits a collider from every neighbouring cell: keep each once.
+  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    return a.collider != b.collider ? a.collider < b.collider : a.distance < b.distance;
+  });
+  hits.erase(std::unique(hits.begin(), hits.end(),
+                         [](const RaycastHit& a, const RaycastHit& b) { return a.collider == b.collider; }),
+             hits.end());
+  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return static_cast<int>(hits.size());
 }
 
 Vector3 PhysicsWorld::ResolveStaticOverlap(const Collider& self, Vector3 position, float radius, bool& pushed) {

@@ -47,6 +47,9 @@ class PhysicsWorld : public EngineModule {
   /// See Physics::Raycast.
   bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                std::uint32_t layerMask, QueryTriggerInteraction triggers);
+  /// See Physics::RaycastAll.
+  int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+                 std::uint32_t layerMask, QueryTriggerInteraction triggers);
 
   /// Pushes a cylinder at `position` (x, z) out of every static solid collider that its layer
   /// collides with. Returns the corrected position; `pushed` tells whether anything moved it.

@@ -63,7 +63,9 @@ void Kw_Follower::ApplyLook() {
 
 void Kw_Follower::JoinGroup(const GroupRef& group, engine::Transform* leader) {
   if (!group || (data == group && isFollowingLeader)) return;  // already a member: nothing to count
-  if (data && data != group) {
+  // Only a group that this person follows loses it: after a match people walk neutral but
+  // keep their group, and that group's count does not fall when another takes them in.
+  if (data && isFollowingLeader) {
     data->GroupCount -= 1;
     if (data->indicatorInstance) {
       data->indicatorInstance->UpdateText();

@@ -44,7 +44,7 @@ class Kw_Follower : public engine::Component {
   /// the group's look 0.7 s later. Set `data` to the new group first.
   void ChangeMaterial();
   /// Moves this person into `group` with every change a conversion makes: counts, badges,
-  /// target, look and physics layer, taking it from the group it was in, if any.
+  /// target, look and physics layer, taking it from the group it follows, if any.
   void JoinGroup(const GroupRef& group, engine::Transform* leader);
 
   void OnTriggerEnter(engine::Collider& other) override;

@@ -17,7 +17,7 @@ float Kw_CamFollower::DistanceFor(int objectCount, engine::Vector2 remap) {
   return std::min(remap.x + t * (remap.y - remap.x), remap.y);
 }
 
-void Kw_CamFollower::LateUpdate() {
+void Kw_CamFollower::Update() {
   if (!target) {
     Kw_GameManager* manager = Kw_GameManager::Instance.Get();
     if (manager && !manager->data.empty()) {

@@ -28,7 +28,9 @@ class Kw_CamFollower : public engine::Component {
 
  protected:
   void Start() override;
-  void LateUpdate() override;
+  /// A per-frame step, not a late one: the markers place themselves after all per-frame work
+  /// and must project through where the camera is this frame.
+  void Update() override;
 
  private:
   engine::Vector3 targetPos;

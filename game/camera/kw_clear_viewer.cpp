@@ -1,28 +1,65 @@
 #include "game/camera/kw_clear_viewer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics.h"
 #include "engine/render/renderer.h"
 
+namespace {
+
+/// The own material of a building's renderer, or null when the object is not a building.
+engine::MaterialRef BuildingMaterial(engine::Object& o) {
+  if (o.tag.find("buildings") == std::string::npos) return nullptr;
+  engine::Renderer* renderer = o.GetComponentInChildren<engine::Renderer>();
+  return renderer ? renderer->material() : nullptr;
+}
+
+}  // namespace
+
 void Kw_ClearViewer::FixedUpdate() {
+  if (target)
+    ClearTowardTarget();
+  else
+    ClearAhead();
+}
+
+void Kw_ClearViewer::ClearAhead() {
   engine::RaycastHit hit;
   const engine::Transform& t = transform();
   if (!engine::Physics::Raycast(t.position(), t.forward(), hit, engine::Physics::kInfinity,
-                                static_cast<std::uint32_t>(kLayerMask))) {
+                                static_cast<std::uint32_t>(layerMask))) {
     if (OldMat) OldMat->color = kOpaque;  // the reference is kept: restored at every free step
     return;
   }
-  engine::Object& o = hit.collider->gameObject();
   // Anything else in front (a person, a wall) leaves the last faded building as it is.
-  if (o.tag.find("buildings") == std::string::npos) return;
-  engine::Renderer* renderer = o.GetComponentInChildren<engine::Renderer>();
-  if (!renderer || !renderer->material()) return;
-  CurrentMat = renderer->material();
+  engine::MaterialRef material = BuildingMaterial(hit.collider->gameObject());
+  if (!material) return;
+  CurrentMat = material;
   CurrentMat->color = kFaded;
   if (OldMat && OldMat != CurrentMat) OldMat->color = kOpaque;
   OldMat = CurrentMat;
+}
+
+void Kw_ClearViewer::ClearTowardTarget() {
+  const engine::Vector3 eye = transform().position();
+  const engine::Vector3 feet = target->position();
+  fading_.clear();
+  for (float share : {0.1f, 0.5f, 0.9f}) {
+    const engine::Vector3 to = feet + engine::Vector3{0, targetHeight * share, 0} - eye;
+    const float length = to.magnitude();
+    if (length < 1e-4f) continue;
+    engine::Physics::RaycastAll(eye, to, hits_, length, static_cast<std::uint32_t>(layerMask));
+    for (const engine::RaycastHit& h : hits_) {
+      engine::MaterialRef material = BuildingMaterial(h.collider->gameObject());
+      if (material && std::find(fading_.begin(), fading_.end(), material) == fading_.end())
+        fading_.push_back(std::move(material));
+    }
+  }
+  for (const engine::MaterialRef& m : faded_)
+    if (std::find(fading_.begin(), fading_.end(), m) == fading_.end()) m->color = kOpaque;
+  for (const engine::MaterialRef& m : fading_) m->color = kFaded;
+  faded_.swap(fading_);
 }

@@ -1,8 +1,16 @@
 // Keeps the view clear: the camera casts a ray straight ahead every physics step, and the
 // building it hits first is faded almost transparent while the one faded before comes back.
+// Given a target (the player's leader), it looks at the target instead, from the camera to
+// its feet, middle and head, and fades every building on those lines: a leader behind two
+// buildings in a row stays in sight.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/transform.h"
+#include "engine/physics/physics.h"
 #include "engine/render/material.h"
 
 class Kw_ClearViewer : public engine::Component {
@@ -11,12 +19,24 @@ class Kw_ClearViewer : public engine::Component {
   static constexpr int kLayerMask = -257;
   static constexpr engine::Color kFaded{1, 1, 1, 0.1f};
   static constexpr engine::Color kOpaque{1, 1, 1, 1};
+  /// The layers the ray meets; the scene leaves out whatever must never stop it (the ground).
+  int layerMask = kLayerMask;
+  /// What must stay in sight; when empty, the ray runs straight ahead.
+  engine::Handle<engine::Transform> target;
+  /// The target's height: the lines run to its feet, its middle and its head.
+  float targetHeight = 1.8f;
 
  protected:
   void FixedUpdate() override;
 
  private:
+  void ClearAhead();
+  void ClearTowardTarget();
+
   // Own material instances of building renderers, so only that building changes.
   engine::MaterialRef OldMat;
   engine::MaterialRef CurrentMat;
+  // With a target: the buildings faded at the last step, and this step's (reused buffers).
+  std::vector<engine::MaterialRef> faded_, fading_;
+  std::vector<engine::RaycastHit> hits_;
 };

@@ -74,6 +74,7 @@ CityDef Sanitised(const CityDef& in) {
   fix(d.maxHeight, std::max(d.minHeight, defaults.maxHeight), !(d.maxHeight >= d.minHeight), "maximum height");
   fix(d.nodesPerSegment, defaults.nodesPerSegment, d.nodesPerSegment < 0 || d.nodesPerSegment > 32, "node count");
   fix(d.layer, defaults.layer, d.layer < 0 || d.layer > 31, "layer");
+  fix(d.groundLayer, defaults.groundLayer, d.groundLayer < 0 || d.groundLayer > 31, "ground layer");
   return d;
 }
 
@@ -103,7 +104,7 @@ CityInfo BuildCity(const CityDef& input) {
     facades[i] = std::make_shared<engine::Material>("Building " + std::to_string(i), kFacades[i]);
 
   engine::Object& ground = engine::CreateObject("Ground");
-  ground.SetLayer(def.layer);
+  ground.SetLayer(def.groundLayer);
   ground.AddComponent<engine::PlaneCollider>();
   auto& groundLook = ground.AddComponent<engine::MeshRenderer>();
   groundLook.mesh = engine::MeshKind::Ground;

@@ -23,8 +23,10 @@ struct CityDef {
   float maxHeight = 30.0f;
   /// Waypoint nodes per street segment between two crossings (the crossings have one each).
   int nodesPerSegment = 3;
-  /// Physics layer of the buildings and the ground.
+  /// Physics layer of the buildings.
   int layer = 0;
+  /// Physics layer of the ground.
+  int groundLayer = 0;
   /// Bake the navigation mesh when the city is built (off for tests that bake themselves).
   bool bakeNavMesh = true;
 };

@@ -93,6 +93,7 @@ Vector3 BuildStreets(const GameSceneDef& def) {
   // so it never ends up inside one; the see-through fades those that hide the player.
   city.maxHeight = 12.5f;
   city.minHeight = 5.0f;
+  city.groundLayer = layers::kGround;
   const CityInfo info = BuildCity(city);
   const Vector3 lo = info.boundsMin, hi = info.boundsMax;
   const Vector3 mid = (lo + hi) * 0.5f;
@@ -186,7 +187,12 @@ void BuildGameScene(const GameSceneDef& def) {
   lens.farClipPlane = 400;
   lens.backgroundColor = {0.45f, 0.76f, 1.00f, 1};  // a clear sky; far streets fade into it
   auto& camera = cameraRig.AddComponent<Kw_CamFollower>();
-  cameraRig.AddComponent<Kw_ClearViewer>();
+  auto& seeThrough = cameraRig.AddComponent<Kw_ClearViewer>();
+  // The ground is under every view: a ray that met it would never find the view free.
+  seeThrough.layerMask = Kw_ClearViewer::kLayerMask & ~(1 << layers::kGround);
+  // The player's own leader is what must never hide behind a building.
+  seeThrough.target = player.transform();
+  seeThrough.targetHeight = FigureSizes::kHeight;
   // Looks down at the leader along the follow offset (0, d, -1.5 d): about 34 degrees.
   cameraRig.transform().SetRotation(engine::Quaternion::Euler(34, 0, 0));
   // Before the match the camera shows the player's figure large, where the menu leaves room.

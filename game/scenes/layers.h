@@ -4,8 +4,11 @@
 
 namespace layers {
 
-/// Buildings and the ground.
+/// Buildings.
 inline constexpr int kDefault = 0;
+/// The ground, a plane that only ray casts meet: a layer of its own, which the see-through
+/// ray leaves out so that a free view restores the building faded last.
+inline constexpr int kGround = 2;
 /// The player's leader (its character controller).
 inline constexpr int kPlayer = 7;
 /// The computer leaders' scanner volumes; also left out of the see-through ray.

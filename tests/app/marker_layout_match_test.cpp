@@ -9,6 +9,7 @@
 #include "app/session.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -85,7 +86,10 @@ void PlayAndCheck(std::uint64_t seed, int width, int height, Tally& tally) {
     for (const Kw_Indicator* badge : engine::FindObjectsOfType<Kw_Indicator>()) {
       const Kw_LocationIndicator* marker = badge->locationIndicator.Get();
       if (!marker || !marker->isActiveAndEnabled()) continue;
-      const Vector3 aim = marker->aimPoint();
+      // Where this frame's camera shows the point over the leader's head.
+      const engine::Object* leader = marker->TargetToIndicate.Get();
+      ASSERT_NE(leader, nullptr);
+      const Vector3 aim = engine::Camera::main()->WorldToScreenPoint(leader->transform().position() + Vector3{0, 4, 0});
       Shown s{badge, Drawn(*badge), {}, 180};
       if (marker->isOnScreen) {
         s.own = {aim.x + marker->onScreenPositionOffset.x, aim.y + marker->onScreenPositionOffset.y};

@@ -340,6 +340,35 @@ TEST_F(PhysicsTest, RayReturnsTheFirstHitAndHonoursTheLayerMask) {
 
 // Rays at head height through a crowd, in every direction and from inside and outside it: the
 // nearest person is the one a plain test of every person finds.
+TEST_F(PhysicsTest, RayAllListsEveryColliderOnTheRayOnceNearestFirst) {
+  Object& ground = engine.CreateObject("Ground");
+  ground.AddComponent<PlaneCollider>();
+  Building("Far", {0, 0, 30}, {4, 12, 4});
+  Building("Near", {0, 0, 10}, {4, 12, 4});
+  Person("Person", {0, 0, 5}, 8, /*trigger=*/false);
+  Building("Aside", {10, 0, 10}, {4, 12, 4});
+  Step();
+  std::vector<RaycastHit> hits;
+  auto names = [&] {
+    std::string s;
+    for (const RaycastHit& h : hits) s += (s.empty() ? "" : " ") + h.collider->gameObject().name;
+    return s;
+  };
+  EXPECT_EQ(Physics::RaycastAll({0, 1, 0}, {0, 0, 1}, hits), 3);
+  EXPECT_EQ(names(), "Person Near Far");
+  EXPECT_NEAR(hits[1].distance, 8.0f, 1e-3f);
+  // Only as far as asked, only the layers asked, and the ground where the ray comes down.
+  EXPECT_EQ(Physics::RaycastAll({0, 1, 0}, {0, 0, 1}, hits, 20.0f, ~(1u << 8)), 1);
+  EXPECT_EQ(names(), "Near");
+  Physics::RaycastAll({0, 6, 0}, {0, -0.3f, 1}, hits);
+  EXPECT_EQ(names(), "Near Ground");
+  EXPECT_EQ(Physics::RaycastAll({0, 1, 0}, {0, 0, 0}, hits), 0);
+  // A single ray still finds the nearest afterwards.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Person");
+}
+
 TEST_F(PhysicsTest, RayThroughACrowdHitsTheNearestPerson) {
   TestSequence next(99);
   std::vector<Vector3> at;

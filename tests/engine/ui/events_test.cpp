@@ -53,6 +53,21 @@ TEST_F(UIEvents, ATapOnTheButtonClicksItAndNeverReachesThePadBehind) {
   EXPECT_EQ(Events(), "");
 }
 
+TEST_F(UIEvents, APressAndReleaseWithinOneFrameStillClick) {
+  // As a quick click arrives from a window: both events before the frame that reads them.
+  for (int finger : {0, 4}) {
+    engine::Input::TouchDown(finger, {360, 240});
+    engine::Input::TouchUp(finger, {360, 240});
+    Step(2);
+  }
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(Events(), "");
+  engine::Input::TouchDown(0, {100, 800});  // on the pad: its press and release both arrive
+  engine::Input::TouchUp(0, {100, 800});
+  Step(2);
+  EXPECT_EQ(Events(), "enter down up");
+}
+
 TEST_F(UIEvents, DraggingFromTheButtonDoesNotSteerThePad) {
   Down({360, 240});
   Move({360, 300});

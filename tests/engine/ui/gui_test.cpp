@@ -31,4 +31,13 @@ TEST_F(UIGui, AButtonClicksWhenPressedAndReleasedInside) {
   EXPECT_EQ(engine::GUI::commands()[1].text, "Show");
 }
 
+TEST_F(UIGui, APressAndReleaseWithinOneFrameClicks) {
+  Menu& menu = engine.CreateObject("Console").AddComponent<Menu>();
+  Step();
+  engine::Input::TouchDown(0, {100, 1280 - 140});
+  engine::Input::TouchUp(0, {100, 1280 - 140});
+  Step(2);
+  EXPECT_EQ(menu.clicks, 1);
+}
+
 }  // namespace

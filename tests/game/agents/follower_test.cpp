@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "engine/render/skinned_mesh_renderer.h"
@@ -149,4 +150,38 @@ TEST_F(Follower, TouchingInTheWorldConvertsThroughTheCollisionMatrix) {
   EXPECT_EQ(neutral.data, row(1)) << "a member brushing a neutral person takes it in";
   EXPECT_FALSE(far.isFollowingLeader);
   EXPECT_EQ(row(1)->GroupCount, 2);
+}
+
+TEST_F(Follower, APersonWalkingNeutralInItsOldGroupCostsThatGroupNothingWhenTakenIn) {
+  // After a match every member walks neutral but keeps its group; in the next match of the
+  // scene any taker takes such a person in as a neutral one, by the same join step.
+  struct Case {
+    const char* taker;
+    std::function<void(Kw_Follower&)> touch;
+    int takerRow;
+  };
+  StepSeconds(Kw_Leader::kGraceSeconds + 0.1f);  // past the computer leaders' first seconds
+  Kw_Follower& member = Spawn(30);
+  Join(member, 1);
+  const Case cases[] = {
+      {"a member", [&](Kw_Follower& m) { member.OnTriggerEnter(BodyOf(m.gameObject())); }, 1},
+      {"a computer leader",
+       [&](Kw_Follower& m) { row(1)->groupLeader->GetComponent<Kw_Leader>()->OnTriggerEnter(BodyOf(m.gameObject())); }, 1},
+      {"the player's leader", [&](Kw_Follower& m) { player().OnTriggerEnter(BodyOf(m.gameObject())); }, 0},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.taker);
+    Kw_Follower& m = Spawn(x);
+    x += 10;
+    Join(m, 2);
+    m.isFollowingLeader = false;  // the match ended: walking again, still in row 2
+    row(2)->GroupCount = 4;
+    const int takers = row(c.takerRow)->GroupCount;
+    c.touch(m);
+    EXPECT_EQ(m.data, row(c.takerRow));
+    EXPECT_TRUE(m.isFollowingLeader);
+    EXPECT_EQ(row(c.takerRow)->GroupCount, takers + 1);
+    EXPECT_EQ(row(2)->GroupCount, 4) << "only a following member's group loses it";
+  }
 }

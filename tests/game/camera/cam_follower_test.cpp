@@ -1,3 +1,6 @@
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "game/camera/kw_location_indicator.h"
 #include "support/match_scene.h"
 
 using engine::Vector3;
@@ -45,4 +48,60 @@ TEST_F(Camera, WithoutAPlayerItLogsAndStaysPut) {
   Step();
   EXPECT_EQ(log.Count("Player Not Found"), 1);
   EXPECT_EQ(cam().transform().position(), at);
+}
+
+/// A marker following a leader through the main camera, which follows the same leader.
+class CameraAndMarker : public TestWorld {
+ protected:
+  void Build(bool markerFirst) {
+    engine::Screen::SetResolution(720, 1280);
+    leader = &engine.CreateObject("Leader");
+    if (markerFirst) AddMarker();
+    engine::Object& eye = engine.CreateObject("Camera");
+    eye.tag = "MainCamera";
+    camera = &eye.AddComponent<engine::Camera>();
+    eye.transform().SetRotation(engine::Quaternion::Euler(34, 0, 0));
+    follower = &eye.AddComponent<Kw_CamFollower>();
+    follower->target = leader->transform();
+    follower->positionOffset = {0, 14, -21};
+    follower->canUpdate = true;
+    if (!markerFirst) AddMarker();
+  }
+  void AddMarker() {
+    engine::Object& badge = engine.CreateObject("Badge");
+    labels = &engine.CreateObject("Labels", &badge.transform()).transform();
+    marker = &badge.AddComponent<Kw_LocationIndicator>();
+    marker->UiStational = labels;
+    marker->TargetToIndicate = *leader;
+  }
+
+  engine::Object* leader = nullptr;
+  engine::Camera* camera = nullptr;
+  Kw_CamFollower* follower = nullptr;
+  engine::Transform* labels = nullptr;
+  Kw_LocationIndicator* marker = nullptr;
+};
+
+TEST_F(CameraAndMarker, AMarkerIsPlacedThroughTheCameraOfItsOwnFrame) {
+  // Whichever was created first: creation order decides the order within one moment.
+  for (bool markerFirst : {true, false}) {
+    SCOPED_TRACE(markerFirst ? "marker created first" : "camera created first");
+    Build(markerFirst);
+    Step();
+    for (int frame = 0; frame < 10; ++frame) {
+      leader->transform().SetPosition({3.0f * static_cast<float>(frame), 0, 2.0f * static_cast<float>(frame)});
+      const Vector3 before = camera->transform().position();
+      Step();
+      ASSERT_NE(camera->transform().position(), before) << "the camera moves every frame";
+      ASSERT_TRUE(marker->isOnScreen);
+      const Vector3 expected =
+          camera->WorldToScreenPoint(leader->transform().position() + Vector3{0, 4, 0}) + marker->onScreenPositionOffset;
+      EXPECT_NEAR(labels->position().x, expected.x, 0.01f) << "frame " << frame;
+      EXPECT_NEAR(labels->position().y, expected.y, 0.01f) << "frame " << frame;
+    }
+    engine.Destroy(camera->gameObject());
+    engine.Destroy(marker->gameObject());
+    engine.Destroy(*leader);
+    Step();
+  }
 }

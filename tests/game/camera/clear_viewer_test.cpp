@@ -2,6 +2,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/plane_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/camera/kw_clear_viewer.h"
 #include "support/test_world.h"
@@ -87,4 +88,43 @@ TEST_F(ClearView, APersonInFrontHidesTheBuildingFromTheRayButAScannerDoesNot) {
   Step();
   EXPECT_EQ(ColourOf(b), Kw_ClearViewer::kFaded) << "layer 8 is invisible to the ray";
   EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kOpaque);
+}
+
+TEST_F(ClearView, AGroundLeftOutOfTheMaskLetsAFreeViewRestoreTheBuilding) {
+  constexpr int kGroundLayer = 2;
+  engine::Object& ground = engine.CreateObject("Ground");
+  ground.SetLayer(kGroundLayer);
+  ground.AddComponent<engine::PlaneCollider>();
+  eye->GetComponent<Kw_ClearViewer>()->layerMask = Kw_ClearViewer::kLayerMask & ~(1 << kGroundLayer);
+  engine::MeshRenderer& a = Building("A", 0, 10);
+  Look(0);
+  Step();
+  ASSERT_EQ(ColourOf(a), Kw_ClearViewer::kFaded);
+  eye->transform().LookAt({-20, 0, 10});  // down at the open ground
+  Step();
+  EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kOpaque);
+}
+
+TEST_F(ClearView, WithATargetEveryBuildingBetweenTheCameraAndItFadesUntilTheViewIsFree) {
+  engine::Object& leader = engine.CreateObject("Leader");
+  leader.transform().SetPosition({0, 0, 30});
+  auto* viewer = eye->GetComponent<Kw_ClearViewer>();
+  viewer->target = leader.transform();
+  engine::MeshRenderer& near = Building("Near", 0, 10);
+  engine::MeshRenderer& far = Building("Far", 0, 20);
+  engine::MeshRenderer& behind = Building("Behind", 0, 40);
+  engine::MeshRenderer& aside = Building("Aside", 10, 10);
+  Blocker("Followers", 20, 5);  // a person in the way hides nothing from this view
+  Look(-20);  // where the camera looks does not matter
+  Step();
+  EXPECT_EQ(ColourOf(near), Kw_ClearViewer::kFaded);
+  EXPECT_EQ(ColourOf(far), Kw_ClearViewer::kFaded);
+  EXPECT_EQ(ColourOf(behind), facade->color) << "a building behind the target hides nothing";
+  EXPECT_EQ(ColourOf(aside), facade->color);
+
+  eye->transform().SetPosition({0, 40, 30});  // straight over the leader
+  Step();
+  EXPECT_EQ(ColourOf(near), Kw_ClearViewer::kOpaque);
+  EXPECT_EQ(ColourOf(far), Kw_ClearViewer::kOpaque);
+  EXPECT_EQ(ColourOf(behind), facade->color);
 }
