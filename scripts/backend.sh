@@ -23,14 +23,8 @@ export npm_config_cache="$root/build/backend/npm-cache" npm_config_update_notifi
 node_home="$root/build/backend/home"
 
 deps() {
-  local missing=()
-  [ -n "$pgbin" ] || missing+=(postgresql)
-  command -v npm >/dev/null || missing+=(nodejs npm)
-  if [ ${#missing[@]} -gt 0 ]; then
-    local sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    log "installing ${missing[*]}"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  if [ -z "$pgbin" ] || ! command -v npm >/dev/null; then
+    bash "$root/scripts/deps.sh" backend
     pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n1)"
   fi
   # The lock file pins every package; install again only when it changed.
