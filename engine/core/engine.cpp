@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -13,14 +14,9 @@ Engine* g_current = nullptr;
 
 Engine::Engine() : previous_(g_current) {
   g_current = this;
-  Time::time_ = 0;
-  Time::deltaTime_ = 0;
-  Time::unscaledDeltaTime_ = 0;
-  Time::realtime_ = 0;
-  Time::smoothDeltaTime_ = 0;
-  Time::timeScale_ = 1;
-  Time::frameCount_ = 0;
-  Time::targetFrameRate_ = -1;
+  // The one place where process-wide state starts over: the clock, the engine modules'
+  // settings and the game's statics, each registered beside its definition.
+  StaticReset::ResetAll();
 }
 
 Engine::~Engine() {

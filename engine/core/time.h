@@ -1,5 +1,8 @@
 // The frame clock as components read it. The engine writes it; everything else reads it.
+// Every new Engine starts it from zero (see static_reset.h).
 #pragma once
+
+#include "engine/core/static_reset.h"
 
 namespace engine {
 
@@ -25,15 +28,16 @@ class Time {
 
  private:
   friend class Engine;
-  static inline float time_ = 0;
-  static inline float deltaTime_ = 0;
-  static inline float unscaledDeltaTime_ = 0;
-  static inline double realtime_ = 0;
-  static inline float smoothDeltaTime_ = 0;
-  static inline float fixedDeltaTime_ = 0.02f;
-  static inline float timeScale_ = 1;
-  static inline int frameCount_ = 0;
-  static inline int targetFrameRate_ = -1;
+  static float time_;
+  static float deltaTime_;
+  static float unscaledDeltaTime_;
+  static double realtime_;
+  static float smoothDeltaTime_;
+  static float fixedDeltaTime_;
+  static float timeScale_;
+  static int frameCount_;
+  static int targetFrameRate_;
+  static StaticReset reset_;
 };
 
 }  // namespace engine

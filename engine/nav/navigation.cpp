@@ -269,11 +269,7 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Module
 
-Navigation::Navigation(const NavigationDef& def) : impl_(std::make_unique<Impl>(def)) {
-  // A new engine starts from the default budget, as it starts from a fresh clock: a setting
-  // left by an earlier engine in the process would make the same seed play differently.
-  NavMesh::pathfindingIterationsPerFrame = NavMesh::kDefaultPathfindingIterationsPerFrame;
-}
+Navigation::Navigation(const NavigationDef& def) : impl_(std::make_unique<Impl>(def)) {}
 
 Navigation::~Navigation() {
   for (AgentSlot& s : impl_->slots)

@@ -36,7 +36,7 @@ class Kw_Follower : public engine::Component {
   float lastSetTime2 = 0;
 
   /// People started since the match began; reset by the match manager, never decremented.
-  static inline int TotalFollowersCount = 0;
+  static int TotalFollowersCount;
   /// The navigation budget every person asks for, in search iterations per frame.
   static constexpr int kPathfindingIterationsPerFrame = 500;
 

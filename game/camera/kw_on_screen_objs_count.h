@@ -6,7 +6,7 @@
 class Kw_OnScreenObjsCount : public engine::Component {
  public:
   /// Reset to 0 at match start while some counted objects may be visible, so it can go negative.
-  static inline int ObjectCount = 0;
+  static int ObjectCount;
 
   void OnBecameVisible() override { ++ObjectCount; }
   void OnBecameInvisible() override { --ObjectCount; }

@@ -4,8 +4,18 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/static_reset.h"
 #include "engine/render/renderer.h"
 #include "game/match/kw_ace_helper.h"
+
+engine::Handle<Kw_AllNodes> Kw_AllNodes::Instance;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Kw_AllNodes::Instance = nullptr;
+}};
+}  // namespace
 
 void Kw_AllNodes::OnEnable() { Instance = this; }
 

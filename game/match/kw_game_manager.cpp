@@ -6,6 +6,7 @@
 #include "engine/anim/animation_instancing_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/static_reset.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
@@ -23,6 +24,19 @@
 #include "game/screens/mx_ui_manager.h"
 
 using engine::Log;
+
+engine::Handle<Kw_GameManager> Kw_GameManager::Instance;
+bool Kw_GameManager::isGameEnded = false;
+bool Kw_GameManager::isGameStarted = false;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Kw_GameManager::Instance = nullptr;
+  Kw_GameManager::isGameEnded = false;
+  Kw_GameManager::isGameStarted = false;
+}};
+}  // namespace
 
 void Kw_GameManager::Awake() {
   engine::Time::SetTargetFrameRate(30);

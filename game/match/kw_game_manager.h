@@ -30,13 +30,13 @@ class Kw_GameManager : public engine::Component {
   int globalFollowersLimit = 500;
   int startingPeopleCount = 100;
   int leaderCount = 10;
-  static inline engine::Handle<Kw_GameManager> Instance;
+  static engine::Handle<Kw_GameManager> Instance;
   engine::MaterialRef followerMaterial;
   engine::Handle<Kw_CamFollower> camScript;
   /// True from a stop until the next start. Statics outlive a scene reload.
-  static inline bool isGameEnded = false;
+  static bool isGameEnded;
   /// True while a match runs.
-  static inline bool isGameStarted = false;
+  static bool isGameStarted;
   engine::MaterialRef fillMaterial;
   /// Every person this manager spawned, in spawn order.
   std::vector<engine::Handle<engine::Object>> objList;

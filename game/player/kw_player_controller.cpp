@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "engine/physics/collider.h"
 #include "game/agents/kw_animation_controller.h"
 #include "game/agents/kw_follower.h"
@@ -10,6 +11,15 @@
 #include "game/match/kw_crown.h"
 #include "game/match/kw_game_manager.h"
 #include "game/player/kw_player_movement.h"
+
+std::string Kw_PlayerController::killedBy;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Kw_PlayerController::killedBy = {};
+}};
+}  // namespace
 
 void Kw_PlayerController::OnEnable() {
   if (movementScript) movementScript->SetEnabled(false);

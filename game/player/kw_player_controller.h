@@ -26,7 +26,7 @@ class Kw_PlayerController : public engine::Component {
   bool isMouseDown = false;
   int directional = -1;
   /// The LeaderName of the group whose member killed the player; empty from each scene load.
-  static inline std::string killedBy;
+  static std::string killedBy;
 
   /// Binds roster row 0 to this leader, hides its crown and applies the skin.
   void SetUp();
