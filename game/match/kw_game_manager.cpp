@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/time.h"
+#include "engine/core/wiring_check.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/render/animation_manager.h"
@@ -50,16 +51,10 @@ void Kw_GameManager::OnEnable() {
   isGameEnded = false;
   Instance = this;
   isGameStarted = false;
-  if (data.empty() || !data[0]) {
-    Log::Error("Kw_GameManager: the roster has no player row");
-    return;
-  }
+  ENGINE_CHECK_WIRING(!data.empty() && data[0], "Kw_GameManager: the roster has no player row");
   engine::Object* leader = data[0]->groupLeader.Get();
   playerInstance = leader ? leader->GetComponent<Kw_PlayerController>() : nullptr;
-  if (!playerInstance) {
-    Log::Error("Kw_GameManager: row 0's leader carries no Kw_PlayerController");
-    return;
-  }
+  ENGINE_CHECK_WIRING(playerInstance, "Kw_GameManager: row 0's leader carries no Kw_PlayerController");
   playerInstance->SetUp();
   if (camScript) camScript->SetEnabled(true);
 }
@@ -82,21 +77,16 @@ void Kw_GameManager::StartGame() {
   matchEnd = MatchEnd::None;
 
   const int rows = std::min<int>(leaderCount, static_cast<int>(data.size()));
-  if (rows < leaderCount) {
-    Log::Error("Kw_GameManager: the roster has " + std::to_string(data.size()) + " rows, " +
-               std::to_string(leaderCount) + " needed");
-    return;
-  }
+  ENGINE_CHECK_WIRING(rows >= leaderCount, "Kw_GameManager: the roster has " + std::to_string(data.size()) +
+                                               " rows, " + std::to_string(leaderCount) + " needed");
   if (leaderCount > 1) {
     for (int i = 1; i < leaderCount; ++i)
       if (data[i]->leaderMaterial == data[0]->leaderMaterial) data[i]->leaderMaterial = fillMaterial;
 
     for (int i = 1; i < leaderCount; ++i) {
       engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
-      if (!node || !LeaderPrefab) {
-        Log::Error("Kw_GameManager: no waypoint node or no leader template to place leaders");
-        return;
-      }
+      ENGINE_CHECK_WIRING(node && LeaderPrefab,
+                          "Kw_GameManager: no waypoint node or no leader template to place leaders");
       engine::Object& leader =
           engine::Instantiate(LeaderPrefab, node->position(), node->rotation());
       data[i]->groupLeader = leader;
@@ -113,11 +103,9 @@ void Kw_GameManager::StartGame() {
   }
 
   const std::vector<Kw_Indicator*> badges = engine::FindObjectsOfType<Kw_Indicator>();
-  if (static_cast<int>(badges.size()) < leaderCount) {
-    Log::Error("Kw_GameManager: " + std::to_string(badges.size()) + " badges in the scene, " +
-               std::to_string(leaderCount) + " needed");
-    return;
-  }
+  ENGINE_CHECK_WIRING(static_cast<int>(badges.size()) >= leaderCount,
+                      "Kw_GameManager: " + std::to_string(badges.size()) + " badges in the scene, " +
+                          std::to_string(leaderCount) + " needed");
   data[0]->indicatorInstance = badges[0];
   for (int i = 1; i < leaderCount; ++i) {
     data[i]->indicatorInstance = badges[static_cast<std::size_t>(i)];
@@ -126,10 +114,7 @@ void Kw_GameManager::StartGame() {
 
   for (int i = 0; i < startingPeopleCount; ++i) CreateFollowers();
 
-  if (!playerInstance) {
-    Log::Error("Kw_GameManager: no player to start");
-    return;
-  }
+  ENGINE_CHECK_WIRING(playerInstance, "Kw_GameManager: no player to start");
   playerInstance->startPlayer();
 
   // Two schedules side by side: two people are requested every half second.

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
+#include "engine/core/wiring_check.h"
 #include "engine/physics/collider.h"
 #include "game/agents/kw_animation_controller.h"
 #include "game/agents/kw_follower.h"
@@ -32,7 +33,7 @@ void Kw_PlayerController::Start() {
 
 void Kw_PlayerController::SetUp() {
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
-  if (!manager || manager->data.empty()) return;
+  ENGINE_CHECK_WIRING(manager && !manager->data.empty(), "Kw_PlayerController: no match manager with a roster to join");
   data = manager->data[0];
   data->groupLeader = gameObject();
   BindCrown(gameObject(), *data);

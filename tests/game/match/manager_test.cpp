@@ -4,6 +4,7 @@
 #include "engine/anim/animation_instancing_manager.h"
 #include "engine/core/time.h"
 #include "support/match_scene.h"
+#include "support/wiring_faults.h"
 
 using engine::KeyCode;
 
@@ -157,10 +158,12 @@ TEST_F(Manager, AKeyStartAfterTheEndLeavesTheEndedMatchAsItIs) {
 TEST_F(Manager, MissingSceneDataStopsTheStartWithALogLine) {
   Build({.leaderCount = 4, .badges = 2});
   engine::ScopedLogCapture log;
+  ExpectWiringFaults faults;
   manager().StartGame();
   EXPECT_FALSE(Kw_GameManager::isGameStarted);
   EXPECT_EQ(PeopleCount(), 0);
   EXPECT_EQ(log.lines().size(), 2u);  // the start line and the reason
+  EXPECT_EQ(faults.messages(), std::vector<std::string>{"Kw_GameManager: 2 badges in the scene, 4 needed"});
 }
 
 TEST_F(Manager, Follows2AddsOnePersonUncappedAtTheTemplatesPose) {
