@@ -17,6 +17,9 @@ class Kw_ParticleController;
 
 class Kw_Follower : public engine::Component {
  public:
+  /// A person who joins a group takes the group's material this long after the burst.
+  static constexpr float kMaterialChangeSeconds = 0.7f;
+
   engine::Handle<engine::NavMeshAgent> thisAgent;
   /// A waypoint node while neutral; the group leader's transform while following.
   engine::Handle<engine::Transform> target;

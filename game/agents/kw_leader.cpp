@@ -33,7 +33,7 @@ void Kw_Leader::Start() {
   ChangeMaterial();
   currentState = LeaderStates::getFollowers;
   if (scanTrigger) scanTrigger->data = data;
-  if (KwAnimationController) KwAnimationController->currentAnimState = 2;
+  if (KwAnimationController) KwAnimationController->currentAnimState = Kw_AnimationController::kRunning;
   killCount = 0;
   TimeStarted = engine::Time::time();
   if (!data) return;
@@ -49,7 +49,7 @@ void Kw_Leader::SetSpeed(float speed, float accel) {
 void Kw_Leader::FixedUpdate() {
   if (Kw_GameManager::isGameEnded) {
     SetSpeed(0, 0);
-    if (KwAnimationController) KwAnimationController->currentAnimState = 0;
+    if (KwAnimationController) KwAnimationController->currentAnimState = Kw_AnimationController::kIdle;
     return;
   }
   const GroupRef player = PlayerRow();

@@ -40,7 +40,7 @@ engine::StaticReset staticsReset{[] {
 }  // namespace
 
 void Kw_GameManager::Awake() {
-  engine::Time::SetTargetFrameRate(30);
+  engine::Time::SetTargetFrameRate(kTargetFrameRate);
   objList.clear();
   engine::AnimationInstancingManager::UseInstancing(true);
   StartCoroutine(engine::AnimationManager::Instance().LoadAnimationAssetBundle(
@@ -118,8 +118,8 @@ void Kw_GameManager::StartGame() {
   playerInstance->startPlayer();
 
   // Two schedules side by side: two people are requested every half second.
-  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, 2.0f, 0.5f);
-  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, 2.0f, 0.5f);
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, kFirstSpawnSeconds, kSpawnIntervalSeconds);
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, kFirstSpawnSeconds, kSpawnIntervalSeconds);
 
   if (camScript) camScript->canUpdate = true;
   isGameStarted = true;
@@ -185,7 +185,7 @@ Kw_GameManager::GroupList Kw_GameManager::getFinalRakings() const { return Ranke
 
 void Kw_GameManager::StandingsTick() {
   const float now = engine::Time::time();
-  if (!(now - lastTimeCheckAllDead > 0.5f)) return;
+  if (!(now - lastTimeCheckAllDead > kStandingsTickSeconds)) return;
   if (isGameEnded || !isGameStarted) return;
   onScreenTopLeaderList.clear();
   lastTimeCheckAllDead = now;

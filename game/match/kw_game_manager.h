@@ -22,6 +22,15 @@ class Kw_GameManager : public engine::Component {
  public:
   using GroupList = std::vector<GroupRef>;
 
+  /// The frame rate the match asks the engine for: 30 frames per second.
+  static constexpr int kTargetFrameRate = 30;
+  /// People spawning while a match runs: first after 2 s, then every 0.5 s, on each of the
+  /// two schedules.
+  static constexpr float kFirstSpawnSeconds = 2.0f;
+  static constexpr float kSpawnIntervalSeconds = 0.5f;
+  /// The live standings are ranked again when this long has passed since the last ranking.
+  static constexpr float kStandingsTickSeconds = 0.5f;
+
   engine::Template FollowerPrefab;
   engine::Template LeaderPrefab;
   /// The roster: row 0 is the player's group, rows 1 .. leaderCount - 1 the computer groups.

@@ -48,13 +48,13 @@ void Kw_PlayerController::startPlayer() {
   if (!data) return;
   if (data->indicatorInstance) data->indicatorInstance->setUpIndicator(data);
   if (movementScript) movementScript->SetEnabled(true);
-  if (thisAnim) thisAnim->currentAnimState = 2;
+  if (thisAnim) thisAnim->currentAnimState = Kw_AnimationController::kRunning;
   data->isLeaderOnScreen = true;
 }
 
 void Kw_PlayerController::stopPlayer() {
   if (movementScript) movementScript->SetEnabled(false);
-  if (thisAnim) thisAnim->currentAnimState = 0;
+  if (thisAnim) thisAnim->currentAnimState = Kw_AnimationController::kIdle;
   // The rating prompt and the match-end ads belong to the monetisation layer, which this
   // build does not have yet: with no ad manager in the scene both steps are skipped.
 }
