@@ -4,7 +4,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/core/static_reset.h"
 #include "engine/core/time.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -17,15 +16,6 @@
 #include "game/match/kw_ace_helper.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
-
-int Kw_Follower::TotalFollowersCount = 0;
-
-namespace {
-// Back to the defaults with each new engine (a session, a test).
-engine::StaticReset staticsReset{[] {
-  Kw_Follower::TotalFollowersCount = 0;
-}};
-}  // namespace
 
 void RefreshBadge(const Kw_GroupData& group) {
   if (group.indicatorInstance) group.indicatorInstance->UpdateText();

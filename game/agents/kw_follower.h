@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "game/match/kw_group_data.h"
+#include "game/match/match_counters.h"
 
 namespace engine {
 class NavMeshAgent;
@@ -39,7 +40,7 @@ class Kw_Follower : public engine::Component {
   float lastSetTime2 = 0;
 
   /// People started since the match began; reset by the match manager, never decremented.
-  static int TotalFollowersCount;
+  static inline int& TotalFollowersCount = MatchCounters::startedPeople;
   /// The navigation budget every person asks for, in search iterations per frame.
   static constexpr int kPathfindingIterationsPerFrame = 500;
 

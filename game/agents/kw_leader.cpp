@@ -13,7 +13,6 @@
 #include "game/camera/kw_indicator.h"
 #include "game/match/kw_crown.h"
 #include "game/match/kw_game_manager.h"
-#include "game/player/kw_player_controller.h"
 
 using engine::Vector3;
 
@@ -89,8 +88,8 @@ void Kw_Leader::OnTriggerEnter(engine::Collider& other) {
 
   if (o.tag.find("Player") != std::string::npos) {
     if (data->GroupCount <= 0 && player && player->GroupCount >= 1) {
-      Kw_PlayerController* pc = o.GetComponent<Kw_PlayerController>();
-      if (pc && pc->data) Die(*pc->data);
+      MatchPlayer* pc = o.GetComponent<MatchPlayer>();
+      if (pc && pc->row()) Die(*pc->row());
     }
     return;
   }

@@ -12,17 +12,9 @@
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/render/animation_manager.h"
-#include "game/agents/kw_follower.h"
-#include "game/agents/kw_leader.h"
-#include "game/camera/kw_cam_follower.h"
-#include "game/camera/kw_indicator.h"
-#include "game/camera/kw_on_screen_objs_count.h"
 #include "game/match/best_score.h"
 #include "game/match/kw_all_nodes.h"
-#include "game/player/kw_player_controller.h"
-#include "game/screens/mx_killed_by.h"
-#include "game/screens/mx_time_out.h"
-#include "game/screens/mx_ui_manager.h"
+#include "game/match/match_counters.h"
 
 using engine::Log;
 
@@ -53,7 +45,7 @@ void Kw_GameManager::OnEnable() {
   isGameStarted = false;
   ENGINE_CHECK_WIRING(!data.empty() && data[0], "Kw_GameManager: the roster has no player row");
   engine::Object* leader = data[0]->groupLeader.Get();
-  playerInstance = leader ? leader->GetComponent<Kw_PlayerController>() : nullptr;
+  playerInstance = leader ? leader->GetComponent<MatchPlayer>() : nullptr;
   ENGINE_CHECK_WIRING(playerInstance, "Kw_GameManager: row 0's leader carries no Kw_PlayerController");
   playerInstance->SetUp();
   if (camScript) camScript->SetEnabled(true);
@@ -71,8 +63,8 @@ void Kw_GameManager::FixedUpdate() { StandingsTick(); }
 
 void Kw_GameManager::StartGame() {
   Log::Info("Start Game Called ");
-  Kw_OnScreenObjsCount::ObjectCount = 0;
-  Kw_Follower::TotalFollowersCount = 0;
+  MatchCounters::onScreenObjects = 0;
+  MatchCounters::startedPeople = 0;
   isGameEnded = false;
   matchEnd = MatchEnd::None;
 
@@ -90,7 +82,7 @@ void Kw_GameManager::StartGame() {
       engine::Object& leader =
           engine::Instantiate(LeaderPrefab, node->position(), node->rotation());
       data[i]->groupLeader = leader;
-      if (auto* ai = leader.GetComponent<Kw_Leader>()) ai->data = data[i];
+      if (auto* ai = leader.GetComponent<MatchLeader>()) ai->LeadRow(data[i]);
       leader.name = "Leader " + std::to_string(data[i]->groupId);
     }
 
@@ -102,13 +94,13 @@ void Kw_GameManager::StartGame() {
     }
   }
 
-  const std::vector<Kw_Indicator*> badges = engine::FindObjectsOfType<Kw_Indicator>();
+  const std::vector<GroupBadge*> badges = engine::FindObjectsOfType<GroupBadge>();
   ENGINE_CHECK_WIRING(static_cast<int>(badges.size()) >= leaderCount,
                       "Kw_GameManager: " + std::to_string(badges.size()) + " badges in the scene, " +
                           std::to_string(leaderCount) + " needed");
-  data[0]->indicatorInstance = badges[0];
+  badges[0]->AssignTo(data[0]);
   for (int i = 1; i < leaderCount; ++i) {
-    data[i]->indicatorInstance = badges[static_cast<std::size_t>(i)];
+    badges[static_cast<std::size_t>(i)]->AssignTo(data[i]);
     badges[static_cast<std::size_t>(i)]->setUpIndicator(data[i]);
   }
 
@@ -121,13 +113,13 @@ void Kw_GameManager::StartGame() {
   InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, kFirstSpawnSeconds, kSpawnIntervalSeconds);
   InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, kFirstSpawnSeconds, kSpawnIntervalSeconds);
 
-  if (camScript) camScript->canUpdate = true;
+  if (camScript) camScript->StartFollowing();
   isGameStarted = true;
 }
 
 void Kw_GameManager::CreateFollowers() {
   // Greater-than: at exactly the limit one more is still spawned.
-  if (Kw_Follower::TotalFollowersCount > globalFollowersLimit) return;
+  if (MatchCounters::startedPeople > globalFollowersLimit) return;
   engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
   if (!node || !FollowerPrefab) return;
   engine::Object& person =
@@ -154,16 +146,14 @@ void Kw_GameManager::StopGameByTimeOut() {
   StopPlayer();
   matchEnd = MatchEnd::TimeOut;
   Log::Info("StopGameByTimeOut");
-  if (auto* ui = engine::FindObjectOfType<Mx_UIManager>()) ui->TimeOut();
-  if (auto* panel = engine::FindObjectOfType<Mx_TimeOut>()) panel->TimeOutPanelActivate();
+  if (auto* screens = engine::FindObjectOfType<MatchScreens>()) screens->ShowTimeOut();
 }
 
 void Kw_GameManager::StopGameByPlayerDead() {
   StopPlayer();
   matchEnd = MatchEnd::PlayerDead;
   Log::Info("StopGameByPlayerDead");
-  if (auto* ui = engine::FindObjectOfType<Mx_UIManager>()) ui->KilledBy();
-  if (auto* panel = engine::FindObjectOfType<Mx_KilledBy>()) panel->KilledByMethod();
+  if (auto* screens = engine::FindObjectOfType<MatchScreens>()) screens->ShowKilledBy();
 }
 
 void Kw_GameManager::stopGameByLead() {

@@ -11,9 +11,7 @@
 #include "engine/core/handle.h"
 #include "engine/render/material.h"
 #include "game/match/kw_group_data.h"
-
-class Kw_PlayerController;
-class Kw_CamFollower;
+#include "game/match/match_roles.h"
 
 /// How the last match ended; for the result print of headless runs and for tests.
 enum class MatchEnd { None, TimeOut, PlayerDead, LastGroupStanding };
@@ -35,13 +33,13 @@ class Kw_GameManager : public engine::Component {
   engine::Template LeaderPrefab;
   /// The roster: row 0 is the player's group, rows 1 .. leaderCount - 1 the computer groups.
   std::vector<GroupRef> data;
-  engine::Handle<Kw_PlayerController> playerInstance;
+  engine::Handle<MatchPlayer> playerInstance;
   int globalFollowersLimit = 500;
   int startingPeopleCount = 100;
   int leaderCount = 10;
   static engine::Handle<Kw_GameManager> Instance;
   engine::MaterialRef followerMaterial;
-  engine::Handle<Kw_CamFollower> camScript;
+  engine::Handle<MatchCamera> camScript;
   /// True from a stop until the next start. Statics outlive a scene reload.
   static bool isGameEnded;
   /// True while a match runs.
