@@ -10,33 +10,37 @@ class Time {
  public:
   /// Seconds of scaled time since the current scene loaded. Inside a fixed step this is the
   /// time of that step.
-  static float time() { return time_; }
+  static float time() { return clock_.time; }
   /// Scaled duration of this frame; inside a fixed step, the fixed step.
-  static float deltaTime() { return deltaTime_; }
-  static float unscaledDeltaTime() { return unscaledDeltaTime_; }
+  static float deltaTime() { return clock_.deltaTime; }
+  static float unscaledDeltaTime() { return clock_.unscaledDeltaTime; }
   /// Unscaled seconds since the process started the engine.
-  static double realtimeSinceStartup() { return realtime_; }
+  static double realtimeSinceStartup() { return clock_.realtime; }
   /// A running average of deltaTime, for display.
-  static float smoothDeltaTime() { return smoothDeltaTime_; }
-  static float fixedDeltaTime() { return fixedDeltaTime_; }
-  static float timeScale() { return timeScale_; }
-  static void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
-  static int frameCount() { return frameCount_; }
+  static float smoothDeltaTime() { return clock_.smoothDeltaTime; }
+  static float fixedDeltaTime() { return clock_.fixedDeltaTime; }
+  static float timeScale() { return clock_.timeScale; }
+  static void SetTimeScale(float scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
+  static int frameCount() { return clock_.frameCount; }
   /// Frames per second the game asks for; -1 means as fast as possible.
-  static int targetFrameRate() { return targetFrameRate_; }
-  static void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  static int targetFrameRate() { return clock_.targetFrameRate; }
+  static void SetTargetFrameRate(int fps) { clock_.targetFrameRate = fps; }
 
  private:
   friend class Engine;
-  static float time_;
-  static float deltaTime_;
-  static float unscaledDeltaTime_;
-  static double realtime_;
-  static float smoothDeltaTime_;
-  static float fixedDeltaTime_;
-  static float timeScale_;
-  static int frameCount_;
-  static int targetFrameRate_;
+  // The whole clock in one record, so that a new engine starts it over in one assignment.
+  struct Clock {
+    float time = 0;
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    double realtime = 0;
+    float smoothDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float timeScale = 1;
+    int frameCount = 0;
+    int targetFrameRate = -1;
+  };
+  static Clock clock_;
   static StaticReset reset_;
 };
 
