@@ -86,9 +86,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);
   if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed), AutopilotPlan());
-  // Statics outlive scenes but not sessions.
-  ResetGameStatics();
-  engine::Input::Reset();
+  // Statics outlive scenes but not sessions: the engine built above started them afresh.
   if (options_.scene.empty() ? !engine_->LoadScene(0) : !engine_->LoadScene(options_.scene))
     throw std::runtime_error("cannot load scene '" + options_.scene + "'");
 }

@@ -9,6 +9,10 @@ void Kw_Indicator::Start() {
   transform().SetPosition({0, 0, 8000});
 }
 
+void Kw_Indicator::AssignTo(const GroupRef& group) {
+  if (group) group->indicatorInstance = this;
+}
+
 void Kw_Indicator::setUpIndicator(const GroupRef& group) {
   data_ = group;
   if (!data_) return;

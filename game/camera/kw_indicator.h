@@ -11,8 +11,9 @@
 #include "engine/ui/text.h"
 #include "game/camera/kw_location_indicator.h"
 #include "game/match/kw_group_data.h"
+#include "game/match/match_roles.h"
 
-class Kw_Indicator : public engine::Component {
+class Kw_Indicator : public GroupBadge {
  public:
   engine::Handle<engine::Text> onScreenText;
   engine::Handle<engine::Text> onScreenName;
@@ -24,8 +25,10 @@ class Kw_Indicator : public engine::Component {
   /// at the match start, so it need not be the group colour.
   engine::Handle<engine::Image> lookSwatch;
 
+  /// Becomes the group's badge (its indicatorInstance); the set-up binds it later.
+  void AssignTo(const GroupRef& group) override;
   /// Binds the badge to a group: its marker follows the group's leader, in the group's colour.
-  void setUpIndicator(const GroupRef& group);
+  void setUpIndicator(const GroupRef& group) override;
   /// Writes the count and the name; called after every change of the group's count.
   void UpdateText();
   /// Tints the images and the name; the count keeps its own colour.

@@ -18,13 +18,9 @@
 #include "game/agents/kw_move_to_target_system.h"
 #include "game/camera/kw_cam_follower.h"
 #include "game/camera/kw_clear_viewer.h"
-#include "game/agents/kw_follower.h"
-#include "game/camera/kw_on_screen_objs_count.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
-#include "game/player/kw_player_controller.h"
-#include "game/player/kw_steering_wheel.h"
 #include "game/player/kw_touch_rotate_single.h"
 #include "game/scenes/city.h"
 #include "game/scenes/hud.h"
@@ -222,17 +218,6 @@ std::vector<Color> RosterColours(int rows) {
   std::vector<Color> out;
   for (int i = 0; i < rows; ++i) out.push_back(kRoster[static_cast<std::size_t>(i) % kRoster.size()].color);
   return out;
-}
-
-void ResetGameStatics() {
-  Kw_GameManager::isGameStarted = false;
-  Kw_GameManager::isGameEnded = false;
-  Kw_GameManager::Instance = nullptr;
-  Kw_TouchRotateSingle::eulerRotation = {};
-  Kw_SteeringWheel::rotationAxis = {};
-  Kw_OnScreenObjsCount::ObjectCount = 0;
-  Kw_Follower::TotalFollowersCount = 0;
-  Kw_PlayerController::killedBy.clear();
 }
 
 void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def) {

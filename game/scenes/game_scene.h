@@ -29,9 +29,6 @@ std::vector<engine::Color> RosterColours(int rows);
 
 /// Builds the game scene into the current engine.
 void BuildGameScene(const GameSceneDef& def = {});
-/// Puts the game's process-wide values (match flags, heading, counters) back to what a new
-/// process starts with. Scene loads keep them, as the game expects; a new session does not.
-void ResetGameStatics();
 /// Registers every scene of the game with the engine, in build order; the game scene is built
 /// from `def`.
 void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def = {});

@@ -4,7 +4,17 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "game/match/kw_game_manager.h"
+
+engine::Handle<Mx_TimeOut> Mx_TimeOut::instance;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Mx_TimeOut::instance = nullptr;
+}};
+}  // namespace
 
 void Mx_TimeOut::TimeOutPanelActivate() {
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();

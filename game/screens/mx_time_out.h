@@ -10,7 +10,7 @@
 
 class Mx_TimeOut : public engine::Component {
  public:
-  static inline engine::Handle<Mx_TimeOut> instance;
+  static engine::Handle<Mx_TimeOut> instance;
   engine::Handle<engine::Text> name1, name2, name3;
   engine::Handle<engine::Text> rank1, rank2, rank3;
   engine::Handle<engine::Text> kill1, kill2, kill3;

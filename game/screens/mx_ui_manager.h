@@ -6,8 +6,9 @@
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
+#include "game/match/match_roles.h"
 
-class Mx_UIManager : public engine::Component {
+class Mx_UIManager : public MatchScreens {
  public:
   engine::Handle<engine::Object> menuPanel;
   engine::Handle<engine::Object> ingamePanel;
@@ -18,6 +19,10 @@ class Mx_UIManager : public engine::Component {
 
   void TimeOut() { Show(false, false, true, false); }
   void KilledBy() { Show(false, false, false, true); }
+  /// Switches to the time-out panel, then fills it with the final ranking.
+  void ShowTimeOut() override;
+  /// Switches to the killed-by panel, then names who caught the player.
+  void ShowKilledBy() override;
 
  private:
   void Show(bool menu, bool ingame, bool timeOut, bool killedBy);
