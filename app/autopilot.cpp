@@ -1,5 +1,6 @@
 #include "app/autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -11,6 +12,8 @@
 #include "game/screens/mx_menu.h"
 #include "engine/ui/button.h"
 #include "game/match/kw_game_manager.h"
+#include "game/monetisation/stars_conroller.h"
+#include "game/scenes/ad_panel.h"
 #include "game/scenes/layers.h"
 
 using engine::Input;
@@ -62,6 +65,10 @@ void Autopilot::BeforeFrame(double sceneTime) {
   if (!Kw_GameManager::isGameStarted) {
     if (fingerDown_) Input::TouchUp(kFinger, fingerAt_);
     fingerDown_ = dragging_ = false;
+    if (Kw_GameManager::isGameEnded && HandleEndPanels()) {
+      endedAt_ = -1;  // the results are read once the panels over them are gone
+      return;
+    }
     if (Kw_GameManager::isGameEnded && playAgainLeft_ > 0) {
       if (endedAt_ < 0) endedAt_ = sceneTime;
       if (sceneTime < endedAt_ + def_.readResultsFor) return;
@@ -100,6 +107,40 @@ void Autopilot::BeforeFrame(double sceneTime) {
   }
   fingerAt_ = dragOrigin_ + dir * def_.reachPixels;
   Input::TouchMove(kFinger, fingerAt_);
+}
+
+bool Autopilot::HandleEndPanels() {
+  if (AdPanel* ad = engine::FindObjectOfType<AdPanel>(); ad && ad->showing()) {
+    engine::Button* close = ad->closeButton.Get();
+    const bool there = ad->closable() && close && close->isActiveAndEnabled();
+    // A player sees the button appear before tapping it (and it has its place on screen by then).
+    if (there && closeSeen_) Tap(*close);
+    closeSeen_ = there && !closeSeen_;
+    return true;
+  }
+  closeSeen_ = false;
+  StarsConroller* rating = engine::FindObjectOfType<StarsConroller>();
+  if (!rating || rating->stars.empty()) {
+    ratingStep_ = 0;
+    return false;
+  }
+  // A finger goes down on the first star, slides to the chosen one, lifts, then taps submit.
+  const int chosen = std::clamp(def_.rating, 1, static_cast<int>(rating->stars.size())) - 1;
+  auto at = [&](int i) {
+    const engine::Image* star = rating->stars[static_cast<std::size_t>(i)].Get();
+    const Vector3 p = star ? star->transform().position() : Vector3{};
+    return Vector2{p.x, p.y};
+  };
+  switch (ratingStep_++) {
+    case 0: Input::TouchDown(kFinger, at(0)); break;
+    case 1: Input::TouchMove(kFinger, at(chosen)); break;
+    case 2: Input::TouchUp(kFinger, at(chosen)); break;
+    default:
+      if (auto* submit = rating->GetComponentInChildren<engine::Button>()) Tap(*submit);
+      ratingStep_ = 0;
+      break;
+  }
+  return true;
 }
 
 void Autopilot::Tap(const engine::Component& button) {

@@ -25,6 +25,10 @@ class Kw_PlayerController : public engine::Component {
   engine::Handle<Kw_PlayerMovement> movementScript;
   bool isMouseDown = false;
   int directional = -1;
+  /// The rating panel that the end of a match may offer.
+  engine::Handle<engine::Object> starWin;
+  /// How many times this leader's stops have offered the rating panel.
+  int ratingOffers = 0;
   /// The LeaderName of the group whose member killed the player; empty from each scene load.
   static inline std::string killedBy;
 
@@ -32,7 +36,7 @@ class Kw_PlayerController : public engine::Component {
   void SetUp();
   /// Shows the player's badge, starts moving and running, and marks the player on screen.
   void startPlayer();
-  /// Stops moving and idles.
+  /// Stops moving and idles, then may offer the rating panel and asks for the match-end ads.
   void stopPlayer();
   void ChangeMaterial(const engine::MaterialRef& material);
   void IsOnScreen(bool val);
@@ -43,4 +47,8 @@ class Kw_PlayerController : public engine::Component {
   void OnEnable() override;
   void Start() override;
 
+ private:
+  /// Offers the rating panel with one chance in the ad manager's randomNumber, unless the
+  /// player has already rated high.
+  void ShowStarWin();
 };

@@ -1,0 +1,95 @@
+// The one component through which the game uses advertising: it keeps an interstitial and the
+// process-wide rewarded video loading, shows both when a match ends while the configuration
+// record allows ads, can place a banner, and jumps to the game's store page. The record's
+// values (the ad switch, the rating odds, the store's package) come in through ApplyRecord,
+// from whatever answers fetchRecord.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/services/ads/ad.h"
+
+class Mx_ADManager : public engine::Component {
+ public:
+  /// The configuration record's switches that this class reads, as received last. Until a
+  /// record arrives every flag is false.
+  struct Record {
+    bool isShowAd = false;
+  };
+  /// Starts a fetch of the configuration record for `manager`; the answer comes later, through
+  /// `manager->ApplyRecord` or `manager->RecordFailed` (the handle may be empty by then).
+  using RecordFetch = std::function<void(engine::Handle<Mx_ADManager> manager)>;
+
+  engine::Handle<engine::BannerView> bannerView;
+  engine::Handle<engine::InterstitialAd> interstitial;
+  engine::Handle<engine::RewardBasedVideoAd> rewardBasedVideo;
+  /// The manager created last.
+  static inline engine::Handle<Mx_ADManager> _instance;
+  /// Package the store jump opens; the scene's value, then the record's on each fetch.
+  std::string packageName;
+  /// Odds of the rating prompt: one chance in randomNumber.
+  int randomNumber = 0;
+  /// True once the update dialog has been decided in this process.
+  static inline bool isf = false;
+  /// Failed interstitial loads since this manager was created.
+  int ti = 0;
+  static constexpr const char* TABLE_NAME = "GameBackground";
+  /// How the record is fetched (the backend client of the scene).
+  RecordFetch fetchRecord;
+  Record mg;
+
+  /// What this manager has shown, for the match's report.
+  int interstitialsShown = 0;
+  int videosShown = 0;
+  int recordFetches = 0;
+
+  void Init();
+  void RequestInsert();
+  void RequestBanner();
+  void DestroyBanner();
+  void ShowInterstitial();
+  void ShowRewardBasedVideo();
+
+  /// Asks for the configuration record; returns at once.
+  void GetRecoard();
+  /// The answer to GetRecoard: the record's ad switch, its "feedbackProbability" and its
+  /// package id replace what this manager holds.
+  void ApplyRecord(bool isShowAd, int feedbackProbability, const std::string& gpId);
+  /// A failed fetch: logged; everything stays as it was.
+  void RecordFailed(const std::string& message);
+
+  /// Opens the store page of packageName: the store app where there is one, else its web page.
+  void RotateGooglePlay();
+  /// Opens `appPkg` in the store app `marketPkg`; false where no store app answers.
+  bool RateToOther(const std::string& appPkg, const std::string& marketPkg);
+  /// Opens the store's web page for `appPkg` in the browser.
+  bool JumEx(const std::string& appPkg);
+
+  void HandleInterstitialLoaded(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleInterstitialFailedToLoad(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleInterstitialOpened(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleInterstitialClosed(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleInterstitialLeftApplication(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleRewardBasedVideoLoaded(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleRewardBasedVideoFailedToLoad(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleRewardBasedVideoOpened(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleRewardBasedVideoStarted(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleRewardBasedVideoRewarded(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleRewardBasedVideoClosed(const engine::Ad& sender, const engine::AdEventArgs& args);
+  void HandleRewardBasedVideoLeftApplication(const engine::Ad& sender, const engine::AdEventArgs& args);
+
+  /// Puts the process-wide values back to a new process's.
+  static void ResetStatics();
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  static engine::AdRequest Request() { return {}; }
+  void RequestRevardAD();
+};
