@@ -139,9 +139,9 @@ AdPanel& BuildAdPanel(int sortingOrder) {
   presenter.progressTrack = track;
   presenter.progressFill = Plate("Fill", track, {{0, 0.5f}, {}, {0, 16}, {0, 0.5f}}, look::kPlay, 8);
 
-  presenter.countdownText = Label("Countdown", block, {kBottom, {0, 28}, {320, 56}, {0.5f, 0}}, "",
+  presenter.countdownText = Label("Countdown", block, {kBottom, {0, 56}, {320, 56}}, "",
                                   {36, look::kMuted, TextAnchor::MiddleCenter, true, 2});
-  presenter.closeButton = TextButton("Close", block, {kBottom, {0, 8}, {300, 96}, {0.5f, 0}}, look::kRestart, "CLOSE", 48,
+  presenter.closeButton = TextButton("Close", block, {kBottom, {0, 56}, {300, 96}}, look::kRestart, "CLOSE", 48,
                                      [self] { if (self) self->Close(); });
 
   Object& strip = Node("Banner", canvas, {kBottom, {}, {320, 50}, {0.5f, 0}});

@@ -22,6 +22,8 @@
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
 #include "game/player/kw_touch_rotate_single.h"
+#include "game/monetisation/stars_conroller.h"
+#include "game/scenes/ad_panel.h"
 #include "game/screens/mx_menu.h"
 
 namespace {
@@ -57,6 +59,29 @@ class SessionTest : public ::testing::Test {
     s.Step(kFrame);
     engine::Input::TouchUp(0, {p.x, p.y});
     s.Step(kFrame);
+  }
+
+  /// The player closes each ad the end of a match shows, once its close button is there, and
+  /// answers the rating panel with three stars; returns once neither is on screen.
+  static void AnswerEndPanels(Session& s) {
+    int quiet = 0;
+    for (int i = 0; i < 600 && quiet < 10; ++i) {
+      auto* ad = engine::FindObjectOfType<AdPanel>();
+      auto* rating = engine::FindObjectOfType<StarsConroller>();
+      quiet = (ad && ad->showing()) || rating ? 0 : quiet + 1;
+      if (engine::Button* close = ad && ad->closable() ? Shown("Close") : nullptr) {
+        Tap(s, *close);
+      } else if (!(ad && ad->showing()) && rating && rating->stars.size() >= 3) {
+        const engine::Vector3 p = rating->stars[2]->transform().position();
+        engine::Input::TouchDown(0, {p.x, p.y});
+        s.Step(kFrame);
+        engine::Input::TouchUp(0, {p.x, p.y});
+        s.Step(kFrame);
+        if (engine::Button* submit = Shown("Submit")) Tap(s, *submit);
+      } else {
+        s.Step(kFrame);
+      }
+    }
   }
 
   /// Steps until `done` holds or `seconds` of game time have passed; whether it held.
@@ -115,6 +140,7 @@ TEST_F(SessionTest, PlayAgainInAWindowPlaysASecondFreshMatch) {
     EXPECT_EQ(Errors(log), 0) << "no missing roster row, badge or node";
 
     ASSERT_TRUE(StepUntil(s, 70, [] { return Kw_GameManager::isGameEnded; })) << "the match ends";
+    AnswerEndPanels(s);
     for (int i = 0; i < 90; ++i) s.Step(kFrame);  // the result panel stays up as long as the player likes
     EXPECT_TRUE(s.ShouldStop(StopPolicy::Headless));
     EXPECT_FALSE(s.ShouldStop(StopPolicy::Windowed)) << "the window stays open for PLAY AGAIN";
