@@ -126,10 +126,11 @@ bool Mx_ADManager::RateToOther(const std::string&, const std::string&) {
   return false;
 }
 
-bool Mx_ADManager::JumEx(const std::string& appPkg) {
-  return engine::Application::OpenURL("https://" + engine::Settings::Get().storeWebHost +
-                                      "/store/apps/details?id=" + appPkg);
+std::string Mx_ADManager::StorePageUrl(const std::string& appPkg) {
+  return "https://" + engine::Settings::Get().storeWebHost + "/store/apps/details?id=" + appPkg;
 }
+
+bool Mx_ADManager::JumEx(const std::string& appPkg) { return engine::Application::OpenURL(StorePageUrl(appPkg)); }
 
 // --- ad events
 

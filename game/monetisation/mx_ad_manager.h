@@ -67,6 +67,8 @@ class Mx_ADManager : public engine::Component {
   bool RateToOther(const std::string& appPkg, const std::string& marketPkg);
   /// Opens the store's web page for `appPkg` in the browser.
   bool JumEx(const std::string& appPkg);
+  /// The store's web page for `appPkg`, on the host the settings name.
+  static std::string StorePageUrl(const std::string& appPkg);
 
   void HandleInterstitialLoaded(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleInterstitialFailedToLoad(const engine::Ad& sender, const engine::AdEventArgs& args);

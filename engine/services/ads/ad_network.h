@@ -49,6 +49,8 @@ class AdNetwork {
   /// subscribers), nothing is under way, the counts are 0, the service is not initialised.
   void Reset(const AdNetworkDef& def);
   const AdNetworkDef& def() const { return def_; }
+  /// Changes the share of loads that get an ad from the next answer on (as a network's fill varies).
+  void SetFillRate(double rate) { def_.fillRate = rate; }
 
   /// Delivers what is due after `seconds` more of real time: load answers, then events.
   void Poll(double seconds);
