@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/screen.h"
+#include "engine/services/ads/ad_network.h"
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_leader.h"
 #include "game/screens/mx_menu.h"
@@ -65,7 +66,7 @@ void Autopilot::BeforeFrame(double sceneTime) {
   if (!Kw_GameManager::isGameStarted) {
     if (fingerDown_) Input::TouchUp(kFinger, fingerAt_);
     fingerDown_ = dragging_ = false;
-    if (Kw_GameManager::isGameEnded && HandleEndPanels()) {
+    if (Kw_GameManager::isGameEnded && HandleEndPanels(sceneTime)) {
       endedAt_ = -1;  // the results are read once the panels over them are gone
       return;
     }
@@ -109,10 +110,12 @@ void Autopilot::BeforeFrame(double sceneTime) {
   Input::TouchMove(kFinger, fingerAt_);
 }
 
-bool Autopilot::HandleEndPanels() {
-  if (AdPanel* ad = engine::FindObjectOfType<AdPanel>(); ad && ad->showing()) {
-    engine::Button* close = ad->closeButton.Get();
-    const bool there = ad->closable() && close && close->isActiveAndEnabled();
+bool Autopilot::HandleEndPanels(double sceneTime) {
+  AdPanel* ad = engine::FindObjectOfType<AdPanel>();
+  if ((ad && ad->showing()) || engine::AdNetwork::Get().queuedShows() > 0) {
+    ratingSeenAt_ = -1;  // the rating panel under the ads is read once they are gone
+    engine::Button* close = ad ? ad->closeButton.Get() : nullptr;
+    const bool there = ad && ad->closable() && close && close->isActiveAndEnabled();
     // A player sees the button appear before tapping it (and it has its place on screen by then).
     if (there && closeSeen_) Tap(*close);
     closeSeen_ = there && !closeSeen_;
@@ -122,8 +125,11 @@ bool Autopilot::HandleEndPanels() {
   StarsConroller* rating = engine::FindObjectOfType<StarsConroller>();
   if (!rating || rating->stars.empty()) {
     ratingStep_ = 0;
+    ratingSeenAt_ = -1;
     return false;
   }
+  if (ratingSeenAt_ < 0) ratingSeenAt_ = sceneTime;
+  if (sceneTime < ratingSeenAt_ + def_.readRatingFor) return true;
   // A finger goes down on the first star, slides to the chosen one, lifts, then taps submit.
   const int chosen = std::clamp(def_.rating, 1, static_cast<int>(rating->stars.size())) - 1;
   auto at = [&](int i) {

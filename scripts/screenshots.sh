@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays an autopiloted match in a real window (under a virtual display when there is none) for
 # each window shape - a portrait phone, a landscape window and a small window - and checks its
-# pictures: the menu, a frame of the match, the result panel, and that no two UI elements meet.
+# pictures: the menu, a frame of the match, the end's ad and rating panels, the result panel, and
+# that no two UI elements meet.
 # The PNGs (and the UI rectangles beside them) stay in build/screenshots/SHAPE for a person to
 # look at.
 set -euo pipefail
@@ -29,7 +30,9 @@ for shape in $shapes; do
   run=("$bin" --autoplay --seed "${SEED:-1}" --window "$size"
        --screenshot "$shots/menu.png@0.3"
        --screenshot "$shots/match.png@${MID_SECONDS:-25}"
-       --screenshot "$shots/result.png@63"
+       --screenshot "$shots/ad.png@61.5"
+       --screenshot "$shots/rating.png@67.8"
+       --screenshot "$shots/result.png@71"
        --log "$shots/match.log")
   echo "== $name ($size)"
   if [ -n "${DISPLAY:-}" ]; then
@@ -39,7 +42,7 @@ for shape in $shapes; do
     THRONG_DATA_DIR="$shots/data" xvfb-run -a -s "-screen 0 1280x1280x24" "${run[@]}" >"$shots/result.txt" 2>/dev/null
   fi
   cat "$shots/result.txt"
-  "$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png" || status=1
+  "$check" "$shots/menu.png" "$shots/match.png" "$shots/ad.png" "$shots/rating.png" "$shots/result.png" || status=1
 done
 if [ "$status" -ne 0 ]; then
   echo "screenshots: a check failed; pictures in $root"

@@ -39,7 +39,7 @@ void AdPanel::OnDestroy() {
 void AdPanel::PresentAd(const engine::Ad& ad, double countdownSeconds) {
   const bool video = ad.format() == engine::AdFormat::RewardedVideo;
   if (heading) heading->text = video ? "REWARDED VIDEO" : "SPONSORED";
-  if (unitLine) unitLine->text = "Test ad network  -  " + ad.unitId();
+  if (unitLine) unitLine->text = ad.unitId();
   if (progressTrack) progressTrack->SetActive(video);
   countdown_ = countdownSeconds;
   remaining_ = countdownSeconds;
@@ -128,8 +128,9 @@ AdPanel& BuildAdPanel(int sortingOrder) {
   Label("Tag Text", card, {{0, 1}, {24, -24}, {64, 36}, {0, 1}}, "AD", {24, look::kInk, TextAnchor::MiddleCenter, false});
   Plate("Picture", card, {kCentre, {0, 30}, {520, 200}}, Color{0.25f, 0.45f, 0.95f, 1}, 24);
   Label("Picture Text", card, {kCentre, {0, 30}, {500, 120}}, "YOUR AD HERE", {64, look::kWhite, TextAnchor::MiddleCenter, true, 4});
-  presenter.unitLine = Label("Unit", card, {kBottom, {0, 22}, {560, 40}, {0.5f, 0}}, "",
-                             {22, look::kMuted, TextAnchor::MiddleCenter, false});
+  Label("Network", card, {kBottom, {0, 74}, {560, 34}}, "A test ad from the simulated network",
+        {24, look::kWhite, TextAnchor::MiddleCenter, false});
+  presenter.unitLine = Label("Unit", card, {kBottom, {0, 36}, {560, 30}}, "", {20, look::kMuted, TextAnchor::MiddleCenter, false});
 
   Object& track = Node("Progress", block, {kCentre, {0, -200}, {kTrackWidth, 16}});
   auto& trackPlate = track.AddComponent<engine::Image>();

@@ -66,6 +66,8 @@ class AdNetwork {
   bool CloseShownAd();
   /// The player followed the ad on screen out of the app.
   bool LeaveFromShownAd();
+  /// Full-screen ads on screen or waiting for their turn.
+  int queuedShows() const { return static_cast<int>(showQueue_.size()); }
   /// The banner on screen, or null.
   const BannerView* shownBanner() const;
 
