@@ -225,8 +225,8 @@ void BuildGameScene(const GameSceneDef& def) {
   Object& ads = engine::CreateObject("ADManager");
   auto& adManager = ads.AddComponent<Mx_ADManager>();
   adManager.packageName = engine::Settings::Get().packageId;
-  OfflineRecord record;
-  record.gpId = adManager.packageName;
+  OfflineRecord record = def.adRecord;
+  if (record.gpId.empty()) record.gpId = adManager.packageName;
   adManager.fetchRecord = OfflineRecordFetch(record);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/color.h"
 
 #include "engine/core/engine.h"
+#include "game/monetisation/offline_record.h"
 
 struct GameSceneDef {
   /// Rows of the roster, the player's included.
@@ -19,6 +20,9 @@ struct GameSceneDef {
   int peopleLimit = 500;
   /// Length of a match in seconds.
   float matchSeconds = 60;
+  /// The configuration record the ad manager gets without a backend (its package: the
+  /// settings' when empty).
+  OfflineRecord adRecord;
 };
 
 /// The name the game scene is registered under.

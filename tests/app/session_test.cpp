@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/screen.h"
+#include "engine/services/ads/ad_network.h"
 #include "engine/ui/button.h"
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_leader.h"
@@ -152,6 +153,39 @@ TEST_F(SessionTest, PlayAgainInAWindowPlaysASecondFreshMatch) {
     EXPECT_EQ(engine::FindObjectsOfType<Kw_Leader>().size(), 0u);
   }
   EXPECT_EQ(log.Count("Start Game Called "), 2);
+}
+
+TEST_F(SessionTest, AnAutoplayedMatchEndsWithTheRatingPanelAndBothAdsAsTheRecordAllows) {
+  struct Case {
+    bool showAd;
+    int odds;
+    int ads;
+    bool rating;
+  };
+  for (const Case c : {Case{true, 1, 1, true}, Case{false, 1, 0, true}, Case{true, 0, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.showAd) + " " + std::to_string(c.odds));
+    Options o = Headless();
+    o.autoplay = true;
+    o.leaders = 3;
+    GameSceneDef scene;
+    scene.adRecord.isShowAd = c.showAd;
+    scene.adRecord.feedbackProbability = c.odds;
+    Session s(o, scene);
+    ASSERT_EQ(s.RunHeadless(), 0);
+    const MatchReport r = s.Report();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.interstitialsShown, c.ads);
+    EXPECT_EQ(r.videosShown, c.ads);
+    EXPECT_EQ(r.ratingOffered, c.rating);
+    EXPECT_EQ(engine::AdNetwork::Get().counts().interstitialsShown, c.ads) << "shown on screen, not only asked for";
+    EXPECT_EQ(engine::AdNetwork::Get().counts().videosShown, c.ads);
+    EXPECT_EQ(engine::AdNetwork::Get().queuedShows(), 0) << "the autopilot closed every ad";
+    EXPECT_EQ(engine::FindObjectOfType<StarsConroller>(), nullptr) << "and answered the rating panel";
+    const std::string ads = "ads: " + std::to_string(c.ads) + " interstitial, " + std::to_string(c.ads) +
+                            " rewarded video; rating panel " + (c.rating ? "offered" : "not offered");
+    EXPECT_NE(r.Text().find(ads), std::string::npos) << r.Text();
+    EXPECT_NE(r.Json().find("\"ads\":{\"interstitials\":" + std::to_string(c.ads)), std::string::npos) << r.Json();
+  }
 }
 
 TEST_F(SessionTest, TheAutopilotPlaysAgainAndTheRunEndsAfterTheLast) {
