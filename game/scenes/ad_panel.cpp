@@ -144,6 +144,7 @@ AdPanel& BuildAdPanel(int sortingOrder) {
                                   {36, look::kMuted, TextAnchor::MiddleCenter, true, 2});
   presenter.closeButton = TextButton("Close", block, {kBottom, {0, 56}, {300, 96}}, look::kRestart, "CLOSE", 48,
                                      [self] { if (self) self->Close(); });
+  presenter.closeButton->isDefault = true;  // Return closes the ad, over any button under it
 
   Object& strip = Node("Banner", canvas, {kBottom, {}, {320, 50}, {0.5f, 0}});
   auto& stripPlate = strip.AddComponent<engine::Image>();

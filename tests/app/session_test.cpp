@@ -209,6 +209,16 @@ TEST_F(SessionTest, ReturnPressesPlayAndPlayAgain) {
   EXPECT_FALSE(Mx_Menu::instance->playButton->isActiveAndEnabled()) << "through the button: the menu went away";
   ASSERT_TRUE(StepUntil(s, 70, [] { return Kw_GameManager::isGameEnded; }));
 
+  // The end's ad covers the result panel: Return cannot press PLAY AGAIN through it.
+  for (int i = 0; i < 2; ++i) {
+    engine::Input::PressKey(engine::KeyCode::Return);
+    s.Step(kFrame);
+    engine::Input::ReleaseKey(engine::KeyCode::Return);
+  }
+  s.Step(kFrame);
+  EXPECT_TRUE(Kw_GameManager::isGameEnded) << "no reload under the ad";
+  AnswerEndPanels(s);
+
   engine::Input::PressKey(engine::KeyCode::Return);
   s.Step(kFrame);
   engine::Input::ReleaseKey(engine::KeyCode::Return);
