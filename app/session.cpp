@@ -137,7 +137,8 @@ void Session::Step(float dt) {
   }
   // The autopilot closes the end's ads and answers the rating panel: a headless run lingers
   // after them, so that they are part of the match it reports.
-  const bool panels = autopilot_ && (engine::AdNetwork::Get().queuedShows() > 0 || engine::FindObjectOfType<StarsConroller>());
+  const bool panels = autopilot_ && endedAt_ >= 0 &&
+                      (engine::AdNetwork::Get().queuedShows() > 0 || engine::FindObjectOfType<StarsConroller>());
   if (panels) panelsSeenAt_ = clock_;
 }
 
