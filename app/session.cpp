@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "app/backend_setup.h"
+
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -25,6 +27,8 @@
 #include "engine/render/visibility_module.h"
 #include "engine/render/window.h"
 #include "engine/services/ads/ad_network.h"
+#include "engine/services/backend_module.h"
+#include "engine/services/web_download.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rects.h"
@@ -65,7 +69,7 @@ engine::AdNetworkDef AdNetworkFromSettings(std::uint64_t seed) {
 
 // The order is the order of their moments within a frame.
 struct Session::Modules {
-  explicit Modules(engine::Engine& e) : anim(e) {}
+  explicit Modules(engine::Engine& e) : anim(e), backend(BackendDefFromSettings(engine::Settings::Get())) {}
   engine::InputModule input;
   engine::AdsModule ads;
   engine::UIEventSystem ui;
@@ -76,6 +80,8 @@ struct Session::Modules {
   engine::VisibilityModule visibility;
   engine::RenderModule render;
   engine::UIDrawModule uiDraw;
+  engine::BackendModule backend;
+  engine::WebModule web;
 };
 
 Session::Session(const Options& options, GameSceneDef scene)
@@ -89,7 +95,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   if (options_.headless) engine::Screen::SetResolution(options_.windowWidth, options_.windowHeight);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ads, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
-           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw})
+           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web})
     engine_->AddModule(*m);
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
   RegisterGameScenes(*engine_, scene);

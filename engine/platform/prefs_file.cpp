@@ -10,6 +10,15 @@ namespace {
 
 constexpr std::string_view kHeaderWord = "throng-prefs ";
 
+// A line of the file in quotes, escaped and clipped for the log. Built by appending: GCC 12
+// warns falsely (-Wrestrict) on a literal joined to a temporary string.
+std::string Quoted(std::string_view text) {
+  std::string q = "\"";
+  q += EscapeForLog(text, 40);
+  q += '"';
+  return q;
+}
+
 void Bad(PrefsText& p, int lineNo, const std::string& what) {
   if (p.badLines++ == 0) p.problem = "line " + std::to_string(lineNo) + ": " + what;
 }
@@ -54,12 +63,12 @@ PrefsText ParsePrefsText(std::string_view text) {
     if (TrimEnd(line).empty()) continue;
     // The last line of a file cut short may have lost digits: never trust it.
     if (!ended) {
-      Bad(p, lineNo, "\"" + EscapeForLog(line, 40) + "\" has no line end (the file is cut short)");
+      Bad(p, lineNo, Quoted(line) + " has no line end (the file is cut short)");
       continue;
     }
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos || tab == 0) {
-      Bad(p, lineNo, "\"" + EscapeForLog(line, 40) + "\" is not key<TAB>value");
+      Bad(p, lineNo, Quoted(line) + " is not key<TAB>value");
       continue;
     }
     const std::string_view value = TrimEnd(line.substr(tab + 1));
@@ -67,7 +76,7 @@ PrefsText ParsePrefsText(std::string_view text) {
     const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
     if (value.empty() || r.ptr != value.data() + value.size() || r.ec != std::errc()) {
       Bad(p, lineNo,
-          "value \"" + EscapeForLog(value, 40) + "\" " +
+          "value " + Quoted(value) + " " +
               (r.ec == std::errc::result_out_of_range ? "is out of range" : "is not a whole number"));
       continue;
     }

@@ -105,6 +105,47 @@ void ParseAds(const nlohmann::json& doc, const std::string& source, Settings& s)
   r.Text("packageId", s.packageId, IsPackageId, "a package id such as com.example.game");
 }
 
+// The backend keys: each bad value keeps its default, with one log line.
+void ReadBackendSettings(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const auto bad = [&](const char* key, const std::string& rule, const std::string& kept) {
+    Log::Warning("settings " + source + ": " + key + " must be " + rule + "; using " + kept);
+  };
+  const auto text = [&](const char* key, std::string& out, const char* rule, auto accept) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_string() && accept(it->get<std::string>()))
+      out = it->get<std::string>();
+    else
+      bad(key, rule, out.empty() ? "\"\"" : out);
+  };
+  // A number in [low, high], or the kept value (with a log line) for anything else.
+  const auto number = [&](const char* key, double kept, double low, double high) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return kept;
+    if (it->is_number() && it->get<double>() >= low && it->get<double>() <= high) return it->get<double>();
+    bad(key, "a number from " + nlohmann::json(low).dump() + " to " + nlohmann::json(high).dump(),
+        nlohmann::json(kept).dump());
+    return kept;
+  };
+  const auto any = [](const std::string&) { return true; };
+  text("backend", s.backend, "\"embedded\" or \"parse\"",
+       [](const std::string& v) { return v == "embedded" || v == "parse"; });
+  text("backendServerUrl", s.backendServerUrl, "an http or https address", &Application::IsWebAddress);
+  text("backendApplicationId", s.backendApplicationId, "text", any);
+  // The key is a secret: a bad value is reported without it.
+  if (const auto it = doc.find("backendRestKey"); it != doc.end()) {
+    if (it->is_string())
+      s.backendRestKey = it->get<std::string>();
+    else
+      bad("backendRestKey", "text", "no key");
+  }
+  s.backendConnectTimeoutSeconds = number("backendConnectTimeoutSeconds", s.backendConnectTimeoutSeconds, 0.05, 120);
+  s.backendTimeoutSeconds = number("backendTimeoutSeconds", s.backendTimeoutSeconds, 0.05, 600);
+  s.backendMaxAnswerBytes = static_cast<long long>(
+      number("backendMaxAnswerBytes", static_cast<double>(s.backendMaxAnswerBytes), 1024, 64 << 20));
+  text("backendRecordsFile", s.backendRecordsFile, "text", any);
+}
+
 }  // namespace
 
 bool Settings::IsAdId(const std::string& id, char separator) {
@@ -153,6 +194,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
                    kDefaultPrivacyPolicyUrl);
   }
   ParseAds(doc, source, s);
+  ReadBackendSettings(doc, source, s);
   return s;
 }
 

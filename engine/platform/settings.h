@@ -48,6 +48,22 @@ struct Settings {
   /// Whether `id` has the ad network's form: "ca-app-pub-", 16 digits, `separator`, 10 digits.
   static bool IsAdId(const std::string& id, char separator);
 
+  // The backend client: the embedded records file, or a Parse server over REST.
+  static constexpr const char* kDefaultBackendServerUrl = "http://127.0.0.1:1337/parse";
+  /// "embedded" (the records file shipped in config/, no server) or "parse".
+  std::string backend = "embedded";
+  /// The Parse server's address up to its mount path. Only http or https.
+  std::string backendServerUrl = kDefaultBackendServerUrl;
+  std::string backendApplicationId = "throng";
+  /// The REST API key: a secret, never logged.
+  std::string backendRestKey;
+  double backendConnectTimeoutSeconds = 5.0;
+  double backendTimeoutSeconds = 15.0;
+  /// The longest answer (and embedded records file) accepted.
+  long long backendMaxAnswerBytes = 1 << 20;
+  /// The embedded back end's records; "" for config/backend_records.json beside the program.
+  std::string backendRecordsFile;
+
   /// The settings in use: the file is read on the first call.
   static const Settings& Get();
   /// Reads the file again on the next Get (after THRONG_SETTINGS changed, in tests).

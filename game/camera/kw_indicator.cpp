@@ -24,6 +24,11 @@ void Kw_Indicator::UpdateText() {
   if (!data_) return;
   if (onScreenText) onScreenText->text = std::to_string(data_->GroupCount);
   if (onScreenName) onScreenName->text = data_->LeaderName;
+  ShowLook();
+}
+
+void Kw_Indicator::ShowLook() {
+  if (data_ && lookSwatch && data_->leaderMaterial) lookSwatch->color = data_->leaderMaterial->color;
 }
 
 void Kw_Indicator::ChangeColor(engine::Color color) {

@@ -20,6 +20,9 @@ class Kw_Indicator : public engine::Component {
   engine::Handle<Kw_LocationIndicator> locationIndicator;
   /// Tinted with the group colour.
   std::vector<engine::Handle<engine::Image>> imageRenders;
+  /// Shows the colour of the group's current look, which the members wear: looks are dealt out
+  /// at the match start, so it need not be the group colour.
+  engine::Handle<engine::Image> lookSwatch;
 
   /// Binds the badge to a group: its marker follows the group's leader, in the group's colour.
   void setUpIndicator(const GroupRef& group);
@@ -27,6 +30,8 @@ class Kw_Indicator : public engine::Component {
   void UpdateText();
   /// Tints the images and the name; the count keeps its own colour.
   void ChangeColor(engine::Color color);
+  /// Paints the swatch in the group's current look.
+  void ShowLook();
   /// Hides the badge for good when its computer leader dies.
   void OnDeath();
   const GroupRef& group() const { return data_; }

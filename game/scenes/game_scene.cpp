@@ -55,18 +55,20 @@ struct RosterEntry {
   Color color;
 };
 
-// Ten names and colours far enough apart to tell the groups apart at a glance.
+// Ten names and colours. Rows 1 to 9 are the looks dealt out at the match start (the player
+// wears one of them, and the row it came from wears the fill look), so those nine, the fill
+// and the neutral grey differ in hue or lightness enough to tell the crowds apart at a glance.
 constexpr std::array<RosterEntry, 10> kRoster = {{
     {"You", {0.15f, 0.55f, 1.00f}},
-    {"Blaze", {0.95f, 0.20f, 0.20f}},
-    {"Moss", {0.30f, 0.80f, 0.25f}},
-    {"Sunny", {1.00f, 0.85f, 0.10f}},
-    {"Violet", {0.60f, 0.30f, 0.90f}},
-    {"Coral", {1.00f, 0.50f, 0.45f}},
-    {"Frost", {0.55f, 0.90f, 0.95f}},
-    {"Amber", {1.00f, 0.55f, 0.05f}},
-    {"Onyx", {0.25f, 0.25f, 0.30f}},
-    {"Rose", {1.00f, 0.35f, 0.75f}},
+    {"Blaze", {0.92f, 0.12f, 0.12f}},
+    {"Moss", {0.10f, 0.68f, 0.20f}},
+    {"Sunny", {1.00f, 0.88f, 0.05f}},
+    {"Violet", {0.55f, 0.20f, 0.92f}},
+    {"Aqua", {0.05f, 0.85f, 0.90f}},
+    {"Indigo", {0.08f, 0.18f, 0.62f}},
+    {"Amber", {1.00f, 0.50f, 0.00f}},
+    {"Onyx", {0.12f, 0.12f, 0.15f}},
+    {"Rose", {1.00f, 0.30f, 0.75f}},
 }};
 
 std::vector<GroupRef> BuildRoster(int rows) {
@@ -213,7 +215,7 @@ void BuildGameScene(const GameSceneDef& def) {
   manager.FollowerPrefab = PersonTemplate;
   manager.LeaderPrefab = LeaderTemplate;
   manager.followerMaterial = std::make_shared<Material>("Neutral look", Color{0.85f, 0.85f, 0.85f});
-  manager.fillMaterial = std::make_shared<Material>("Fill look", Color{0.55f, 0.45f, 0.35f});
+  manager.fillMaterial = std::make_shared<Material>("Fill look", Color{0.55f, 0.33f, 0.14f});
   manager.camScript = camera;
   player.GetComponent<Kw_PlayerMaterialChanger>()->KwGameMangerInstance = manager;
 

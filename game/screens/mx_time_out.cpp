@@ -23,6 +23,21 @@ void Mx_TimeOut::TimeOutPanelActivate() {
     if (*sizes[i]) (*sizes[i])->text = std::to_string(row.GroupCount);
     if (*kills[i]) (*kills[i])->text = std::to_string(row.KillCount);
   }
+  const int place = manager->data.empty() ? 0 : PlaceOf(ranking, manager->data.front());
+  const bool below = place > 3;  // 0: the player has no row
+  if (yourLine) yourLine->SetActive(below);
+  if (!below) return;
+  const Kw_GroupData& own = *ranking[static_cast<std::size_t>(place - 1)];
+  if (yourPlace) yourPlace->text = std::to_string(place);
+  if (yourName) yourName->text = own.LeaderName;
+  if (yourSize) yourSize->text = std::to_string(own.GroupCount);
+  if (yourKills) yourKills->text = std::to_string(own.KillCount);
+}
+
+int Mx_TimeOut::PlaceOf(const Kw_GameManager::GroupList& ranking, const GroupRef& row) {
+  for (std::size_t i = 0; i < ranking.size(); ++i)
+    if (ranking[i] == row) return static_cast<int>(i) + 1;
+  return 0;
 }
 
 void Mx_TimeOut::Restart() {

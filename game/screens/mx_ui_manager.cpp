@@ -5,4 +5,6 @@ void Mx_UIManager::Show(bool menu, bool ingame, bool timeOut, bool killedBy) {
   if (ingamePanel) ingamePanel->SetActive(ingame);
   if (timeOutPanel) timeOutPanel->SetActive(timeOut);
   if (killedByPanel) killedByPanel->SetActive(killedBy);
+  // Disabled, not deactivated: the badges stay findable for a match started under the panel.
+  if (markerCanvas) markerCanvas->SetEnabled(!timeOut && !killedBy);
 }

@@ -1,9 +1,11 @@
-// Holds the four full-screen panels and shows exactly one of them.
+// Holds the four full-screen panels and shows exactly one of them. The leaders' badges and
+// pointers belong to the world under the panels and are hidden while a result is shown.
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
+#include "engine/ui/canvas.h"
 
 class Mx_UIManager : public engine::Component {
  public:
@@ -11,6 +13,8 @@ class Mx_UIManager : public engine::Component {
   engine::Handle<engine::Object> ingamePanel;
   engine::Handle<engine::Object> timeOutPanel;
   engine::Handle<engine::Object> killedByPanel;
+  /// The canvas of the world markers: drawn while no result panel is shown.
+  engine::Handle<engine::Canvas> markerCanvas;
 
   void TimeOut() { Show(false, false, true, false); }
   void KilledBy() { Show(false, false, false, true); }
