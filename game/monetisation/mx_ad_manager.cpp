@@ -105,10 +105,33 @@ void Mx_ADManager::GetRecoard() {
   fetchRecord(engine::Handle<Mx_ADManager>(*this));
 }
 
-void Mx_ADManager::ApplyRecord(bool isShowAd, int feedbackProbability, const std::string& gpId) {
-  mg.isShowAd = isShowAd;
-  packageName = gpId;
-  randomNumber = feedbackProbability;
+void Mx_ADManager::ApplyRecord(const Table& record) {
+  mg = record;
+  Log::Info(mg.UpdateIsShow ? "True" : "False");
+  // The update dialog is decided by the first record of the process; this scene has no dialog
+  // to show or hide, so the decision is all there is.
+  if (!isf) isf = true;
+  packageName = mg.UpdateGpID;
+  // A record without the key has been logged by its reader; the odds stay as they were.
+  if (mg.number) randomNumber = *mg.number;
+}
+
+Mx_ADManager::RecordFetch Mx_ADManager::FromBackend(engine::Handle<engine::BackendClient> client) {
+  return [client](engine::Handle<Mx_ADManager> manager) {
+    engine::BackendClient* c = client.Get();
+    if (!c) {
+      if (manager) manager->RecordFailed("no backend client");
+      return;
+    }
+    c->FetchRecord<Table>(TABLE_NAME, kRecordId, [manager](const Table& record, const engine::BackendError* error) {
+      Mx_ADManager* m = manager.Get();
+      if (!m) return;
+      if (error)
+        m->RecordFailed(error->message);
+      else
+        m->ApplyRecord(record);
+    });
+  };
 }
 
 void Mx_ADManager::RecordFailed(const std::string& message) { Log::Info("查询失败, 失败原因为： " + message); }

@@ -1,8 +1,8 @@
 // The one component through which the game uses advertising: it keeps an interstitial and the
 // process-wide rewarded video loading, shows both when a match ends while the configuration
-// record allows ads, can place a banner, and jumps to the game's store page. The record's
-// values (the ad switch, the rating odds, the store's package) come in through ApplyRecord,
-// from whatever answers fetchRecord.
+// record allows ads, can place a banner, and jumps to the game's store page. The configuration
+// record (the ad switch, the rating odds, the store's package) comes in through ApplyRecord,
+// from whatever answers fetchRecord: the backend client (FromBackend), or a fixed record.
 #pragma once
 
 #include <functional>
@@ -11,14 +11,11 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/services/ads/ad.h"
+#include "engine/services/backend_client.h"
+#include "game/monetisation/table.h"
 
 class Mx_ADManager : public engine::Component {
  public:
-  /// The configuration record's switches that this class reads, as received last. Until a
-  /// record arrives every flag is false.
-  struct Record {
-    bool isShowAd = false;
-  };
   /// Starts a fetch of the configuration record for `manager`; the answer comes later, through
   /// `manager->ApplyRecord` or `manager->RecordFailed` (the handle may be empty by then).
   using RecordFetch = std::function<void(engine::Handle<Mx_ADManager> manager)>;
@@ -37,9 +34,12 @@ class Mx_ADManager : public engine::Component {
   /// Failed interstitial loads since this manager was created.
   int ti = 0;
   static constexpr const char* TABLE_NAME = "GameBackground";
+  /// The configuration record's id in TABLE_NAME.
+  static constexpr const char* kRecordId = "NZgVXXXa";
   /// How the record is fetched (the backend client of the scene).
   RecordFetch fetchRecord;
-  Record mg;
+  /// The configuration record received last; until one arrives every flag is false.
+  Table mg;
 
   /// What this manager has shown, for the match's report.
   int interstitialsShown = 0;
@@ -55,9 +55,12 @@ class Mx_ADManager : public engine::Component {
 
   /// Asks for the configuration record; returns at once.
   void GetRecoard();
-  /// The answer to GetRecoard: the record's ad switch, its "feedbackProbability" and its
-  /// package id replace what this manager holds.
-  void ApplyRecord(bool isShowAd, int feedbackProbability, const std::string& gpId);
+  /// The answer to GetRecoard: the record replaces mg, its package id packageName and its
+  /// "feedbackProbability" randomNumber; the first answer of the process decides the update
+  /// dialog.
+  void ApplyRecord(const Table& record);
+  /// A fetch of record kRecordId through `client`, answered in a later frame.
+  static RecordFetch FromBackend(engine::Handle<engine::BackendClient> client);
   /// A failed fetch: logged; everything stays as it was.
   void RecordFailed(const std::string& message);
 

@@ -12,7 +12,12 @@ Mx_ADManager::RecordFetch OfflineRecordFetch(OfflineRecord record) {
     engine::Engine::Current().scheduler().Schedule(
         *m, "GetRecoard",
         [manager, record] {
-          if (manager) manager->ApplyRecord(record.isShowAd, record.feedbackProbability, record.gpId);
+          if (!manager) return;
+          Table t;
+          t.isShowAd = record.isShowAd;
+          t.number = record.feedbackProbability;
+          t.UpdateGpID = record.gpId;
+          manager->ApplyRecord(t);
         },
         0, 0);
   };

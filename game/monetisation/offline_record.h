@@ -1,5 +1,6 @@
-// The configuration record as the game knows it without a backend: a fetch is answered on the
-// manager's next scheduled step with fixed values, the way a backend's answer comes later.
+// A fixed configuration record, for a match that must not depend on the backend (tests, a
+// forced run): a fetch is answered on the manager's next scheduled step, the way a backend's
+// answer comes later.
 #pragma once
 
 #include <string>

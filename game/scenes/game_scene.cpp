@@ -227,9 +227,13 @@ void BuildGameScene(const GameSceneDef& def) {
   Object& ads = engine::CreateObject("ADManager");
   auto& adManager = ads.AddComponent<Mx_ADManager>();
   adManager.packageName = engine::Settings::Get().packageId;
-  OfflineRecord record = def.adRecord;
-  if (record.gpId.empty()) record.gpId = adManager.packageName;
-  adManager.fetchRecord = OfflineRecordFetch(record);
+  if (def.adRecord) {
+    OfflineRecord record = *def.adRecord;
+    if (record.gpId.empty()) record.gpId = adManager.packageName;
+    adManager.fetchRecord = OfflineRecordFetch(record);
+  } else {
+    adManager.fetchRecord = Mx_ADManager::FromBackend(ads.AddComponent<engine::BackendClient>());
+  }
 }
 
 std::vector<Color> RosterColours(int rows) {

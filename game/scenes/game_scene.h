@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -20,9 +21,9 @@ struct GameSceneDef {
   int peopleLimit = 500;
   /// Length of a match in seconds.
   float matchSeconds = 60;
-  /// The configuration record the ad manager gets without a backend (its package: the
-  /// settings' when empty).
-  OfflineRecord adRecord;
+  /// A fixed configuration record for the ad manager instead of the backend's (its package:
+  /// the settings' when empty).
+  std::optional<OfflineRecord> adRecord;
 };
 
 /// The name the game scene is registered under.

@@ -168,8 +168,7 @@ TEST_F(SessionTest, AnAutoplayedMatchEndsWithTheRatingPanelAndBothAdsAsTheRecord
     o.autoplay = true;
     o.leaders = 3;
     GameSceneDef scene;
-    scene.adRecord.isShowAd = c.showAd;
-    scene.adRecord.feedbackProbability = c.odds;
+    scene.adRecord = OfflineRecord{c.showAd, c.odds, ""};
     Session s(o, scene);
     ASSERT_EQ(s.RunHeadless(), 0);
     const MatchReport r = s.Report();

@@ -44,7 +44,11 @@ class AdsScene : public TestWorld {
   /// Answers the latest fetch as the backend would.
   void Answer(bool showAd, int odds = 0, const char* gpId = "com.example.record") {
     ASSERT_FALSE(fetches.empty());
-    if (Mx_ADManager* m = fetches.back().Get()) m->ApplyRecord(showAd, odds, gpId);
+    Table record;
+    record.isShowAd = showAd;
+    record.number = odds;
+    record.UpdateGpID = gpId;
+    if (Mx_ADManager* m = fetches.back().Get()) m->ApplyRecord(record);
   }
   /// Lets every load under way be answered.
   void Settle() { StepSeconds(static_cast<float>(kDelay) + 0.1f); }

@@ -144,7 +144,7 @@ TEST_F(AdManager, ARecordAnsweredAfterTheSceneWasReloadedIsDropped) {
   Step();
   ASSERT_EQ(fetches.size(), 2u);
   EXPECT_FALSE(fetches[0]) << "the first manager is gone";
-  if (Mx_ADManager* stale = fetches[0].Get()) stale->ApplyRecord(true, 1, "x");
+  if (Mx_ADManager* stale = fetches[0].Get()) stale->ApplyRecord(Table{});
   EXPECT_FALSE(manager().mg.isShowAd);
   Answer(true, 4);
   EXPECT_TRUE(manager().mg.isShowAd);
