@@ -21,16 +21,19 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/audio_source.h"
+#include "engine/platform/settings.h"
 #include "engine/render/render_module.h"
 #include "engine/render/screen.h"
 #include "engine/render/visibility_module.h"
 #include "engine/render/window.h"
+#include "engine/services/ads/ad_network.h"
 #include "engine/services/backend_module.h"
 #include "engine/services/web_download.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rects.h"
 #include "game/match/kw_game_manager.h"
+#include "game/monetisation/stars_conroller.h"
 #include "game/scenes/game_scene.h"
 
 namespace {
@@ -50,12 +53,25 @@ long ResidentKilobytes() {
   std::fclose(f);
   return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+/// The simulated ad network as the settings describe it, drawing from the run's seed.
+engine::AdNetworkDef AdNetworkFromSettings(std::uint64_t seed) {
+  const engine::Settings& s = engine::Settings::Get();
+  engine::AdNetworkDef def;
+  def.fillRate = s.adFillRate;
+  def.loadDelaySeconds = s.adLoadDelaySeconds;
+  def.failureMessage = s.adFailureMessage;
+  def.countdownSeconds = s.adCountdownSeconds;
+  def.seed = seed;
+  return def;
+}
 }  // namespace
 
 // The order is the order of their moments within a frame.
 struct Session::Modules {
   explicit Modules(engine::Engine& e) : anim(e), backend(BackendDefFromSettings(engine::Settings::Get())) {}
   engine::InputModule input;
+  engine::AdsModule ads;
   engine::UIEventSystem ui;
   engine::PhysicsWorld physics;
   engine::SystemRunner systems;
@@ -78,7 +94,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   // autopilot's finger follow it); a window sets its own when it opens.
   if (options_.headless) engine::Screen::SetResolution(options_.windowWidth, options_.windowHeight);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
-           &modules_->input, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
+           &modules_->input, &modules_->ads, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
            &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web})
     engine_->AddModule(*m);
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
@@ -87,6 +103,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   shot_.assign(options_.screenshots.size(), false);
   if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed), AutopilotPlan());
   // Statics outlive scenes but not sessions: the engine built above started them afresh.
+  engine::AdNetwork::Get().Reset(AdNetworkFromSettings(options_.seed));
   if (options_.scene.empty() ? !engine_->LoadScene(0) : !engine_->LoadScene(options_.scene))
     throw std::runtime_error("cannot load scene '" + options_.scene + "'");
 }
@@ -122,6 +139,11 @@ void Session::Step(float dt) {
     endedAt_ = clock_;
     ++matchesEnded_;
   }
+  // The autopilot closes the end's ads and answers the rating panel: a headless run lingers
+  // after them, so that they are part of the match it reports.
+  const bool panels = autopilot_ && endedAt_ >= 0 &&
+                      (engine::AdNetwork::Get().queuedShows() > 0 || engine::FindObjectOfType<StarsConroller>());
+  if (panels) panelsSeenAt_ = clock_;
 }
 
 AutopilotDef Session::AutopilotPlan() const {
@@ -142,7 +164,8 @@ bool Session::ShouldStop(StopPolicy policy) const {
   // A screenshot still to take keeps the run going (up to the cap).
   if (shotsLeft && clock_ < kHeadlessCap) return false;
   if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
-  if (endedAt_ >= 0 && matchesEnded_ >= options_.matches) return clock_ >= endedAt_ + kLingerAfterEnd;
+  if (endedAt_ >= 0 && matchesEnded_ >= options_.matches)
+    return clock_ >= std::max(endedAt_, panelsSeenAt_) + kLingerAfterEnd;
   // The cap counts from the latest start, so that many matches in a row can outlast it.
   return clock_ - std::max(startedAt_, 0.0) >= kHeadlessCap;
 }

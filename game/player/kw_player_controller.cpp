@@ -3,14 +3,17 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/wiring_check.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/physics/collider.h"
 #include "game/agents/kw_animation_controller.h"
 #include "game/agents/kw_follower.h"
 #include "game/camera/kw_indicator.h"
 #include "game/match/kw_crown.h"
 #include "game/match/kw_game_manager.h"
+#include "game/monetisation/mx_ad_manager.h"
 #include "game/player/kw_player_movement.h"
 
 std::string Kw_PlayerController::killedBy;
@@ -55,8 +58,23 @@ void Kw_PlayerController::startPlayer() {
 void Kw_PlayerController::stopPlayer() {
   if (movementScript) movementScript->SetEnabled(false);
   if (thisAnim) thisAnim->currentAnimState = Kw_AnimationController::kIdle;
-  // The rating prompt and the match-end ads belong to the monetisation layer, which this
-  // build does not have yet: with no ad manager in the scene both steps are skipped.
+  ShowStarWin();
+  // Both asked in the same frame: the video does not wait for the interstitial to close.
+  if (Mx_ADManager* ads = Mx_ADManager::_instance.Get()) {
+    ads->ShowInterstitial();
+    ads->ShowRewardBasedVideo();
+  }
+}
+
+void Kw_PlayerController::ShowStarWin() {
+  Mx_ADManager* ads = Mx_ADManager::_instance.Get();
+  if (!ads) return;
+  const int n = ads->randomNumber;
+  const int r = engine::Random::Range(0, n);
+  if (r == n - 1 && engine::PlayerPrefs::GetInt("save", 0) != 1 && starWin) {
+    starWin->SetActive(true);
+    ++ratingOffers;
+  }
 }
 
 void Kw_PlayerController::IsOnScreen(bool val) {

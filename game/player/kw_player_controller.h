@@ -26,6 +26,10 @@ class Kw_PlayerController : public MatchPlayer {
   engine::Handle<Kw_PlayerMovement> movementScript;
   bool isMouseDown = false;
   int directional = -1;
+  /// The rating panel that the end of a match may offer.
+  engine::Handle<engine::Object> starWin;
+  /// How many times this leader's stops have offered the rating panel.
+  int ratingOffers = 0;
   /// The LeaderName of the group whose member killed the player; empty from each scene load.
   static std::string killedBy;
 
@@ -33,7 +37,7 @@ class Kw_PlayerController : public MatchPlayer {
   void SetUp() override;
   /// Shows the player's badge, starts moving and running, and marks the player on screen.
   void startPlayer() override;
-  /// Stops moving and idles.
+  /// Stops moving and idles, then may offer the rating panel and asks for the match-end ads.
   void stopPlayer() override;
   const GroupRef& row() const override { return data; }
   void ChangeMaterial(const engine::MaterialRef& material);
@@ -45,4 +49,8 @@ class Kw_PlayerController : public MatchPlayer {
   void OnEnable() override;
   void Start() override;
 
+ private:
+  /// Offers the rating panel with one chance in the ad manager's randomNumber, unless the
+  /// player has already rated high.
+  void ShowStarWin();
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/platform/settings.h"
 #include "engine/render/material.h"
 #include "engine/ui/text.h"
 #include "engine/ecs/system.h"
@@ -21,11 +22,16 @@
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
+#include "game/monetisation/mx_ad_manager.h"
+#include "game/monetisation/offline_record.h"
+#include "game/player/kw_player_controller.h"
 #include "game/player/kw_touch_rotate_single.h"
+#include "game/scenes/ad_panel.h"
 #include "game/scenes/city.h"
 #include "game/scenes/hud.h"
 #include "game/scenes/hud_layout.h"
 #include "game/scenes/layers.h"
+#include "game/scenes/rating_panel.h"
 #include "game/scenes/templates.h"
 #include "game/screens/kw_player_material_changer.h"
 
@@ -175,6 +181,8 @@ void BuildGameScene(const GameSceneDef& def) {
   // Return starts a match from the menu and plays again from either result panel.
   for (const engine::Handle<engine::Button>& b : {screens.playButton, screens.timeOutRestart, screens.killedByRestart})
     if (b) b->isDefault = true;
+  player.GetComponent<Kw_PlayerController>()->starWin = BuildRatingPanel().starWin;
+  BuildAdPanel();
 
   Object& cameraRig = engine::CreateObject("Main Camera");
   cameraRig.tag = "MainCamera";
@@ -212,6 +220,17 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& timer = timerObject.AddComponent<Kw_GameTimer>();
   timer.targetTime = def.matchSeconds;
   timer.timeText = screens.timerText;
+
+  Object& ads = engine::CreateObject("ADManager");
+  auto& adManager = ads.AddComponent<Mx_ADManager>();
+  adManager.packageName = engine::Settings::Get().packageId;
+  if (def.adRecord) {
+    OfflineRecord record = *def.adRecord;
+    if (record.gpId.empty()) record.gpId = adManager.packageName;
+    adManager.fetchRecord = OfflineRecordFetch(record);
+  } else {
+    adManager.fetchRecord = Mx_ADManager::FromBackend(ads.AddComponent<engine::BackendClient>());
+  }
 }
 
 std::vector<Color> RosterColours(int rows) {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/color.h"
 
 #include "engine/core/engine.h"
+#include "game/monetisation/offline_record.h"
 
 struct GameSceneDef {
   /// Rows of the roster, the player's included.
@@ -19,6 +21,9 @@ struct GameSceneDef {
   int peopleLimit = 500;
   /// Length of a match in seconds.
   float matchSeconds = 60;
+  /// A fixed configuration record for the ad manager instead of the backend's (its package:
+  /// the settings' when empty).
+  std::optional<OfflineRecord> adRecord;
 };
 
 /// The name the game scene is registered under.
