@@ -13,6 +13,7 @@
 #include "game/camera/kw_on_screen_objs_count.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
+#include "game/monetisation/mx_ad_manager.h"
 #include "game/player/kw_player_controller.h"
 #include "game/player/kw_steering_wheel.h"
 #include "game/player/kw_touch_rotate_single.h"
@@ -57,6 +58,8 @@ std::vector<StaticCase> Cases() {
       {"menu", Leave(menu::instance), [] { return menu::instance.Get() == nullptr; }},
       {"Mx_Menu", Leave(Mx_Menu::instance), [] { return Mx_Menu::instance.Get() == nullptr; }},
       {"Mx_TimeOut", Leave(Mx_TimeOut::instance), [] { return Mx_TimeOut::instance.Get() == nullptr; }},
+      {"ad manager", Leave(Mx_ADManager::_instance), [] { return Mx_ADManager::_instance.Get() == nullptr; }},
+      {"update dialog shown once (isf)", [] { Mx_ADManager::isf = true; }, [] { return !Mx_ADManager::isf; }},
   };
 }
 
