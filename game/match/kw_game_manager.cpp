@@ -119,11 +119,16 @@ void Kw_GameManager::StartGame() {
   playerInstance->startPlayer();
 
   // Two schedules side by side: two people are requested every half second.
-  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, 2.0f, 0.5f);
-  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, 2.0f, 0.5f);
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::SpawnTick, 2.0f, 0.5f);
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::SpawnTick, 2.0f, 0.5f);
 
   if (camScript) camScript->canUpdate = true;
   isGameStarted = true;
+}
+
+void Kw_GameManager::SpawnTick() {
+  spawnCarry_ += peoplePerSpawnTick;
+  for (; spawnCarry_ >= 1; spawnCarry_ -= 1) CreateFollowers();
 }
 
 void Kw_GameManager::CreateFollowers() {

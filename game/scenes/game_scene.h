@@ -8,6 +8,7 @@
 #include "engine/core/color.h"
 
 #include "engine/core/engine.h"
+#include "game/scenes/city.h"
 
 struct GameSceneDef {
   /// Rows of the roster, the player's included.
@@ -20,6 +21,10 @@ struct GameSceneDef {
   /// Length of a match in seconds.
   float matchSeconds = 60;
 };
+
+/// The city of the scene: the default city for the default crowd, and for another crowd a
+/// city grown or shrunk to the same street area per person.
+CityDef GameCityDef(const GameSceneDef& def);
 
 /// The name the game scene is registered under.
 inline constexpr const char* kGameSceneName = "Game";
