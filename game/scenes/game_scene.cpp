@@ -221,8 +221,9 @@ CityDef GameCityDef(const GameSceneDef& def) {
   city.minHeight = 5.0f;
   city.groundLayer = layers::kGround;
   const int defaultPeople = GameSceneDef{}.startingPeople;
-  if (def.startingPeople == defaultPeople || def.startingPeople <= 0) return city;
-  return CityWithStreetArea(city, StreetArea(city) * static_cast<float>(def.startingPeople) / defaultPeople);
+  const int people = def.cityPeople > 0 ? def.cityPeople : def.startingPeople;
+  if (people == defaultPeople || people <= 0) return city;
+  return CityWithStreetArea(city, StreetArea(city) * static_cast<float>(people) / defaultPeople);
 }
 
 std::vector<Color> RosterColours(int rows) {

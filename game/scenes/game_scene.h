@@ -18,6 +18,8 @@ struct GameSceneDef {
   /// People at the start of a match, and the cap on people started in one.
   int startingPeople = 100;
   int peopleLimit = 500;
+  /// The crowd the city is sized for; 0: startingPeople.
+  int cityPeople = 0;
   /// Length of a match in seconds.
   float matchSeconds = 60;
 };
