@@ -172,8 +172,10 @@ BatchResult RunBatch(const BatchDef& def, const BatchWorker& worker) {
     std::vector<pollfd> polls;
     // A closed pipe is not watched again (poll skips negative descriptors).
     for (const Child& c : running) polls.push_back({c.eof ? -1 : c.fd, POLLIN, 0});
-    // Wakes at least every 50 ms to look at the clock and the stop signal.
-    const int n = poll(polls.data(), polls.size(), 50);
+    // Wakes at least every 50 ms to look at the clock and the stop signal, and at once while a
+    // child that has closed its pipe is still to exit (it does so a moment later).
+    const bool exiting = std::any_of(running.begin(), running.end(), [](const Child& c) { return c.eof; });
+    const int n = poll(polls.data(), polls.size(), exiting ? 1 : 50);
     if (n < 0 && errno != EINTR) break;
     for (std::size_t i = 0; i < running.size(); ++i) {
       if (n <= 0 || !(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
