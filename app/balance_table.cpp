@@ -74,6 +74,8 @@ BalanceTable BalanceTable::FromRows(const std::vector<BatchRow>& rows) {
     if (t.lengthBuckets.size() <= bucket) t.lengthBuckets.resize(bucket + 1);
     ++t.lengthBuckets[bucket];
   }
+  // Every rank a roster row could take is shown, those no match ended in too.
+  if (t.rankCounts.size() < t.roster.size()) t.rankCounts.resize(t.roster.size());
   for (std::size_t i = 0; i < t.roster.size(); ++i) {
     t.roster[i].size = Spread::Of(sizes[i]);
     t.roster[i].kills = Spread::Of(kills[i]);
