@@ -153,7 +153,11 @@ TEST(Batch, RealMatchesGiveTheSameRowsOnAnyJobsAsOneByOne) {
   EXPECT_EQ(BalanceTable::FromRows(first.rows).Text(), BalanceTable::FromRows(second.rows).Text());
   // Not every seed plays the same match.
   bool differ = false;
-  for (std::size_t i = 1; i < 4; ++i) differ = differ || first.rows[i].Json().substr(12) != first.rows[0].Json().substr(12);
+  for (std::size_t i = 1; i < 4; ++i) {
+    BatchRow other = first.rows[i];
+    other.seed = first.rows[0].seed;
+    differ = differ || other.Json() != first.rows[0].Json();
+  }
   EXPECT_TRUE(differ);
   engine::Log::SetStderr(true);
 }
