@@ -89,14 +89,7 @@ std::vector<GroupRef> BuildRoster(int rows) {
 /// who never stops, turns back at the edge instead of running off the map. Returns the
 /// waypoint nearest the centre, where the player starts.
 Vector3 BuildStreets(const GameSceneDef& def) {
-  CityDef city;
-  city.seed = def.citySeed;
-  // The follow camera flies no lower than its nearest distance (14 m): buildings stay below it,
-  // so it never ends up inside one; the see-through fades those that hide the player.
-  city.maxHeight = 12.5f;
-  city.minHeight = 5.0f;
-  city.groundLayer = layers::kGround;
-  const CityInfo info = BuildCity(city);
+  const CityInfo info = BuildCity(GameCityDef(def));
   const Vector3 lo = info.boundsMin, hi = info.boundsMax;
   const Vector3 mid = (lo + hi) * 0.5f;
   Vector3 start = mid;
@@ -206,6 +199,7 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& manager = managerObject.AddComponent<Kw_GameManager>();
   manager.leaderCount = def.leaderCount;
   manager.startingPeopleCount = def.startingPeople;
+  manager.peoplePerSpawnTick = static_cast<float>(def.startingPeople) / static_cast<float>(GameSceneDef{}.startingPeople);
   manager.globalFollowersLimit = def.peopleLimit;
   manager.data = BuildRoster(def.leaderCount);
   manager.data[0]->groupLeader = player;
@@ -231,6 +225,20 @@ void BuildGameScene(const GameSceneDef& def) {
   } else {
     adManager.fetchRecord = Mx_ADManager::FromBackend(ads.AddComponent<engine::BackendClient>());
   }
+}
+
+CityDef GameCityDef(const GameSceneDef& def) {
+  CityDef city;
+  city.seed = def.citySeed;
+  // The follow camera flies no lower than its nearest distance (14 m): buildings stay below it,
+  // so it never ends up inside one; the see-through fades those that hide the player.
+  city.maxHeight = 12.5f;
+  city.minHeight = 5.0f;
+  city.groundLayer = layers::kGround;
+  const int defaultPeople = GameSceneDef{}.startingPeople;
+  const int people = def.cityPeople > 0 ? def.cityPeople : def.startingPeople;
+  if (people == defaultPeople || people <= 0) return city;
+  return CityWithStreetArea(city, StreetArea(city) * static_cast<float>(people) / defaultPeople);
 }
 
 std::vector<Color> RosterColours(int rows) {
