@@ -19,8 +19,8 @@ namespace {
 constexpr float kArrive = 5.0f;
 // Degrees per frame the instanced character turns toward its goal.
 constexpr float kTurnStep = 8.0f;
-// The instanced character's first nudge toward a new goal: barely a turn, as in the original
-// rig, so it sets off only once the next frames turn it.
+// The instanced character's first nudge toward a new goal: barely a turn; the next frames
+// turn it the rest of the way.
 constexpr float kNudge = 0.1f;
 
 }  // namespace
@@ -81,7 +81,8 @@ std::shared_ptr<const engine::AnimatorController> RandomCharacters::LocomotionCo
 }
 
 void RandomCharacters::Start() {
-  if (engine::AnimationInstancingManager::IsInstancing()) {
+  instanced = engine::AnimationInstancingManager::IsInstancing();
+  if (instanced) {
     instancing = gameObject().GetComponent<engine::AnimationInstance>();
     if (!instancing) gameObject().SetActive(false);
   } else {
@@ -96,7 +97,7 @@ Vector3 RandomCharacters::NewGoal() const {
 }
 
 void RandomCharacters::Update() {
-  if (engine::AnimationInstancingManager::IsInstancing()) {
+  if (instanced) {
     UpdateInstanced();
   } else if (engine::Animator* animator = avatar.Get()) {
     UpdateAnimated(*animator);

@@ -1,5 +1,6 @@
 // A demonstration character that wanders at random around the origin of its scene. Read once
-// at start, the global instancing switch picks how it moves: instanced, it turns itself toward
+// at start (as everything that supports both modes reads it), the global instancing switch
+// picks how it moves, so one scene can hold characters of both modes: instanced, it turns itself toward
 // a goal while the baked clips play; otherwise a locomotion animator ("Speed", "Direction",
 // "Jump", "Dive") carries it by root motion.
 #pragma once
@@ -31,6 +32,8 @@ class RandomCharacters : public engine::Component {
 
   /// The goal it heads for; its height is always 0.
   engine::Vector3 targetPosition() const { return TargetPosition; }
+  /// Whether it started instanced.
+  bool isInstanced() const { return instanced; }
 
  protected:
   engine::Handle<engine::Animator> avatar;
@@ -49,6 +52,8 @@ class RandomCharacters : public engine::Component {
   float SpeedDampTime = 0.25f;
   float DirectionDampTime = 0.25f;
   engine::Vector3 TargetPosition{};
+  /// The instancing switch as it stood at start.
+  bool instanced = false;
   /// Which of its two animations plays (0 or 1) while instanced.
   int wanderAnimation = 0;
 };

@@ -67,6 +67,18 @@ TEST_P(Wanderer, WithoutItsPlayerItDisappearsOnlyWhenInstanced) {
   EXPECT_EQ(c.transform().position(), (Vector3{20, 0, 0})) << "nothing moves it";
 }
 
+// The switch is read once at start: characters of both modes can share a scene.
+TEST_P(Wanderer, KeepsTheModeItStartedInWhenTheSwitchChangesLater) {
+  engine::AnimationInstancingManager::UseInstancing(GetParam());
+  RandomCharacters& c = Character({20, 0, 0});
+  Step();
+  engine::AnimationInstancingManager::UseInstancing(!GetParam());
+  StepSeconds(3);
+  EXPECT_EQ(c.isInstanced(), GetParam());
+  EXPECT_TRUE(c.gameObject().activeSelf());
+  EXPECT_LT(Flat(c.transform().position(), {}), 19.0f) << "still moving by its own mode";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, Wanderer, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Instanced" : "Animated"; });
 
