@@ -44,6 +44,7 @@ using engine::Vector3;
 namespace {
 
 constexpr const char* kBundlePath = "/AssetBundle/animationtexture";
+constexpr float kCameraPitch = 50;
 
 /// Poses a figure whose motion an Animator decides: the baked clip named as the animator's
 /// state plays on the figure's AnimationInstance, cross-faded at each change of state.
@@ -181,6 +182,8 @@ void FrameRateLabel() {
 void Spinner(Vector3 at) {
   Object& o = engine::CreateObject("Spinner");
   o.transform().SetPosition(at);
+  // Faces the camera, so that its turn about its own z axis reads as a pinwheel.
+  o.transform().SetRotation(engine::Quaternion::Euler(kCameraPitch, 0, 0));
   o.AddComponent<Kw_SimpleRotate>().speed = 1;
   const auto look = std::make_shared<Material>("Spinner", Color{0.92f, 0.12f, 0.12f});
   for (int arm = 0; arm < 2; ++arm) {
@@ -254,8 +257,9 @@ void BuildSamplesScene(const SamplesSceneDef& def) {
   lens.fieldOfView = 50;
   lens.farClipPlane = 400;
   lens.backgroundColor = {0.45f, 0.76f, 1.00f, 1};
-  cameraRig.transform().SetRotation(engine::Quaternion::Euler(50, 0, 0));
-  cameraRig.transform().SetPosition({0, 34, -29});
+  // Looks down at the origin, where the wanderers' square is centred.
+  cameraRig.transform().SetRotation(engine::Quaternion::Euler(kCameraPitch, 0, 0));
+  cameraRig.transform().SetPosition({0, 30, -25});
 
   FrameRateLabel();
   Spinner({0, 6, 4});
