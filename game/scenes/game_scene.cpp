@@ -32,6 +32,7 @@
 #include "game/scenes/hud_layout.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/rating_panel.h"
+#include "game/scenes/samples_scene.h"
 #include "game/scenes/templates.h"
 #include "game/screens/kw_player_material_changer.h"
 
@@ -249,4 +250,5 @@ std::vector<Color> RosterColours(int rows) {
 
 void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def) {
   engine.RegisterScene(kGameSceneName, [def] { BuildGameScene(def); });
+  engine.RegisterScene(kSamplesSceneName, [] { BuildSamplesScene(); });
 }
