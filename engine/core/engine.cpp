@@ -81,8 +81,8 @@ void Engine::EndConstruction() {
   if (--constructionDepth_ > 0) return;
   // Awake / OnEnable may build more objects: keep draining until nothing is waiting.
   for (std::size_t i = 0; i < pendingConstruction_.size(); ++i) {
-    Component* c = pendingConstruction_[i];
-    if (!c->destroying_) SyncLifecycle(*c);
+    // A slot is emptied when its component is destroyed before its turn.
+    if (Component* c = pendingConstruction_[i]) SyncLifecycle(*c);
   }
   pendingConstruction_.clear();
 }
@@ -183,6 +183,10 @@ void Engine::FlushDestroyed() {
   // Out of every list before the memory goes.
   auto doomedOne = [](Component* c) { return c->destroying_; };
   std::erase_if(components_, doomedOne);
+  // Components of a template still being built wait here: empty their slots, not the list,
+  // since EndConstruction may be walking it right now.
+  for (Component*& c : pendingConstruction_)
+    if (c && c->destroying_) c = nullptr;
   for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_, &guiUsers_}) std::erase_if(*list, doomedOne);
   // Components destroyed on their own (their object lives on).
   for (auto& o : objects_) {

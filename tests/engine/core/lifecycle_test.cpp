@@ -181,6 +181,26 @@ TEST_F(Lifecycle, MomentsAComponentDoesNotUseAreDroppedButUsedOnesKeepComing) {
   EXPECT_EQ(c.late, 55);
 }
 
+TEST_F(Lifecycle, AnObjectDestroyedWhileItsTemplateIsBuiltNeverWakesAndTheRestDoes) {
+  // Outside a frame destruction is at once, while the built objects still wait for Awake.
+  Handle<Object> gone, kept;
+  engine.Instantiate([&]() -> Object& {
+    Object& root = engine::CreateObject("root");
+    Object& doomed = engine::CreateObject("doomed", &root.transform());
+    doomed.AddComponent<Recorder>().id = "d";
+    Object& other = engine::CreateObject("other", &root.transform());
+    other.AddComponent<Recorder>().id = "o";
+    gone = doomed;
+    kept = other;
+    engine::Destroy(doomed);
+    return root;
+  });
+  EXPECT_FALSE(gone);
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "d.Awake"), 0);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "o.Awake"), 1);
+}
+
 TEST_F(Lifecycle, DestructionWaitsForTheEndOfTheFrameThenHandlesReadEmpty) {
   class Killer : public Component {
    public:
