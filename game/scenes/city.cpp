@@ -12,6 +12,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/plane_collider.h"
+#include "engine/physics/static_solids.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -213,8 +214,8 @@ CityInfo BuildCity(const CityDef& input) {
     bake.agentRadius = 0.4f;  // people; leaders (0.5 m) brush the walls, which nothing minds
     bake.agentHeight = 1.8f;
     bake.cellSize = 0.3f;
-    bake.obstacleLayers = 1u << def.layer;
-    info.navMeshBaked = engine::NavMesh::BakeFromScene(bake);
+    // People walk around the city's buildings: the static solid boxes on its layer.
+    info.navMeshBaked = engine::NavMesh::Bake(bake, engine::FindStaticSolidBoxes(1u << def.layer));
     if (!info.navMeshBaked) engine::Log::Error("BuildCity: the navigation mesh could not be baked");
   }
   return info;
