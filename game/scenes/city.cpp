@@ -16,6 +16,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_module.h"
 
 // Why the default city is the size it is.
 //
@@ -127,6 +128,8 @@ CityInfo BuildCity(const CityDef& input) {
   light.color = {1.0f, 0.97f, 0.92f};
   light.ambientSky = {0.76f, 0.80f, 0.88f};
   light.ambientGround = {0.58f, 0.55f, 0.52f};
+
+  if (auto* render = engine::Engine::Current().GetModule<engine::RenderModule>()) render->facade = def.facade;
 
   engine::Object& city = engine::CreateObject("Buildings");
   auto addBuilding = [&](const Lot& lot) {
