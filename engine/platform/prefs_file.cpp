@@ -14,6 +14,15 @@ void Bad(PrefsText& p, int lineNo, const std::string& what) {
   if (p.badLines++ == 0) p.problem = "line " + std::to_string(lineNo) + ": " + what;
 }
 
+/// A line as the log quotes it. Built by appending: GCC 12 misreads "literal" + string as an
+/// overlapping copy (-Wrestrict) when it inlines it.
+std::string Quoted(std::string_view line) {
+  std::string q(1, '"');
+  q += EscapeForLog(line, 40);
+  q += '"';
+  return q;
+}
+
 std::string_view TrimEnd(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
@@ -54,12 +63,12 @@ PrefsText ParsePrefsText(std::string_view text) {
     if (TrimEnd(line).empty()) continue;
     // The last line of a file cut short may have lost digits: never trust it.
     if (!ended) {
-      Bad(p, lineNo, "\"" + EscapeForLog(line, 40) + "\" has no line end (the file is cut short)");
+      Bad(p, lineNo, Quoted(line) + " has no line end (the file is cut short)");
       continue;
     }
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos || tab == 0) {
-      Bad(p, lineNo, "\"" + EscapeForLog(line, 40) + "\" is not key<TAB>value");
+      Bad(p, lineNo, Quoted(line) + " is not key<TAB>value");
       continue;
     }
     const std::string_view value = TrimEnd(line.substr(tab + 1));
