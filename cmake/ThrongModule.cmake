@@ -20,8 +20,9 @@
 #                        PUBLIC_DEPS throng_core          # whose headers its own headers include
 #                        PRIVATE_DEPS <library targets>)  # what only its sources include
 # and a line add_subdirectory(<name>) in engine/CMakeLists.txt (before the folders that use it).
-# Other targets: throng_include_root(<target> <folder> <link name>), throng_strict(<target>)
-# and throng_guard_libraries(<target> [ALLOW <library targets>...]).
+# Other targets: throng_include_root(<target> <folder> <link name>), throng_strict(<target>),
+# throng_guard_libraries(<target> [ALLOW <library targets>...]) and
+# throng_check_listed(<target> <folder>) (configuring fails on a .cpp file left out of a list).
 # scripts/check-layers.sh proves the rules hold.
 
 # Makes `link` (a path below the build's include folder) point at `folder`, and gives `target`
@@ -37,6 +38,24 @@ function(throng_include_root target folder link)
   else()
     target_include_directories(${target} PUBLIC ${root})
   endif()
+endfunction()
+
+# Stops the configuration when a .cpp file under `folder` is in no SOURCES list of `target`:
+# with listed sources, a file left out (say, by a merge) would otherwise silently not be built.
+function(throng_check_listed target folder)
+  get_target_property(listed ${target} SOURCES)
+  set(absolute)
+  foreach(f ${listed})
+    get_filename_component(a ${f} ABSOLUTE BASE_DIR ${folder})
+    list(APPEND absolute ${a})
+  endforeach()
+  file(GLOB_RECURSE present ${folder}/*.cpp)
+  foreach(f ${present})
+    if(NOT f IN_LIST absolute)
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${f})
+      message(FATAL_ERROR "${shown} is not listed in the sources of ${target}: add it to the list in its CMakeLists.txt")
+    endif()
+  endforeach()
 endfunction()
 
 # Warnings as errors for one of our targets.
@@ -59,13 +78,18 @@ endfunction()
 # throng_engine_module(NAME <name> SOURCES <files>... [PUBLIC_DEPS <targets>...]
 #                      [PRIVATE_DEPS <targets>...]): one engine folder, one library throng_<name>.
 function(throng_engine_module)
-  cmake_parse_arguments(M "" "NAME" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;DEPS" ${ARGN})
+  if(M_DEPS)
+    message(FATAL_ERROR "throng_engine_module(${M_NAME}): DEPS is gone; list SOURCES, and split DEPS into "
+                        "PUBLIC_DEPS (what its headers include) and PRIVATE_DEPS (what only its sources use)")
+  endif()
   set(target throng_${M_NAME})
   if(M_SOURCES)
     add_library(${target} STATIC ${M_SOURCES})
     target_link_libraries(${target} PUBLIC ${M_PUBLIC_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     throng_strict(${target})
     throng_guard_libraries(${target} ALLOW ${M_PUBLIC_DEPS} ${M_PRIVATE_DEPS})
+    throng_check_listed(${target} ${CMAKE_CURRENT_SOURCE_DIR})
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${M_PUBLIC_DEPS})
