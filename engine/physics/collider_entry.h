@@ -25,11 +25,14 @@ struct ColliderEntry {
   Collider* collider = nullptr;
   const Object* object = nullptr;  // the collider's
   Rigidbody* rigidbody = nullptr;  // the one that moves it, if any
-  ContactFilter filter{};          // key: the object of its body
+  const Object* key = nullptr;     // the object of its body: colliders with one key never touch
   int proxy = b2_nullNode;
   int pairHead = -1;
   std::uint32_t serial = 0;  // new at every registration
   int treeLayer = 0;         // the layer whose tree holds its proxy
+  int group = 0;
+  int layer = 0;
+  std::uint32_t layerMask = 0;  // the matrix row of `layer`
   std::uint32_t matrixVersion = 0;
   // What the shape was built from, to notice changes.
   ColliderShape shape{};
@@ -50,12 +53,14 @@ struct ColliderEntry {
   bool trigger = false;
 
   bool box() const { return shape.kind == ColliderShape::Kind::Box; }
+  // The filter's fields stay flat here (a ContactFilter has padding), read through this.
+  ContactFilter filter() const { return {key, group, layer, layerMask}; }
 };
 
 /// Whether two entries may touch: the contact filter, and never two static colliders.
 inline bool MayTouch(const ColliderEntry& a, const ColliderEntry& b) {
   if (a.bodyKind == BodyKind::Static && b.bodyKind == BodyKind::Static) return false;
-  return ShouldCollide(a.filter, b.filter);
+  return ShouldCollide(a.filter(), b.filter());
 }
 
 /// Whether two entries' shapes overlap on the plane; `point` is where.

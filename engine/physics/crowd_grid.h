@@ -23,13 +23,18 @@ class CrowdGrid {
   /// neighbouring cells), at most twice this.
   static constexpr float kReach = 1.0f;
 
-  /// One collider of the crowd as the scans read it, packed.
+  /// One collider of the crowd as the scans read it, packed (40 bytes: the filter's fields
+  /// are flat, as a ContactFilter would add padding).
   struct Item {
     float x, z, radius;
-    ContactFilter filter;
+    std::uint32_t layerMask;
+    int layer;
+    int group;
+    const Object* key;
     int slot;
     bool box;
     bool trigger;
+    ContactFilter filter() const { return {key, group, layer, layerMask}; }
   };
 
   void Reserve(std::size_t n) {
@@ -39,7 +44,7 @@ class CrowdGrid {
 
   /// Whether an entry (synced) belongs in the grid rather than in a tree.
   static bool Belongs(const ColliderEntry& e) {
-    if (e.bodyKind == BodyKind::Static || static_cast<unsigned>(e.filter.layer) >= 32u) return false;
+    if (e.bodyKind == BodyKind::Static || static_cast<unsigned>(e.layer) >= 32u) return false;
     return ReachOf(e) <= kReach;
   }
 
@@ -59,7 +64,7 @@ class CrowdGrid {
       for (int r = 0; r < runCount; ++r) {
         for (std::uint32_t m = std::max(runs[r].begin, static_cast<std::uint32_t>(k + 1)); m < runs[r].end; ++m) {
           const Item& o = items_[m];
-          if (!ShouldCollide(a.filter, o.filter)) continue;
+          if (!ShouldCollide(a.filter(), o.filter())) continue;
           // The entries are read only for boxes and touches: most neighbours are neither.
           b2Vec2 point;
           if (!a.box && !o.box) {

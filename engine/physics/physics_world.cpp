@@ -103,7 +103,7 @@ struct PhysicsWorld::Impl {
   const b2DynamicTree* queried = nullptr;  // the tree a query callback is answering for
 
   void CreateProxy(ColliderEntry& e, int slot) {
-    e.treeLayer = TreeLayer(e.filter.layer);
+    e.treeLayer = TreeLayer(e.layer);
     e.proxy = trees[e.treeLayer].CreateProxy(BoxOf(e), Data(slot));
     if (treeCount[e.treeLayer]++ == 0) presentLayers |= 1u << e.treeLayer;
     e.crossQuery = true;
@@ -178,7 +178,7 @@ struct PhysicsWorld::Impl {
     const ColliderShape shape = c.shape();
     const bool rebuild = e.dirty;
     if (e.dirty) {
-      e.bodyKind = KindOf(c, e.rigidbody, e.filter.key, e.ownDynamic);
+      e.bodyKind = KindOf(c, e.rigidbody, e.key, e.ownDynamic);
       --pendingCount;
       e.dirty = false;
     }
@@ -187,14 +187,14 @@ struct PhysicsWorld::Impl {
     e.shape = shape;
     e.scale = scale;
     const int layer = c.gameObject().layer();
-    const bool refilter = rebuild || layer != e.filter.layer || c.collisionGroup != e.filter.group ||
+    const bool refilter = rebuild || layer != e.layer || c.collisionGroup != e.group ||
                           e.matrixVersion != Physics::matrixVersion();
-    e.filter.layer = layer;
-    e.filter.group = c.collisionGroup;
+    e.layer = layer;
+    e.group = c.collisionGroup;
     if (refilter) {
-      e.filter.layerMask = 0;
+      e.layerMask = 0;
       for (int l = 0; l < Physics::kLayerCount; ++l)
-        if (Physics::LayersCollide(layer, l)) e.filter.layerMask |= 1u << l;
+        if (Physics::LayersCollide(layer, l)) e.layerMask |= 1u << l;
       e.matrixVersion = Physics::matrixVersion();
     }
     e.trigger = c.isTrigger;
@@ -247,7 +247,7 @@ struct PhysicsWorld::Impl {
       return;
     }
     e.inGrid = false;
-    if (e.proxy != b2_nullNode && e.treeLayer != TreeLayer(e.filter.layer)) DestroyProxy(e);  // moved to another layer
+    if (e.proxy != b2_nullNode && e.treeLayer != TreeLayer(e.layer)) DestroyProxy(e);  // moved to another layer
     if (e.proxy == b2_nullNode) {
       e.pos = pos;
       e.center = center;
@@ -296,7 +296,7 @@ struct PhysicsWorld::Impl {
       e.crossQuery = false;
       if (!e.collider || e.proxy == b2_nullNode) continue;
       const b2AABB fat = FatOf(e);
-      for (std::uint32_t bits = e.filter.layerMask & presentLayers; bits; bits &= bits - 1) {
+      for (std::uint32_t bits = e.layerMask & presentLayers; bits; bits &= bits - 1) {
         QueryTrees(1u << __builtin_ctz(bits), fat);
         for (int other : candidates) pairs.Add(slot, other);
       }
@@ -340,7 +340,7 @@ struct PhysicsWorld::Impl {
 
   /// A crowd collider against the trees of the layers it may touch.
   void CollideWithTrees(const CrowdGrid::Item& item) {
-    const std::uint32_t treeLayers = item.filter.layerMask & presentLayers;
+    const std::uint32_t treeLayers = item.layerMask & presentLayers;
     if (!treeLayers) return;
     const ColliderEntry& self = EntryAt(item.slot);
     const b2AABB box = BoxOf(self);
@@ -363,12 +363,12 @@ struct PhysicsWorld::Impl {
       b2AABB box;
       box.lowerBound = p - b2Vec2(radius, radius);
       box.upperBound = p + b2Vec2(radius, radius);
-      QueryTrees(self ? self->filter.layerMask : Physics::kAllLayers, box);
+      QueryTrees(self ? self->layerMask : Physics::kAllLayers, box);
       bool any = false;
       for (int other : candidates) {
         const ColliderEntry& e = EntryAt(other);
         if (!e.collider || e.trigger || e.bodyKind != BodyKind::Static || other == slot) continue;
-        if (self && !ShouldCollide(self->filter, e.filter)) continue;
+        if (self && !ShouldCollide(self->filter(), e.filter())) continue;
         b2Vec2 direction;
         float depth;
         if (!PushOut(e.center, e.rot, e.hx, e.hz, e.box(), p, radius, direction, depth)) continue;

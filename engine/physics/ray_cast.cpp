@@ -105,7 +105,7 @@ bool IntersectRay(const ColliderEntry& e, Vector3 o, Vector3 d, float best, floa
 }
 
 bool SeenByQuery(const ColliderEntry& e, std::uint32_t mask, QueryTriggerInteraction triggers) {
-  const int layer = e.filter.layer;
+  const int layer = e.layer;
   return e.collider && static_cast<unsigned>(layer) < 32u && ((mask >> layer) & 1u) && TriggerVisible(e, triggers);
 }
 
