@@ -1,6 +1,7 @@
 # The two commands of the README, and a few more for developers.
 #   make play    run the game: a window where there is a display, else a headless match
-#   make test    build and run every test (debug build with AddressSanitizer and UBSan)
+#   make test    build and run every test (debug build with AddressSanitizer and UBSan), a
+#                local backend server started for them and stopped after
 #   make bench   build and run the benchmarks (release build)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -24,8 +25,9 @@ debug-asan: deps
 play: release
 	@bash scripts/play.sh $(ARGS)
 
+# The tests run beside a Parse server of their own (scripts/backend.sh), stopped afterwards.
 test: debug-asan
-	@ctest --preset debug-asan -j $(JOBS)
+	@bash scripts/backend.sh run ctest --preset debug-asan -j $(JOBS)
 
 bench: release
 	@bash scripts/bench.sh

@@ -1,16 +1,20 @@
 #include "app/autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/screen.h"
+#include "engine/services/ads/ad_network.h"
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_leader.h"
 #include "game/screens/mx_menu.h"
 #include "engine/ui/button.h"
 #include "game/match/kw_game_manager.h"
+#include "game/monetisation/stars_conroller.h"
+#include "game/scenes/ad_panel.h"
 #include "game/scenes/layers.h"
 
 using engine::Input;
@@ -62,6 +66,10 @@ void Autopilot::BeforeFrame(double sceneTime) {
   if (!Kw_GameManager::isGameStarted) {
     if (fingerDown_) Input::TouchUp(kFinger, fingerAt_);
     fingerDown_ = dragging_ = false;
+    if (Kw_GameManager::isGameEnded && HandleEndPanels(sceneTime)) {
+      endedAt_ = -1;  // the results are read once the panels over them are gone
+      return;
+    }
     if (Kw_GameManager::isGameEnded && playAgainLeft_ > 0) {
       if (endedAt_ < 0) endedAt_ = sceneTime;
       if (sceneTime < endedAt_ + def_.readResultsFor) return;
@@ -100,6 +108,45 @@ void Autopilot::BeforeFrame(double sceneTime) {
   }
   fingerAt_ = dragOrigin_ + dir * def_.reachPixels;
   Input::TouchMove(kFinger, fingerAt_);
+}
+
+bool Autopilot::HandleEndPanels(double sceneTime) {
+  AdPanel* ad = engine::FindObjectOfType<AdPanel>();
+  if ((ad && ad->showing()) || engine::AdNetwork::Get().queuedShows() > 0) {
+    ratingSeenAt_ = -1;  // the rating panel under the ads is read once they are gone
+    engine::Button* close = ad ? ad->closeButton.Get() : nullptr;
+    const bool there = ad && ad->closable() && close && close->isActiveAndEnabled();
+    // A player sees the button appear before tapping it (and it has its place on screen by then).
+    if (there && closeSeen_) Tap(*close);
+    closeSeen_ = there && !closeSeen_;
+    return true;
+  }
+  closeSeen_ = false;
+  StarsConroller* rating = engine::FindObjectOfType<StarsConroller>();
+  if (!rating || rating->stars.empty()) {
+    ratingStep_ = 0;
+    ratingSeenAt_ = -1;
+    return false;
+  }
+  if (ratingSeenAt_ < 0) ratingSeenAt_ = sceneTime;
+  if (sceneTime < ratingSeenAt_ + def_.readRatingFor) return true;
+  // A finger goes down on the first star, slides to the chosen one, lifts, then taps submit.
+  const int chosen = std::clamp(def_.rating, 1, static_cast<int>(rating->stars.size())) - 1;
+  auto at = [&](int i) {
+    const engine::Image* star = rating->stars[static_cast<std::size_t>(i)].Get();
+    const Vector3 p = star ? star->transform().position() : Vector3{};
+    return Vector2{p.x, p.y};
+  };
+  switch (ratingStep_++) {
+    case 0: Input::TouchDown(kFinger, at(0)); break;
+    case 1: Input::TouchMove(kFinger, at(chosen)); break;
+    case 2: Input::TouchUp(kFinger, at(chosen)); break;
+    default:
+      if (auto* submit = rating->GetComponentInChildren<engine::Button>()) Tap(*submit);
+      ratingStep_ = 0;
+      break;
+  }
+  return true;
 }
 
 void Autopilot::Tap(const engine::Component& button) {

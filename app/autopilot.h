@@ -33,6 +33,11 @@ struct AutopilotDef {
   int playAgain = 0;
   /// How long the result panel is read before PLAY AGAIN is tapped (seconds after the end).
   float readResultsFor = 1.0f;
+  /// The stars given when the rating panel is offered: below the rating that opens the store,
+  /// so that a run never starts a browser.
+  int rating = 5;
+  /// How long the rating panel is read before the finger slides across its stars (seconds).
+  float readRatingFor = 1.5f;
 };
 
 /// How a particular player plays: drawn from the match's seed, so that some matches are played
@@ -63,6 +68,9 @@ class Autopilot {
   engine::Vector2 FingerStart() const;
   /// Taps the middle of a button; the finger lifts on the next frame.
   void Tap(const engine::Component& button);
+  /// Closes a shown ad and answers the rating panel as a player would; true while either is
+  /// on screen.
+  bool HandleEndPanels(double sceneTime);
 
   AutopilotDef def_;
   AutopilotStyle style_;
@@ -76,4 +84,7 @@ class Autopilot {
   double nextDecision_ = 0;
   int playAgainLeft_ = 0;
   double endedAt_ = -1;  // scene time the match was seen ended, -1 while it runs
+  int ratingStep_ = 0;   // where the finger is in sliding across the stars
+  bool closeSeen_ = false;  // the ad's close button was there at the last look
+  double ratingSeenAt_ = -1;  // scene time the rating panel was first seen, -1 while it is not
 };

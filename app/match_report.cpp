@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "game/agents/kw_follower.h"
 #include "game/match/kw_game_manager.h"
+#include "game/monetisation/mx_ad_manager.h"
 #include "game/player/kw_player_controller.h"
 
 namespace {
@@ -37,6 +38,13 @@ MatchReport MatchReport::FromScene(float secondsPlayed) {
   }
   for (const GroupRef& g : manager->data) r.groupsAlive += g->isDead ? 0 : 1;
   r.people = static_cast<int>(engine::FindObjectsOfType<Kw_Follower>().size());
+  if (const Mx_ADManager* ads = Mx_ADManager::_instance.Get()) {
+    r.interstitialsShown = ads->interstitialsShown;
+    r.videosShown = ads->videosShown;
+  }
+  if (!manager->data.empty())
+    if (const engine::Object* leader = manager->data[0]->groupLeader.Get())
+      if (const auto* player = leader->GetComponent<Kw_PlayerController>()) r.ratingOffered = player->ratingOffers > 0;
   return r;
 }
 
@@ -55,7 +63,10 @@ std::string MatchReport::Text() const {
   char tail[160];
   std::snprintf(tail, sizeof tail, "you: size %d, kills %d; %d groups alive; %d people in the city; %.1f s played\n",
                 playerSize, playerKills, groupsAlive, people, secondsPlayed);
-  return out + tail;
+  char ads[160];
+  std::snprintf(ads, sizeof ads, "ads: %d interstitial, %d rewarded video; rating panel %s\n", interstitialsShown,
+                videosShown, ratingOffered ? "offered" : "not offered");
+  return out + tail + ads;
 }
 
 std::string MatchReport::Json() const {
@@ -69,5 +80,6 @@ std::string MatchReport::Json() const {
   j["people"] = people;
   j["groupsAlive"] = groupsAlive;
   j["secondsPlayed"] = secondsPlayed;
+  j["ads"] = {{"interstitials", interstitialsShown}, {"rewardedVideos", videosShown}, {"ratingOffered", ratingOffered}};
   return j.dump();
 }

@@ -20,6 +20,11 @@ struct MatchReport {
   /// Groups whose leader is still alive, the player's included.
   int groupsAlive = 0;
   float secondsPlayed = 0;
+  /// What the end of the match showed: the full-screen ads and whether the rating panel was
+  /// offered.
+  int interstitialsShown = 0;
+  int videosShown = 0;
+  bool ratingOffered = false;
 
   /// Reads the scene's match manager; an empty report when there is none.
   static MatchReport FromScene(float secondsPlayed);

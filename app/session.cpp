@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "app/backend_setup.h"
+
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -19,14 +21,19 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/audio_source.h"
+#include "engine/platform/settings.h"
 #include "engine/render/render_module.h"
 #include "engine/render/screen.h"
 #include "engine/render/visibility_module.h"
 #include "engine/render/window.h"
+#include "engine/services/ads/ad_network.h"
+#include "engine/services/backend_module.h"
+#include "engine/services/web_download.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rects.h"
 #include "game/match/kw_game_manager.h"
+#include "game/monetisation/stars_conroller.h"
 #include "game/scenes/game_scene.h"
 
 namespace {
@@ -36,6 +43,8 @@ namespace {
 constexpr double kLingerAfterEnd = 1.0;
 constexpr double kHeadlessCap = 600.0;
 constexpr int kDefaultFps = 30;
+// The cap on people started in a match, as a multiple of the people it starts with.
+constexpr int kPeopleLimitPerStartingPerson = 5;
 
 /// This process's resident memory in kB, or -1 where the system does not say.
 long ResidentKilobytes() {
@@ -46,12 +55,25 @@ long ResidentKilobytes() {
   std::fclose(f);
   return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+/// The simulated ad network as the settings describe it, drawing from the run's seed.
+engine::AdNetworkDef AdNetworkFromSettings(std::uint64_t seed) {
+  const engine::Settings& s = engine::Settings::Get();
+  engine::AdNetworkDef def;
+  def.fillRate = s.adFillRate;
+  def.loadDelaySeconds = s.adLoadDelaySeconds;
+  def.failureMessage = s.adFailureMessage;
+  def.countdownSeconds = s.adCountdownSeconds;
+  def.seed = seed;
+  return def;
+}
 }  // namespace
 
 // The order is the order of their moments within a frame.
 struct Session::Modules {
-  explicit Modules(engine::Engine& e) : anim(e) {}
+  explicit Modules(engine::Engine& e) : anim(e), backend(BackendDefFromSettings(engine::Settings::Get())) {}
   engine::InputModule input;
+  engine::AdsModule ads;
   engine::UIEventSystem ui;
   engine::PhysicsWorld physics;
   engine::SystemRunner systems;
@@ -60,6 +82,8 @@ struct Session::Modules {
   engine::VisibilityModule visibility;
   engine::RenderModule render;
   engine::UIDrawModule uiDraw;
+  engine::BackendModule backend;
+  engine::WebModule web;
 };
 
 Session::Session(const Options& options, GameSceneDef scene)
@@ -72,17 +96,20 @@ Session::Session(const Options& options, GameSceneDef scene)
   // autopilot's finger follow it); a window sets its own when it opens.
   if (options_.headless) engine::Screen::SetResolution(options_.windowWidth, options_.windowHeight);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
-           &modules_->input, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
-           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw})
+           &modules_->input, &modules_->ads, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
+           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web})
     engine_->AddModule(*m);
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
+  if (options_.people > 0) {
+    scene.startingPeople = options_.people;
+    scene.peopleLimit = kPeopleLimitPerStartingPerson * options_.people;
+  }
   RegisterGameScenes(*engine_, scene);
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);
   if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed), AutopilotPlan());
-  // Statics outlive scenes but not sessions.
-  ResetGameStatics();
-  engine::Input::Reset();
+  // Statics outlive scenes but not sessions: the engine built above started them afresh.
+  engine::AdNetwork::Get().Reset(AdNetworkFromSettings(options_.seed));
   if (options_.scene.empty() ? !engine_->LoadScene(0) : !engine_->LoadScene(options_.scene))
     throw std::runtime_error("cannot load scene '" + options_.scene + "'");
 }
@@ -118,6 +145,11 @@ void Session::Step(float dt) {
     endedAt_ = clock_;
     ++matchesEnded_;
   }
+  // The autopilot closes the end's ads and answers the rating panel: a headless run lingers
+  // after them, so that they are part of the match it reports.
+  const bool panels = autopilot_ && endedAt_ >= 0 &&
+                      (engine::AdNetwork::Get().queuedShows() > 0 || engine::FindObjectOfType<StarsConroller>());
+  if (panels) panelsSeenAt_ = clock_;
 }
 
 AutopilotDef Session::AutopilotPlan() const {
@@ -138,7 +170,8 @@ bool Session::ShouldStop(StopPolicy policy) const {
   // A screenshot still to take keeps the run going (up to the cap).
   if (shotsLeft && clock_ < kHeadlessCap) return false;
   if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
-  if (endedAt_ >= 0 && matchesEnded_ >= options_.matches) return clock_ >= endedAt_ + kLingerAfterEnd;
+  if (endedAt_ >= 0 && matchesEnded_ >= options_.matches)
+    return clock_ >= std::max(endedAt_, panelsSeenAt_) + kLingerAfterEnd;
   // The cap counts from the latest start, so that many matches in a row can outlast it.
   return clock_ - std::max(startedAt_, 0.0) >= kHeadlessCap;
 }

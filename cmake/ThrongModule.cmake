@@ -51,6 +51,10 @@ function(throng_check_listed target folder)
   endforeach()
   file(GLOB_RECURSE present ${folder}/*.cpp)
   foreach(f ${present})
+    get_filename_component(dir ${f} DIRECTORY)
+    if(NOT dir STREQUAL folder AND EXISTS ${dir}/CMakeLists.txt)
+      continue()  # a folder with a library of its own
+    endif()
     if(NOT f IN_LIST absolute)
       file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${f})
       message(FATAL_ERROR "${shown} is not listed in the sources of ${target}: add it to the list in its CMakeLists.txt")
@@ -75,10 +79,14 @@ function(throng_guard_libraries target)
   endforeach()
 endfunction()
 
-# throng_engine_module(NAME <name> SOURCES <files>... [PUBLIC_DEPS <targets>...]
-#                      [PRIVATE_DEPS <targets>...]): one engine folder, one library throng_<name>.
+# throng_engine_module(NAME <name> [PATH <path>] SOURCES <files>... [PUBLIC_DEPS <targets>...]
+#                      [PRIVATE_DEPS <targets>...]): one engine folder, one library throng_<name>,
+# its headers included as "<path>/x.h" (default engine/<name>).
 function(throng_engine_module)
-  cmake_parse_arguments(M "" "NAME" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME;PATH" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;DEPS" ${ARGN})
+  if(NOT M_PATH)
+    set(M_PATH engine/${M_NAME})
+  endif()
   if(M_DEPS)
     message(FATAL_ERROR "throng_engine_module(${M_NAME}): DEPS is gone; list SOURCES, and split DEPS into "
                         "PUBLIC_DEPS (what its headers include) and PRIVATE_DEPS (what only its sources use)")
@@ -94,5 +102,5 @@ function(throng_engine_module)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${M_PUBLIC_DEPS})
   endif()
-  throng_include_root(${target} ${CMAKE_CURRENT_SOURCE_DIR} engine/${M_NAME})
+  throng_include_root(${target} ${CMAKE_CURRENT_SOURCE_DIR} ${M_PATH})
 endfunction()

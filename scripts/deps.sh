@@ -10,7 +10,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri mesa-utils imagemagick fonts-dejavu-core
+  libcpp-httplib-dev openssl
 )
+# `deps.sh backend` adds what the tests' backend server needs (scripts/backend.sh): PostgreSQL,
+# and Node.js where the machine has no npm of its own. Playing never needs them.
+if [ "${1:-}" = backend ]; then
+  packages+=(postgresql)
+  command -v npm >/dev/null || packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

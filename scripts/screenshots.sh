@@ -2,6 +2,7 @@
 # Plays an autopiloted match in a real window (under a virtual display when there is none) for
 # each window shape - a portrait phone, a landscape window and a small window - and checks its
 # pictures: the menu, a frame of the match, the result panel, and that no two UI elements meet.
+# The end's first ad is pictured too (ad.png), for a person to look at.
 # The PNGs (and the UI rectangles beside them) stay in build/screenshots/SHAPE for a person to
 # look at.
 set -euo pipefail
@@ -29,7 +30,8 @@ for shape in $shapes; do
   run=("$bin" --autoplay --seed "${SEED:-1}" --window "$size"
        --screenshot "$shots/menu.png@0.3"
        --screenshot "$shots/match.png@${MID_SECONDS:-25}"
-       --screenshot "$shots/result.png@63"
+       --screenshot "$shots/ad.png@61.5"
+       --screenshot "$shots/result.png@71"
        --log "$shots/match.log")
   echo "== $name ($size)"
   if [ -n "${DISPLAY:-}" ]; then

@@ -30,6 +30,13 @@ void StepAll(Engine& engine) {
 
 }  // namespace
 
+const AnimModule* AnimModule::driving_ = nullptr;
+int AnimModule::drivenFrame_ = -1;
+StaticReset AnimModule::reset_{[] {
+  driving_ = nullptr;
+  drivenFrame_ = -1;
+}};
+
 AnimModule::~AnimModule() {
   if (driving_ == this) {
     driving_ = nullptr;

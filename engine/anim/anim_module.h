@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/static_reset.h"
 
 namespace engine {
 
@@ -22,8 +23,10 @@ class AnimModule : public EngineModule {
 
  private:
   Engine& engine_;
-  static inline const AnimModule* driving_ = nullptr;
-  static inline int drivenFrame_ = -1;
+  // Which module stepped the current frame; cleared with each new Engine.
+  static const AnimModule* driving_;
+  static int drivenFrame_;
+  static StaticReset reset_;
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // both reads it once when it starts.
 #pragma once
 
+#include "engine/core/static_reset.h"
+
 namespace engine {
 
 class AnimationInstancingManager {
@@ -12,7 +14,9 @@ class AnimationInstancingManager {
 
  private:
   // Static on purpose: the switch outlives scene loads, as the game's scene sets it once.
-  static inline bool instancing_ = false;
+  // Off again with each new Engine.
+  static bool instancing_;
+  static StaticReset reset_;
 };
 
 }  // namespace engine

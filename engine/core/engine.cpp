@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -13,14 +14,9 @@ Engine* g_current = nullptr;
 
 Engine::Engine() : previous_(g_current) {
   g_current = this;
-  Time::time_ = 0;
-  Time::deltaTime_ = 0;
-  Time::unscaledDeltaTime_ = 0;
-  Time::realtime_ = 0;
-  Time::smoothDeltaTime_ = 0;
-  Time::timeScale_ = 1;
-  Time::frameCount_ = 0;
-  Time::targetFrameRate_ = -1;
+  // The one place where process-wide state starts over: the clock, the engine modules'
+  // settings and the game's statics, each registered beside its definition.
+  StaticReset::ResetAll();
 }
 
 Engine::~Engine() {
@@ -251,7 +247,7 @@ void Engine::BuildScene(std::size_t index) {
   ++sceneLoads_;
   frameTime_ = 0;
   fixedTime_ = 0;
-  Time::time_ = 0;
+  Time::clock_.time = 0;
   BeginConstruction();
   scenes_[index].builder();
   EndConstruction();
@@ -300,34 +296,34 @@ std::vector<const std::vector<Component*>*> Engine::BucketsOf(std::type_index as
 void Engine::Frame(float unscaledDelta) {
   inFrame_ = true;
   const float unscaled = std::max(0.0f, unscaledDelta);
-  const float scaled = std::min(unscaled, kMaximumDeltaTime) * Time::timeScale_;
-  Time::unscaledDeltaTime_ = unscaled;
-  Time::realtime_ += unscaled;
-  ++Time::frameCount_;
+  const float scaled = std::min(unscaled, kMaximumDeltaTime) * Time::clock_.timeScale;
+  Time::clock_.unscaledDeltaTime = unscaled;
+  Time::clock_.realtime += unscaled;
+  ++Time::clock_.frameCount;
   frameTime_ += scaled;
   smoothDelta_ = smoothDelta_ == 0 ? scaled : smoothDelta_ * 0.8f + scaled * 0.2f;
-  Time::smoothDeltaTime_ = smoothDelta_;
+  Time::clock_.smoothDeltaTime = smoothDelta_;
 
   for (EngineModule* m : modules_) m->OnBeginFrame();
   RunPendingStarts();
 
-  const double fixed = Time::fixedDeltaTime_;
+  const double fixed = Time::clock_.fixedDeltaTime;
   while (fixedTime_ + fixed <= frameTime_ + 1e-7) {
     fixedTime_ += fixed;
-    Time::time_ = static_cast<float>(fixedTime_);
-    Time::deltaTime_ = static_cast<float>(fixed);
+    Time::clock_.time = static_cast<float>(fixedTime_);
+    Time::clock_.deltaTime = static_cast<float>(fixed);
     RunPendingStarts();
     RunMoment(fixedUpdaters_, Component::kFixedUpdate, &Component::FixedUpdate);
     for (EngineModule* m : modules_) m->OnPhysicsStep(static_cast<float>(fixed));
     for (EngineModule* m : modules_) m->OnAfterPhysicsStep();
   }
 
-  Time::time_ = static_cast<float>(frameTime_);
-  Time::deltaTime_ = scaled;
+  Time::clock_.time = static_cast<float>(frameTime_);
+  Time::clock_.deltaTime = scaled;
   RunPendingStarts();
   RunMoment(updaters_, Component::kUpdate, &Component::Update);
   for (EngineModule* m : modules_) m->OnFrameSystems();
-  scheduler_.Run(frameTime_, Time::frameCount_);
+  scheduler_.Run(frameTime_, Time::clock_.frameCount);
   RunMoment(lateUpdaters_, Component::kLateUpdate, &Component::LateUpdate);
   for (EngineModule* m : modules_) m->OnVisibility();
   for (EngineModule* m : modules_) m->OnRender();

@@ -1,5 +1,8 @@
 // The frame clock as components read it. The engine writes it; everything else reads it.
+// Every new Engine starts it from zero (see static_reset.h).
 #pragma once
+
+#include "engine/core/static_reset.h"
 
 namespace engine {
 
@@ -7,33 +10,38 @@ class Time {
  public:
   /// Seconds of scaled time since the current scene loaded. Inside a fixed step this is the
   /// time of that step.
-  static float time() { return time_; }
+  static float time() { return clock_.time; }
   /// Scaled duration of this frame; inside a fixed step, the fixed step.
-  static float deltaTime() { return deltaTime_; }
-  static float unscaledDeltaTime() { return unscaledDeltaTime_; }
+  static float deltaTime() { return clock_.deltaTime; }
+  static float unscaledDeltaTime() { return clock_.unscaledDeltaTime; }
   /// Unscaled seconds since the process started the engine.
-  static double realtimeSinceStartup() { return realtime_; }
+  static double realtimeSinceStartup() { return clock_.realtime; }
   /// A running average of deltaTime, for display.
-  static float smoothDeltaTime() { return smoothDeltaTime_; }
-  static float fixedDeltaTime() { return fixedDeltaTime_; }
-  static float timeScale() { return timeScale_; }
-  static void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
-  static int frameCount() { return frameCount_; }
+  static float smoothDeltaTime() { return clock_.smoothDeltaTime; }
+  static float fixedDeltaTime() { return clock_.fixedDeltaTime; }
+  static float timeScale() { return clock_.timeScale; }
+  static void SetTimeScale(float scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
+  static int frameCount() { return clock_.frameCount; }
   /// Frames per second the game asks for; -1 means as fast as possible.
-  static int targetFrameRate() { return targetFrameRate_; }
-  static void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  static int targetFrameRate() { return clock_.targetFrameRate; }
+  static void SetTargetFrameRate(int fps) { clock_.targetFrameRate = fps; }
 
  private:
   friend class Engine;
-  static inline float time_ = 0;
-  static inline float deltaTime_ = 0;
-  static inline float unscaledDeltaTime_ = 0;
-  static inline double realtime_ = 0;
-  static inline float smoothDeltaTime_ = 0;
-  static inline float fixedDeltaTime_ = 0.02f;
-  static inline float timeScale_ = 1;
-  static inline int frameCount_ = 0;
-  static inline int targetFrameRate_ = -1;
+  // The whole clock in one record, so that a new engine starts it over in one assignment.
+  struct Clock {
+    float time = 0;
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    double realtime = 0;
+    float smoothDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float timeScale = 1;
+    int frameCount = 0;
+    int targetFrameRate = -1;
+  };
+  static Clock clock_;
+  static StaticReset reset_;
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "engine/core/static_reset.h"
+
 namespace engine {
 namespace {
 
@@ -182,5 +184,10 @@ void Input::EndFrame() {
 }
 
 void Input::Reset() { S() = InputState{}; }
+
+namespace {
+// Nothing held or pressed carries over into a new engine.
+StaticReset inputReset{[] { Input::Reset(); }};
+}  // namespace
 
 }  // namespace engine

@@ -2,10 +2,18 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "engine/nav/navigation.h"
 
 namespace engine {
+
+int NavMesh::pathfindingIterationsPerFrame = kDefaultPathfindingIterationsPerFrame;
+
 namespace {
+
+// A new engine starts from the default budget, as it starts from a fresh clock: a setting left
+// by an earlier engine in the process would make the same seed play differently.
+StaticReset pathBudgetReset{[] { NavMesh::pathfindingIterationsPerFrame = NavMesh::kDefaultPathfindingIterationsPerFrame; }};
 
 Navigation* Module() {
   Navigation* nav = Engine::HasCurrent() ? Engine::Current().GetModule<Navigation>() : nullptr;

@@ -38,10 +38,9 @@ class NavMesh {
  public:
   /// Search iterations (A* node expansions, plus one per request started) that all agents
   /// together may spend per frame. Requests are served first come, first served.
-  /// [Limit: >= 1; values below are treated as 1] Reset to the default when a Navigation
-  /// module is made.
+  /// [Limit: >= 1; values below are treated as 1] Reset to the default with each new Engine.
   static constexpr int kDefaultPathfindingIterationsPerFrame = 100;
-  static inline int pathfindingIterationsPerFrame = kDefaultPathfindingIterationsPerFrame;
+  static int pathfindingIterationsPerFrame;
 
   /// Bakes the ground over the settings' area as walkable, except the footprints of
   /// `obstacles` (nor their insides, nor their roofs); the game gathers them, e.g. from the

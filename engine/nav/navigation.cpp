@@ -22,6 +22,16 @@ namespace {
 constexpr int kMaxCorners = 4;
 constexpr int kCornerMaxAge = 15;  // frames a kept corner is trusted at most
 constexpr float kArriveEpsilon = 0.05f;
+// The box in which an agent looks for the mesh under it: twice its radius across, one and a
+// half times its height up and down (no smaller than kMinQuerySize), so an agent placed a
+// little off the mesh, or on a step, still finds the polygon it stands on.
+constexpr float kQueryRadii = 2.0f;
+constexpr float kQueryHeights = 1.5f;
+constexpr float kMinQuerySize = 0.1f;
+// Neighbours' overlap an agent moves out of per push (0..1), and the smallest push allowed to
+// a slow agent.
+constexpr float kSeparationStrength = 0.7f;
+constexpr float kMinSeparationStep = 0.05f;
 
 Vector3 ToVector(const float* p) { return {p[0], p[1], p[2]}; }
 void FromVector(Vector3 v, float* p) {
@@ -89,9 +99,9 @@ void Navigation::Impl::Remove(int slot) {
 }
 
 Vector3 Navigation::Impl::Extents(const AgentSlot& s) const {
-  const float r = std::max(0.1f, s.agent->radius);
-  const float h = std::max(0.1f, s.agent->height);
-  return {2 * r, 1.5f * h, 2 * r};
+  const float r = std::max(kMinQuerySize, s.agent->radius);
+  const float h = std::max(kMinQuerySize, s.agent->height);
+  return {kQueryRadii * r, kQueryHeights * h, kQueryRadii * r};
 }
 
 bool Navigation::Impl::Place(AgentSlot& s, Vector3 p) {
@@ -244,7 +254,7 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   // other frame (half of them on each), twice as strong: the crowd spreads as fast, for half
   // the work.
   if (a.avoidOthers && ((static_cast<std::uint32_t>(index) + frame) & 1u) == 0)
-    step += separation.Push(index, 0.7f, std::max(0.05f, 2 * maxSpeed * dt));
+    step += separation.Push(index, kSeparationStrength, std::max(kMinSeparationStep, 2 * maxSpeed * dt));
   const Vector3 before = ToVector(s.pos);
   if (step.sqrMagnitude() > 1e-12f && s.corridor->getFirstPoly()) {
     float npos[3] = {s.pos[0] + step.x, s.pos[1], s.pos[2] + step.z};
@@ -269,11 +279,7 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Module
 
-Navigation::Navigation(const NavigationDef& def) : impl_(std::make_unique<Impl>(def)) {
-  // A new engine starts from the default budget, as it starts from a fresh clock: a setting
-  // left by an earlier engine in the process would make the same seed play differently.
-  NavMesh::pathfindingIterationsPerFrame = NavMesh::kDefaultPathfindingIterationsPerFrame;
-}
+Navigation::Navigation(const NavigationDef& def) : impl_(std::make_unique<Impl>(def)) {}
 
 Navigation::~Navigation() {
   for (AgentSlot& s : impl_->slots)

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -25,6 +26,14 @@ bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; 
 }  // namespace
 
 bool Physics::queriesHitTriggers = true;
+
+namespace {
+// A new engine starts from the project defaults; the scene sets its matrix when it builds.
+StaticReset physicsSettingsReset{[] {
+  Physics::ResetLayerCollisions();
+  Physics::queriesHitTriggers = true;
+}};
+}  // namespace
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (!ValidLayer(a) || !ValidLayer(b)) {

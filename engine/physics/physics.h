@@ -44,6 +44,7 @@ class Physics {
   static std::uint32_t matrixVersion();
 
   /// Whether ray casts hit trigger colliders when the caller says UseGlobal. Default true.
+  /// Each new Engine puts this and the layer matrix back to their defaults.
   static bool queriesHitTriggers;
 
   /// Casts a ray from `origin` along `direction` (need not be unit length) for at most

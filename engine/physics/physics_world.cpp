@@ -432,11 +432,7 @@ void SendToObject(Object& o, const Handle<Collider>& self, const Handle<Collider
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def) : impl_(std::make_unique<Impl>(def)) {
-  // A new world starts from the project defaults; the scene sets its matrix when it builds.
-  Physics::ResetLayerCollisions();
-  Physics::queriesHitTriggers = true;
-}
+PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def) : impl_(std::make_unique<Impl>(def)) {}
 
 PhysicsWorld::~PhysicsWorld() {
   for (ColliderEntry& e : impl_->entries)

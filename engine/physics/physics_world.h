@@ -10,8 +10,8 @@
 // trigger, else OnCollisionEnter(collision) on both. Callbacks may create, deactivate or destroy
 // objects: events whose collider is gone or disabled are skipped.
 //
-// Making a world resets the layer matrix and queriesHitTriggers to their defaults, so an
-// earlier engine in the process leaves nothing behind.
+// The layer matrix and queriesHitTriggers start from their defaults with each new Engine, so
+// an earlier engine in the process leaves nothing behind.
 //
 // Nothing sleeps: a collider moved only through its Transform keeps reporting contacts.
 #pragma once

@@ -10,17 +10,17 @@ namespace {
 
 constexpr std::string_view kHeaderWord = "throng-prefs ";
 
-void Bad(PrefsText& p, int lineNo, const std::string& what) {
-  if (p.badLines++ == 0) p.problem = "line " + std::to_string(lineNo) + ": " + what;
-}
-
-/// A line as the log quotes it. Built by appending: GCC 12 misreads "literal" + string as an
-/// overlapping copy (-Wrestrict) when it inlines it.
-std::string Quoted(std::string_view line) {
-  std::string q(1, '"');
-  q += EscapeForLog(line, 40);
+// A line of the file in quotes, escaped and clipped for the log. Built by appending: GCC 12
+// warns falsely (-Wrestrict) on a literal joined to a temporary string.
+std::string Quoted(std::string_view text) {
+  std::string q = "\"";
+  q += EscapeForLog(text, 40);
   q += '"';
   return q;
+}
+
+void Bad(PrefsText& p, int lineNo, const std::string& what) {
+  if (p.badLines++ == 0) p.problem = "line " + std::to_string(lineNo) + ": " + what;
 }
 
 std::string_view TrimEnd(std::string_view s) {
@@ -76,7 +76,7 @@ PrefsText ParsePrefsText(std::string_view text) {
     const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
     if (value.empty() || r.ptr != value.data() + value.size() || r.ec != std::errc()) {
       Bad(p, lineNo,
-          "value \"" + EscapeForLog(value, 40) + "\" " +
+          "value " + Quoted(value) + " " +
               (r.ec == std::errc::result_out_of_range ? "is out of range" : "is not a whole number"));
       continue;
     }

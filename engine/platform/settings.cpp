@@ -1,6 +1,8 @@
 #include "engine/platform/settings.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 #include <filesystem>
 #include <optional>
 
@@ -24,7 +26,137 @@ std::filesystem::path ExecutableDir() {
   return ec ? std::filesystem::current_path(ec) : exe.parent_path();
 }
 
+/// Reads one key of the ads block: a value that is missing keeps the default, a bad one keeps
+/// it with one log line.
+struct KeyReader {
+  const nlohmann::json& doc;
+  const std::string& source;
+
+  void Text(const char* key, std::string& out, bool (*valid)(const std::string&), const char* what) const {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_string() && valid(it->get<std::string>()))
+      out = it->get<std::string>();
+    else
+      Log::Warning("settings " + source + ": " + key + " must be " + what + "; using " + out);
+  }
+  void Number(const char* key, double& out, double lo, double hi) const {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_number() && it->get<double>() >= lo && it->get<double>() <= hi)
+      out = it->get<double>();
+    else
+      Log::Warning("settings " + source + ": " + key + " must be a number from " + Plain(lo) + " to " + Plain(hi) +
+                   "; using " + Plain(out));
+  }
+  static std::string Plain(double v) {
+    std::string s = std::to_string(v);
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+  }
+};
+
+bool IsAppId(const std::string& s) { return Settings::IsAdId(s, '~'); }
+bool IsUnitId(const std::string& s) { return Settings::IsAdId(s, '/'); }
+bool IsShortText(const std::string& s) {
+  if (s.empty() || s.size() > 200) return false;
+  for (unsigned char c : s)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+/// A host name: letters, digits, dots and hyphens, nothing that could carry a path or a port.
+bool IsHostName(const std::string& s) {
+  if (s.empty() || s.size() > 253 || s.front() == '.' || s.front() == '-' || s.back() == '.') return false;
+  for (unsigned char c : s)
+    if (!std::isalnum(c) && c != '.' && c != '-') return false;
+  return true;
+}
+/// A package id: dot-separated words of letters, digits and underscores, each starting with a letter.
+bool IsPackageId(const std::string& s) {
+  if (s.empty() || s.size() > 200) return false;
+  bool wordStart = true;
+  for (unsigned char c : s) {
+    if (c == '.') {
+      if (wordStart) return false;
+      wordStart = true;
+    } else if (wordStart ? std::isalpha(c) : (std::isalnum(c) || c == '_')) {
+      wordStart = false;
+    } else {
+      return false;
+    }
+  }
+  return !wordStart;
+}
+
+void ParseAds(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const KeyReader r{doc, source};
+  const char* appForm = "an ad application id (ca-app-pub-, 16 digits, ~, 10 digits)";
+  const char* unitForm = "an ad unit id (ca-app-pub-, 16 digits, /, 10 digits)";
+  r.Text("adApplicationId", s.adApplicationId, IsAppId, appForm);
+  r.Text("adInterstitialUnitId", s.adInterstitialUnitId, IsUnitId, unitForm);
+  r.Text("adRewardedVideoUnitId", s.adRewardedVideoUnitId, IsUnitId, unitForm);
+  r.Text("adBannerUnitId", s.adBannerUnitId, IsUnitId, unitForm);
+  r.Number("adFillRate", s.adFillRate, 0, 1);
+  r.Number("adLoadDelaySeconds", s.adLoadDelaySeconds, 0, 30);
+  r.Text("adFailureMessage", s.adFailureMessage, IsShortText, "a line of 1 to 200 characters");
+  r.Number("adCountdownSeconds", s.adCountdownSeconds, 0, 30);
+  r.Text("storeWebHost", s.storeWebHost, IsHostName, "a host name");
+  r.Text("packageId", s.packageId, IsPackageId, "a package id such as com.example.game");
+}
+
+// The backend keys: each bad value keeps its default, with one log line.
+void ReadBackendSettings(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const auto bad = [&](const char* key, const std::string& rule, const std::string& kept) {
+    Log::Warning("settings " + source + ": " + key + " must be " + rule + "; using " + kept);
+  };
+  const auto text = [&](const char* key, std::string& out, const char* rule, auto accept) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (it->is_string() && accept(it->get<std::string>()))
+      out = it->get<std::string>();
+    else
+      bad(key, rule, out.empty() ? "\"\"" : out);
+  };
+  // A number in [low, high], or the kept value (with a log line) for anything else.
+  const auto number = [&](const char* key, double kept, double low, double high) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return kept;
+    if (it->is_number() && it->get<double>() >= low && it->get<double>() <= high) return it->get<double>();
+    bad(key, "a number from " + nlohmann::json(low).dump() + " to " + nlohmann::json(high).dump(),
+        nlohmann::json(kept).dump());
+    return kept;
+  };
+  const auto any = [](const std::string&) { return true; };
+  text("backend", s.backend, "\"embedded\" or \"parse\"",
+       [](const std::string& v) { return v == "embedded" || v == "parse"; });
+  text("backendServerUrl", s.backendServerUrl, "an http or https address", &Application::IsWebAddress);
+  text("backendApplicationId", s.backendApplicationId, "text", any);
+  // The key is a secret: a bad value is reported without it.
+  if (const auto it = doc.find("backendRestKey"); it != doc.end()) {
+    if (it->is_string())
+      s.backendRestKey = it->get<std::string>();
+    else
+      bad("backendRestKey", "text", "no key");
+  }
+  s.backendConnectTimeoutSeconds = number("backendConnectTimeoutSeconds", s.backendConnectTimeoutSeconds, 0.05, 120);
+  s.backendTimeoutSeconds = number("backendTimeoutSeconds", s.backendTimeoutSeconds, 0.05, 600);
+  s.backendMaxAnswerBytes = static_cast<long long>(
+      number("backendMaxAnswerBytes", static_cast<double>(s.backendMaxAnswerBytes), 1024, 64 << 20));
+  text("backendRecordsFile", s.backendRecordsFile, "text", any);
+}
+
 }  // namespace
+
+bool Settings::IsAdId(const std::string& id, char separator) {
+  static constexpr std::string_view kPrefix = "ca-app-pub-";
+  if (id.size() != kPrefix.size() + 16 + 1 + 10 || id.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+  for (std::size_t i = kPrefix.size(); i < id.size(); ++i) {
+    const bool sep = i == kPrefix.size() + 16;
+    if (sep ? id[i] != separator : !std::isdigit(static_cast<unsigned char>(id[i]))) return false;
+  }
+  return true;
+}
 
 std::string Settings::path() {
   if (const char* env = std::getenv("THRONG_SETTINGS"); env && *env) return env;
@@ -61,6 +193,8 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
       Log::Warning("settings " + source + ": privacyPolicyUrl must be an http or https address; using " +
                    kDefaultPrivacyPolicyUrl);
   }
+  ParseAds(doc, source, s);
+  ReadBackendSettings(doc, source, s);
   return s;
 }
 

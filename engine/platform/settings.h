@@ -20,6 +20,50 @@ struct Settings {
   /// The publisher's privacy-policy page, opened from the main menu. Only http or https.
   std::string privacyPolicyUrl = kDefaultPrivacyPolicyUrl;
 
+  // --- ads and the store page. The ids are the ad network's: an application id
+  // "ca-app-pub-" + 16 digits + "~" + 10 digits, unit ids with "/" in place of "~".
+  static constexpr const char* kDefaultAdApplicationId = "ca-app-pub-0000000000000000~0000000000";
+  static constexpr const char* kDefaultAdInterstitialUnitId = "ca-app-pub-0000000000000000/0000000001";
+  static constexpr const char* kDefaultAdRewardedVideoUnitId = "ca-app-pub-0000000000000000/0000000002";
+  static constexpr const char* kDefaultAdBannerUnitId = "ca-app-pub-0000000000000000/0000000003";
+  static constexpr const char* kDefaultAdFailureMessage = "No fill";
+  static constexpr const char* kDefaultStoreWebHost = "apps.throng.example";
+  static constexpr const char* kDefaultPackageId = "example.throng";
+  std::string adApplicationId = kDefaultAdApplicationId;
+  std::string adInterstitialUnitId = kDefaultAdInterstitialUnitId;
+  std::string adRewardedVideoUnitId = kDefaultAdRewardedVideoUnitId;
+  std::string adBannerUnitId = kDefaultAdBannerUnitId;
+  /// The simulated ad network: the share of loads that get an ad [0, 1], the seconds a load
+  /// takes [0, 30], the message a failed load carries, the seconds before a shown ad may be
+  /// closed [0, 30].
+  double adFillRate = 0.9;
+  double adLoadDelaySeconds = 1.5;
+  std::string adFailureMessage = kDefaultAdFailureMessage;
+  double adCountdownSeconds = 3.0;
+  /// Host of the store's web page (https://HOST/store/apps/details?id=PACKAGE), and the
+  /// package id the store jump opens until the remote configuration names one.
+  std::string storeWebHost = kDefaultStoreWebHost;
+  std::string packageId = kDefaultPackageId;
+
+  /// Whether `id` has the ad network's form: "ca-app-pub-", 16 digits, `separator`, 10 digits.
+  static bool IsAdId(const std::string& id, char separator);
+
+  // The backend client: the embedded records file, or a Parse server over REST.
+  static constexpr const char* kDefaultBackendServerUrl = "http://127.0.0.1:1337/parse";
+  /// "embedded" (the records file shipped in config/, no server) or "parse".
+  std::string backend = "embedded";
+  /// The Parse server's address up to its mount path. Only http or https.
+  std::string backendServerUrl = kDefaultBackendServerUrl;
+  std::string backendApplicationId = "throng";
+  /// The REST API key: a secret, never logged.
+  std::string backendRestKey;
+  double backendConnectTimeoutSeconds = 5.0;
+  double backendTimeoutSeconds = 15.0;
+  /// The longest answer (and embedded records file) accepted.
+  long long backendMaxAnswerBytes = 1 << 20;
+  /// The embedded back end's records; "" for config/backend_records.json beside the program.
+  std::string backendRecordsFile;
+
   /// The settings in use: the file is read on the first call.
   static const Settings& Get();
   /// Reads the file again on the next Get (after THRONG_SETTINGS changed, in tests).

@@ -4,6 +4,7 @@
 
 #include "engine/core/file_read.h"
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "engine/render/figure_rig.h"
 
 namespace engine {
@@ -28,6 +29,11 @@ AnimationManager& AnimationManager::Instance() {
   static AnimationManager manager;
   return manager;
 }
+
+namespace {
+// A new engine starts with no bundle: its game scene loads the one it needs.
+StaticReset animationManagerReset{[] { AnimationManager::Instance().Unload(); }};
+}  // namespace
 
 void AnimationManager::Unload() {
   bundle_ = {};

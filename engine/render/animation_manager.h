@@ -1,6 +1,6 @@
 // Holds the baked animation bundle that poses every figure (the instancing switch itself is
 // engine/anim's AnimationInstancingManager). The bundle outlives scene loads; loading again
-// replaces it.
+// replaces it, and each new Engine starts without one.
 #pragma once
 
 #include <string>

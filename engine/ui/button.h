@@ -1,7 +1,8 @@
 // A clickable element: down and up on it (without dragging away) runs its click listeners.
 // It tints its target graphic while pressed or disabled; a button that is not interactable,
 // or sits in a group that is not, still blocks touches but never clicks. A default button is
-// also pressed by the Return key while it is shown, as a dialog's default button is.
+// also pressed by the Return key while it is shown and not covered, as a dialog's default
+// button is.
 #pragma once
 
 #include <functional>
@@ -35,7 +36,8 @@ class Button : public Component,
                public IPointerExitHandler {
  public:
   bool interactable = true;
-  /// Return presses it while it is shown (one shown at a time; the first created wins).
+  /// Return presses it while it is shown and nothing covers its middle (one shown at a time;
+  /// the first created wins).
   bool isDefault = false;
   ButtonClickedEvent onClick;
   Color normalColor = Color::white();

@@ -24,6 +24,13 @@ Object* HandlerFor(Object* start) {
   return nullptr;
 }
 
+/// Whether a tap on the button's middle would reach it: a panel over it (an ad, a dialog)
+/// keeps the Return key off it as well.
+bool Uncovered(const Button& b) {
+  const Vector3 p = b.transform().position();
+  return HandlerFor<IPointerClickHandler>(UILayout::Raycast({p.x, p.y})) == &b.gameObject();
+}
+
 /// Runs `fn` on every enabled component of `o` implementing I. Returns whether any ran.
 template <class I, class Fn>
 bool Execute(Object* o, Fn&& fn) {
@@ -62,7 +69,7 @@ void UIEventSystem::OnBeginFrame() {
   UILayout::Update();
   if (Input::GetKeyDown(KeyCode::Return)) {
     for (Button* b : FindObjectsOfType<Button>())
-      if (b->isDefault && b->isActiveAndEnabled()) {
+      if (b->isDefault && b->isActiveAndEnabled() && Uncovered(*b)) {
         b->Press();
         break;
       }

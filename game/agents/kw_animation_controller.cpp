@@ -9,9 +9,9 @@ namespace {
 // The animator state played for each requested number; empty for numbers that play nothing.
 std::string_view StateName(int state) {
   switch (state) {
-    case 0: return "Idle";
-    case 1: return "Walking";
-    case 2: return "Running";
+    case Kw_AnimationController::kIdle: return "Idle";
+    case Kw_AnimationController::kWalking: return "Walking";
+    case Kw_AnimationController::kRunning: return "Running";
     default: return {};
   }
 }

@@ -13,13 +13,17 @@
 
 class Kw_AnimationController : public engine::Component {
  public:
-  /// The requested state: 0 "Idle", 1 "Walking", 2 "Running"; any other number plays nothing.
-  int currentAnimState = 0;
+  /// The animation states by number, as other components request them.
+  enum AnimState : int { kIdle = 0, kWalking = 1, kRunning = 2 };
+
+  /// The requested state: kIdle "Idle", kWalking "Walking", kRunning "Running"; any other
+  /// number plays nothing.
+  int currentAnimState = kIdle;
 
  private:
   /// The state last applied. Starting at 0 means a first request of 0 plays nothing and the
   /// animator stays in its default state.
-  int lastAnimState = 0;
+  int lastAnimState = kIdle;
 
  public:
   /// The character's animator, set by the template; may be absent.

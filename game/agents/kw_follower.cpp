@@ -53,7 +53,7 @@ void Kw_Follower::ChangeMaterial() {
   target = leader ? &leader->transform() : nullptr;
   timeSinceGotLeader = engine::Time::time();
   // The look changes after the burst has covered the person.
-  StartCoroutine(Kw_AceHelper::waitThenCallback(0.7f, [this] { ApplyLook(); }));
+  StartCoroutine(Kw_AceHelper::waitThenCallback(kMaterialChangeSeconds, [this] { ApplyLook(); }));
 }
 
 void Kw_Follower::ApplyLook() {

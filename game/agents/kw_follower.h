@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "game/match/kw_group_data.h"
+#include "game/match/match_counters.h"
 
 namespace engine {
 class NavMeshAgent;
@@ -17,6 +18,9 @@ class Kw_ParticleController;
 
 class Kw_Follower : public engine::Component {
  public:
+  /// A person who joins a group takes the group's material this long after the burst.
+  static constexpr float kMaterialChangeSeconds = 0.7f;
+
   engine::Handle<engine::NavMeshAgent> thisAgent;
   /// A waypoint node while neutral; the group leader's transform while following.
   engine::Handle<engine::Transform> target;
@@ -36,7 +40,7 @@ class Kw_Follower : public engine::Component {
   float lastSetTime2 = 0;
 
   /// People started since the match began; reset by the match manager, never decremented.
-  static inline int TotalFollowersCount = 0;
+  static inline int& TotalFollowersCount = MatchCounters::startedPeople;
   /// The navigation budget every person asks for, in search iterations per frame.
   static constexpr int kPathfindingIterationsPerFrame = 500;
 

@@ -13,7 +13,6 @@
 #include "game/camera/kw_indicator.h"
 #include "game/match/kw_crown.h"
 #include "game/match/kw_game_manager.h"
-#include "game/player/kw_player_controller.h"
 
 using engine::Vector3;
 
@@ -33,7 +32,7 @@ void Kw_Leader::Start() {
   ChangeMaterial();
   currentState = LeaderStates::getFollowers;
   if (scanTrigger) scanTrigger->data = data;
-  if (KwAnimationController) KwAnimationController->currentAnimState = 2;
+  if (KwAnimationController) KwAnimationController->currentAnimState = Kw_AnimationController::kRunning;
   killCount = 0;
   TimeStarted = engine::Time::time();
   if (!data) return;
@@ -49,7 +48,7 @@ void Kw_Leader::SetSpeed(float speed, float accel) {
 void Kw_Leader::FixedUpdate() {
   if (Kw_GameManager::isGameEnded) {
     SetSpeed(0, 0);
-    if (KwAnimationController) KwAnimationController->currentAnimState = 0;
+    if (KwAnimationController) KwAnimationController->currentAnimState = Kw_AnimationController::kIdle;
     return;
   }
   const GroupRef player = PlayerRow();
@@ -89,8 +88,8 @@ void Kw_Leader::OnTriggerEnter(engine::Collider& other) {
 
   if (o.tag.find("Player") != std::string::npos) {
     if (data->GroupCount <= 0 && player && player->GroupCount >= 1) {
-      Kw_PlayerController* pc = o.GetComponent<Kw_PlayerController>();
-      if (pc && pc->data) Die(*pc->data);
+      MatchPlayer* pc = o.GetComponent<MatchPlayer>();
+      if (pc && pc->row()) Die(*pc->row());
     }
     return;
   }

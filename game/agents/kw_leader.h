@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "game/match/kw_group_data.h"
+#include "game/match/match_roles.h"
 
 namespace engine {
 class NavMeshAgent;
@@ -15,7 +16,7 @@ class Kw_AnimationController;
 
 enum class LeaderStates { getFollowers = 0, TravelArround = 1, AttackOthers = 2, Die = 3 };
 
-class Kw_Leader : public engine::Component {
+class Kw_Leader : public MatchLeader {
  public:
   int followingSpeed = 10;
   int followingAccel = 10;
@@ -31,6 +32,9 @@ class Kw_Leader : public engine::Component {
   /// A goal this close counts as reached.
   static constexpr float kReachDistance = 4.0f;
 
+  /// Leads `row` (sets data); the leader reads the row's material when it starts.
+  void LeadRow(const GroupRef& row) override { data = row; }
+  const GroupRef& row() const override { return data; }
   /// Wears the group's look.
   void ChangeMaterial();
   void OnTriggerEnter(engine::Collider& other) override;

@@ -26,14 +26,14 @@ void Kw_MoveToTargetSystem::Move(Kw_Follower& m, float now, float frameDuration)
   if (m.isFollowingLeader) {
     engine::Transform* leader = m.target.Get();
     if (!leader) return;  // the leader's object is gone
-    if (now - m.lastSetTime2 > 1.0f) {
+    if (now - m.lastSetTime2 > kFollowRefreshSeconds) {
       if (agent) agent->SetDestination(leader->position());
       m.lastSetTime2 = now;
     }
-    if (Kw_AnimationController* anim = m.thisAnimator.Get()) anim->currentAnimState = 2;
+    if (Kw_AnimationController* anim = m.thisAnimator.Get()) anim->currentAnimState = Kw_AnimationController::kRunning;
     const float d = Vector3::Distance(self.position(), leader->position());
     if (agent) {
-      const float speed = (agent->hasPath() || !agent->isPathStale()) ? FollowingSpeed(d) : 0.1f;
+      const float speed = (agent->hasPath() || !agent->isPathStale()) ? FollowingSpeed(d) : kStalePathSpeed;
       agent->speed = speed;
       agent->acceleration = speed;
       agent->updateRotation = false;
@@ -45,10 +45,11 @@ void Kw_MoveToTargetSystem::Move(Kw_Follower& m, float now, float frameDuration)
   }
 
   if (!m.target && Kw_AllNodes::Instance) m.target = Kw_AllNodes::Instance->getOneRandomNode();
-  if (m.target && Vector3::Distance(self.position(), m.target->position()) < 2.0f && Kw_AllNodes::Instance)
+  if (m.target && Vector3::Distance(self.position(), m.target->position()) < kNodeReachedDistance &&
+      Kw_AllNodes::Instance)
     m.target = Kw_AllNodes::Instance->getOneRandomNode();
-  if (Kw_AnimationController* anim = m.thisAnimator.Get()) anim->currentAnimState = 1;
-  if (now - m.lastSetTime > 3.0f) {
+  if (Kw_AnimationController* anim = m.thisAnimator.Get()) anim->currentAnimState = Kw_AnimationController::kWalking;
+  if (now - m.lastSetTime > kWanderRefreshSeconds) {
     if (agent && m.target) agent->SetDestination(m.target->position());
     m.lastSetTime = now;
   }

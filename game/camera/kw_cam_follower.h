@@ -11,8 +11,9 @@
 #include "engine/core/vector.h"
 #include "engine/ui/text.h"
 #include "game/match/kw_group_data.h"
+#include "game/match/match_roles.h"
 
-class Kw_CamFollower : public engine::Component {
+class Kw_CamFollower : public MatchCamera {
  public:
   engine::Handle<engine::Text> CamText;
   engine::Handle<engine::Transform> target;
@@ -22,6 +23,9 @@ class Kw_CamFollower : public engine::Component {
   std::string followingName;
   /// Set when the match starts; until then the camera keeps still.
   bool canUpdate = false;
+
+  /// The match starts: sets canUpdate.
+  void StartFollowing() override { canUpdate = true; }
 
   /// The distance for `objectCount` visible counted objects.
   static float DistanceFor(int objectCount, engine::Vector2 remap);

@@ -9,6 +9,10 @@ void Kw_Indicator::Start() {
   transform().SetPosition({0, 0, 8000});
 }
 
+void Kw_Indicator::AssignTo(const GroupRef& group) {
+  if (group) group->indicatorInstance = this;
+}
+
 void Kw_Indicator::setUpIndicator(const GroupRef& group) {
   data_ = group;
   if (!data_) return;
@@ -24,6 +28,11 @@ void Kw_Indicator::UpdateText() {
   if (!data_) return;
   if (onScreenText) onScreenText->text = std::to_string(data_->GroupCount);
   if (onScreenName) onScreenName->text = data_->LeaderName;
+  ShowLook();
+}
+
+void Kw_Indicator::ShowLook() {
+  if (data_ && lookSwatch && data_->leaderMaterial) lookSwatch->color = data_->leaderMaterial->color;
 }
 
 void Kw_Indicator::ChangeColor(engine::Color color) {

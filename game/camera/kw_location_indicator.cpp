@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/quaternion.h"
+#include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 
@@ -45,6 +46,8 @@ void Kw_LocationIndicator::LateUpdate() {
   Vector3 s;
   if (!WorldToScreen(targetTransform.Get(), s)) return;
   isOnScreen = OnScreen(s);
+  placedFrame_ = engine::Time::frameCount();
+  aim_ = s;
   if (!isOnScreen) {
     UpdateOffScreen(s);
     return;
@@ -77,10 +80,15 @@ Vector3 Kw_LocationIndicator::EdgePoint(Vector3 s, float width, float height, fl
   return {e.x + c.x, e.y + c.y, 0};
 }
 
+bool Kw_LocationIndicator::hasPlaced() const { return placedFrame_ == engine::Time::frameCount(); }
+
 void Kw_LocationIndicator::UpdateOffScreen(Vector3 s) {
   float degrees = 0;
   const Vector3 e = EdgePoint(s, static_cast<float>(engine::Screen::width()),
                               static_cast<float>(engine::Screen::height()), offScreenPositionOffset, degrees);
+  // Behind the camera the leader lies opposite its mirrored projection.
+  const Vector3 c{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0};
+  aim_ = s.z < 0 ? c - (s - c) : s;
   if (UiStational) UiStational->SetPosition(e);
   if (UiRotational) {
     UiRotational->SetPosition(e);

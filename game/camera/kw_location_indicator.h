@@ -34,6 +34,11 @@ class Kw_LocationIndicator : public engine::Component {
   /// Whether a screen point lies strictly inside the screen and strictly between the clip planes.
   static bool IsOnScreen(engine::Vector3 s, float width, float height, float nearClip, float farClip);
 
+  /// The screen point the arrow points at: the leader's, turned back when it is behind the camera.
+  engine::Vector3 aimPoint() const { return aim_; }
+  /// Whether the marker placed its parts in the current frame.
+  bool hasPlaced() const;
+
  protected:
   void Start() override;
   void LateUpdate() override;
@@ -46,4 +51,6 @@ class Kw_LocationIndicator : public engine::Component {
   void UpdateOffScreen(engine::Vector3 screen);
 
   engine::Handle<engine::Transform> targetTransform;
+  engine::Vector3 aim_;
+  int placedFrame_ = -1;
 };

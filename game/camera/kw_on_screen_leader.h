@@ -3,17 +3,17 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
-#include "game/agents/kw_leader.h"
+#include "game/match/match_roles.h"
 
 class Kwo_OnScreenLeader : public engine::Component {
  public:
-  engine::Handle<Kw_Leader> leaderScript;
+  engine::Handle<MatchLeader> leaderScript;
 
   void OnBecameVisible() override { SetFlag(true); }
   void OnBecameInvisible() override { SetFlag(false); }
 
  private:
   void SetFlag(bool on) {
-    if (leaderScript && leaderScript->data) leaderScript->data->isLeaderOnScreen = on;
+    if (leaderScript && leaderScript->row()) leaderScript->row()->isLeaderOnScreen = on;
   }
 };

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "game/match/match_counters.h"
 
 class Kw_OnScreenObjsCount : public engine::Component {
  public:
   /// Reset to 0 at match start while some counted objects may be visible, so it can go negative.
-  static inline int ObjectCount = 0;
+  static inline int& ObjectCount = MatchCounters::onScreenObjects;
 
   void OnBecameVisible() override { ++ObjectCount; }
   void OnBecameInvisible() override { --ObjectCount; }

@@ -4,8 +4,19 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/static_reset.h"
+#include "engine/core/wiring_check.h"
 #include "engine/render/renderer.h"
 #include "game/match/kw_ace_helper.h"
+
+engine::Handle<Kw_AllNodes> Kw_AllNodes::Instance;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Kw_AllNodes::Instance = nullptr;
+}};
+}  // namespace
 
 void Kw_AllNodes::OnEnable() { Instance = this; }
 
@@ -31,9 +42,6 @@ void Kw_AllNodes::startCollectingNodes() {
 }
 
 engine::Transform* Kw_AllNodes::getOneRandomNode() const {
-  if (Nodes.empty()) {
-    engine::Log::Error("Kw_AllNodes: no waypoint nodes to pick from");
-    return nullptr;
-  }
+  ENGINE_CHECK_WIRING(!Nodes.empty(), "Kw_AllNodes: no waypoint nodes to pick from", nullptr);
   return Nodes[static_cast<std::size_t>(Kw_AceHelper::GetRandomNumberFromArray(Nodes))].Get();
 }

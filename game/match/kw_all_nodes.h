@@ -12,7 +12,7 @@ class Kw_AllNodes : public engine::Component {
  public:
   std::vector<engine::Handle<engine::Transform>> Nodes;
 
-  static inline engine::Handle<Kw_AllNodes> Instance;
+  static engine::Handle<Kw_AllNodes> Instance;
 
   /// Appends every active transform under this object (depth first, the object itself left
   /// out) to Nodes and hides its marker. Run once when the scene is built.

@@ -6,26 +6,33 @@
 #include "engine/anim/animation_instancing_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/static_reset.h"
 #include "engine/core/time.h"
+#include "engine/core/wiring_check.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/render/animation_manager.h"
-#include "game/agents/kw_follower.h"
-#include "game/agents/kw_leader.h"
-#include "game/camera/kw_cam_follower.h"
-#include "game/camera/kw_indicator.h"
-#include "game/camera/kw_on_screen_objs_count.h"
 #include "game/match/best_score.h"
 #include "game/match/kw_all_nodes.h"
-#include "game/player/kw_player_controller.h"
-#include "game/screens/mx_killed_by.h"
-#include "game/screens/mx_time_out.h"
-#include "game/screens/mx_ui_manager.h"
+#include "game/match/match_counters.h"
 
 using engine::Log;
 
+engine::Handle<Kw_GameManager> Kw_GameManager::Instance;
+bool Kw_GameManager::isGameEnded = false;
+bool Kw_GameManager::isGameStarted = false;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Kw_GameManager::Instance = nullptr;
+  Kw_GameManager::isGameEnded = false;
+  Kw_GameManager::isGameStarted = false;
+}};
+}  // namespace
+
 void Kw_GameManager::Awake() {
-  engine::Time::SetTargetFrameRate(30);
+  engine::Time::SetTargetFrameRate(kTargetFrameRate);
   objList.clear();
   engine::AnimationInstancingManager::UseInstancing(true);
   StartCoroutine(engine::AnimationManager::Instance().LoadAnimationAssetBundle(
@@ -36,16 +43,10 @@ void Kw_GameManager::OnEnable() {
   isGameEnded = false;
   Instance = this;
   isGameStarted = false;
-  if (data.empty() || !data[0]) {
-    Log::Error("Kw_GameManager: the roster has no player row");
-    return;
-  }
+  ENGINE_CHECK_WIRING(!data.empty() && data[0], "Kw_GameManager: the roster has no player row");
   engine::Object* leader = data[0]->groupLeader.Get();
-  playerInstance = leader ? leader->GetComponent<Kw_PlayerController>() : nullptr;
-  if (!playerInstance) {
-    Log::Error("Kw_GameManager: row 0's leader carries no Kw_PlayerController");
-    return;
-  }
+  playerInstance = leader ? leader->GetComponent<MatchPlayer>() : nullptr;
+  ENGINE_CHECK_WIRING(playerInstance, "Kw_GameManager: row 0's leader carries no Kw_PlayerController");
   playerInstance->SetUp();
   if (camScript) camScript->SetEnabled(true);
 }
@@ -62,31 +63,26 @@ void Kw_GameManager::FixedUpdate() { StandingsTick(); }
 
 void Kw_GameManager::StartGame() {
   Log::Info("Start Game Called ");
-  Kw_OnScreenObjsCount::ObjectCount = 0;
-  Kw_Follower::TotalFollowersCount = 0;
+  MatchCounters::onScreenObjects = 0;
+  MatchCounters::startedPeople = 0;
   isGameEnded = false;
   matchEnd = MatchEnd::None;
 
   const int rows = std::min<int>(leaderCount, static_cast<int>(data.size()));
-  if (rows < leaderCount) {
-    Log::Error("Kw_GameManager: the roster has " + std::to_string(data.size()) + " rows, " +
-               std::to_string(leaderCount) + " needed");
-    return;
-  }
+  ENGINE_CHECK_WIRING(rows >= leaderCount, "Kw_GameManager: the roster has " + std::to_string(data.size()) +
+                                               " rows, " + std::to_string(leaderCount) + " needed");
   if (leaderCount > 1) {
     for (int i = 1; i < leaderCount; ++i)
       if (data[i]->leaderMaterial == data[0]->leaderMaterial) data[i]->leaderMaterial = fillMaterial;
 
     for (int i = 1; i < leaderCount; ++i) {
       engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
-      if (!node || !LeaderPrefab) {
-        Log::Error("Kw_GameManager: no waypoint node or no leader template to place leaders");
-        return;
-      }
+      ENGINE_CHECK_WIRING(node && LeaderPrefab,
+                          "Kw_GameManager: no waypoint node or no leader template to place leaders");
       engine::Object& leader =
           engine::Instantiate(LeaderPrefab, node->position(), node->rotation());
       data[i]->groupLeader = leader;
-      if (auto* ai = leader.GetComponent<Kw_Leader>()) ai->data = data[i];
+      if (auto* ai = leader.GetComponent<MatchLeader>()) ai->LeadRow(data[i]);
       leader.name = "Leader " + std::to_string(data[i]->groupId);
     }
 
@@ -98,37 +94,37 @@ void Kw_GameManager::StartGame() {
     }
   }
 
-  const std::vector<Kw_Indicator*> badges = engine::FindObjectsOfType<Kw_Indicator>();
-  if (static_cast<int>(badges.size()) < leaderCount) {
-    Log::Error("Kw_GameManager: " + std::to_string(badges.size()) + " badges in the scene, " +
-               std::to_string(leaderCount) + " needed");
-    return;
-  }
-  data[0]->indicatorInstance = badges[0];
+  const std::vector<GroupBadge*> badges = engine::FindObjectsOfType<GroupBadge>();
+  ENGINE_CHECK_WIRING(static_cast<int>(badges.size()) >= leaderCount,
+                      "Kw_GameManager: " + std::to_string(badges.size()) + " badges in the scene, " +
+                          std::to_string(leaderCount) + " needed");
+  badges[0]->AssignTo(data[0]);
   for (int i = 1; i < leaderCount; ++i) {
-    data[i]->indicatorInstance = badges[static_cast<std::size_t>(i)];
+    badges[static_cast<std::size_t>(i)]->AssignTo(data[i]);
     badges[static_cast<std::size_t>(i)]->setUpIndicator(data[i]);
   }
 
   for (int i = 0; i < startingPeopleCount; ++i) CreateFollowers();
 
-  if (!playerInstance) {
-    Log::Error("Kw_GameManager: no player to start");
-    return;
-  }
+  ENGINE_CHECK_WIRING(playerInstance, "Kw_GameManager: no player to start");
   playerInstance->startPlayer();
 
   // Two schedules side by side: two people are requested every half second.
-  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, 2.0f, 0.5f);
-  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, 2.0f, 0.5f);
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::SpawnTick, kFirstSpawnSeconds, kSpawnIntervalSeconds);
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::SpawnTick, kFirstSpawnSeconds, kSpawnIntervalSeconds);
 
-  if (camScript) camScript->canUpdate = true;
+  if (camScript) camScript->StartFollowing();
   isGameStarted = true;
+}
+
+void Kw_GameManager::SpawnTick() {
+  spawnCarry_ += peoplePerSpawnTick;
+  for (; spawnCarry_ >= 1; spawnCarry_ -= 1) CreateFollowers();
 }
 
 void Kw_GameManager::CreateFollowers() {
   // Greater-than: at exactly the limit one more is still spawned.
-  if (Kw_Follower::TotalFollowersCount > globalFollowersLimit) return;
+  if (MatchCounters::startedPeople > globalFollowersLimit) return;
   engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
   if (!node || !FollowerPrefab) return;
   engine::Object& person =
@@ -155,16 +151,14 @@ void Kw_GameManager::StopGameByTimeOut() {
   StopPlayer();
   matchEnd = MatchEnd::TimeOut;
   Log::Info("StopGameByTimeOut");
-  if (auto* ui = engine::FindObjectOfType<Mx_UIManager>()) ui->TimeOut();
-  if (auto* panel = engine::FindObjectOfType<Mx_TimeOut>()) panel->TimeOutPanelActivate();
+  if (auto* screens = engine::FindObjectOfType<MatchScreens>()) screens->ShowTimeOut();
 }
 
 void Kw_GameManager::StopGameByPlayerDead() {
   StopPlayer();
   matchEnd = MatchEnd::PlayerDead;
   Log::Info("StopGameByPlayerDead");
-  if (auto* ui = engine::FindObjectOfType<Mx_UIManager>()) ui->KilledBy();
-  if (auto* panel = engine::FindObjectOfType<Mx_KilledBy>()) panel->KilledByMethod();
+  if (auto* screens = engine::FindObjectOfType<MatchScreens>()) screens->ShowKilledBy();
 }
 
 void Kw_GameManager::stopGameByLead() {
@@ -186,7 +180,7 @@ Kw_GameManager::GroupList Kw_GameManager::getFinalRakings() const { return Ranke
 
 void Kw_GameManager::StandingsTick() {
   const float now = engine::Time::time();
-  if (!(now - lastTimeCheckAllDead > 0.5f)) return;
+  if (!(now - lastTimeCheckAllDead > kStandingsTickSeconds)) return;
   if (isGameEnded || !isGameStarted) return;
   onScreenTopLeaderList.clear();
   lastTimeCheckAllDead = now;

@@ -11,9 +11,7 @@
 #include "engine/core/handle.h"
 #include "engine/render/material.h"
 #include "game/match/kw_group_data.h"
-
-class Kw_PlayerController;
-class Kw_CamFollower;
+#include "game/match/match_roles.h"
 
 /// How the last match ended; for the result print of headless runs and for tests.
 enum class MatchEnd { None, TimeOut, PlayerDead, LastGroupStanding };
@@ -22,21 +20,33 @@ class Kw_GameManager : public engine::Component {
  public:
   using GroupList = std::vector<GroupRef>;
 
+  /// The frame rate the match asks the engine for: 30 frames per second.
+  static constexpr int kTargetFrameRate = 30;
+  /// People spawning while a match runs: first after 2 s, then every 0.5 s, on each of the
+  /// two schedules.
+  static constexpr float kFirstSpawnSeconds = 2.0f;
+  static constexpr float kSpawnIntervalSeconds = 0.5f;
+  /// The live standings are ranked again when this long has passed since the last ranking.
+  static constexpr float kStandingsTickSeconds = 0.5f;
+
   engine::Template FollowerPrefab;
   engine::Template LeaderPrefab;
   /// The roster: row 0 is the player's group, rows 1 .. leaderCount - 1 the computer groups.
   std::vector<GroupRef> data;
-  engine::Handle<Kw_PlayerController> playerInstance;
+  engine::Handle<MatchPlayer> playerInstance;
   int globalFollowersLimit = 500;
   int startingPeopleCount = 100;
   int leaderCount = 10;
-  static inline engine::Handle<Kw_GameManager> Instance;
+  /// People each spawn tick asks for; a fraction carries over to the next tick. A larger
+  /// crowd is refilled as fast for its size.
+  float peoplePerSpawnTick = 1;
+  static engine::Handle<Kw_GameManager> Instance;
   engine::MaterialRef followerMaterial;
-  engine::Handle<Kw_CamFollower> camScript;
+  engine::Handle<MatchCamera> camScript;
   /// True from a stop until the next start. Statics outlive a scene reload.
-  static inline bool isGameEnded = false;
+  static bool isGameEnded;
   /// True while a match runs.
-  static inline bool isGameStarted = false;
+  static bool isGameStarted;
   engine::MaterialRef fillMaterial;
   /// Every person this manager spawned, in spawn order.
   std::vector<engine::Handle<engine::Object>> objList;
@@ -51,6 +61,8 @@ class Kw_GameManager : public engine::Component {
   void StartGame();
   /// Spawns one person on a random node unless more than globalFollowersLimit have started.
   void CreateFollowers();
+  /// One spawn tick of a running match: peoplePerSpawnTick people, through CreateFollowers.
+  void SpawnTick();
   /// One person with the template's own pose, uncapped; the caller places it.
   engine::Object* Follows2();
   void StopGameByTimeOut();
@@ -72,5 +84,6 @@ class Kw_GameManager : public engine::Component {
 
  private:
   void StandingsTick();
+  float spawnCarry_ = 0;
   void StopPlayer();
 };

@@ -3,13 +3,27 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/static_reset.h"
+#include "engine/core/wiring_check.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/physics/collider.h"
 #include "game/agents/kw_animation_controller.h"
 #include "game/agents/kw_follower.h"
 #include "game/camera/kw_indicator.h"
 #include "game/match/kw_crown.h"
 #include "game/match/kw_game_manager.h"
+#include "game/monetisation/mx_ad_manager.h"
 #include "game/player/kw_player_movement.h"
+
+std::string Kw_PlayerController::killedBy;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Kw_PlayerController::killedBy = {};
+}};
+}  // namespace
 
 void Kw_PlayerController::OnEnable() {
   if (movementScript) movementScript->SetEnabled(false);
@@ -22,7 +36,7 @@ void Kw_PlayerController::Start() {
 
 void Kw_PlayerController::SetUp() {
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
-  if (!manager || manager->data.empty()) return;
+  ENGINE_CHECK_WIRING(manager && !manager->data.empty(), "Kw_PlayerController: no match manager with a roster to join");
   data = manager->data[0];
   data->groupLeader = gameObject();
   BindCrown(gameObject(), *data);
@@ -37,15 +51,30 @@ void Kw_PlayerController::startPlayer() {
   if (!data) return;
   if (data->indicatorInstance) data->indicatorInstance->setUpIndicator(data);
   if (movementScript) movementScript->SetEnabled(true);
-  if (thisAnim) thisAnim->currentAnimState = 2;
+  if (thisAnim) thisAnim->currentAnimState = Kw_AnimationController::kRunning;
   data->isLeaderOnScreen = true;
 }
 
 void Kw_PlayerController::stopPlayer() {
   if (movementScript) movementScript->SetEnabled(false);
-  if (thisAnim) thisAnim->currentAnimState = 0;
-  // The rating prompt and the match-end ads belong to the monetisation layer, which this
-  // build does not have yet: with no ad manager in the scene both steps are skipped.
+  if (thisAnim) thisAnim->currentAnimState = Kw_AnimationController::kIdle;
+  ShowStarWin();
+  // Both asked in the same frame: the video does not wait for the interstitial to close.
+  if (Mx_ADManager* ads = Mx_ADManager::_instance.Get()) {
+    ads->ShowInterstitial();
+    ads->ShowRewardBasedVideo();
+  }
+}
+
+void Kw_PlayerController::ShowStarWin() {
+  Mx_ADManager* ads = Mx_ADManager::_instance.Get();
+  if (!ads) return;
+  const int n = ads->randomNumber;
+  const int r = engine::Random::Range(0, n);
+  if (r == n - 1 && engine::PlayerPrefs::GetInt("save", 0) != 1 && starWin) {
+    starWin->SetActive(true);
+    ++ratingOffers;
+  }
 }
 
 void Kw_PlayerController::IsOnScreen(bool val) {

@@ -10,12 +10,13 @@
 #include "engine/core/object.h"
 #include "engine/render/material.h"
 #include "game/match/kw_group_data.h"
+#include "game/match/match_roles.h"
 
 class Kw_AnimationController;
 class Kw_PlayerMovement;
 class Kw_Indicator;
 
-class Kw_PlayerController : public engine::Component {
+class Kw_PlayerController : public MatchPlayer {
  public:
   engine::Handle<Kw_AnimationController> thisAnim;
   GroupRef data;
@@ -25,15 +26,20 @@ class Kw_PlayerController : public engine::Component {
   engine::Handle<Kw_PlayerMovement> movementScript;
   bool isMouseDown = false;
   int directional = -1;
+  /// The rating panel that the end of a match may offer.
+  engine::Handle<engine::Object> starWin;
+  /// How many times this leader's stops have offered the rating panel.
+  int ratingOffers = 0;
   /// The LeaderName of the group whose member killed the player; empty from each scene load.
-  static inline std::string killedBy;
+  static std::string killedBy;
 
   /// Binds roster row 0 to this leader, hides its crown and applies the skin.
-  void SetUp();
+  void SetUp() override;
   /// Shows the player's badge, starts moving and running, and marks the player on screen.
-  void startPlayer();
-  /// Stops moving and idles.
-  void stopPlayer();
+  void startPlayer() override;
+  /// Stops moving and idles, then may offer the rating panel and asks for the match-end ads.
+  void stopPlayer() override;
+  const GroupRef& row() const override { return data; }
   void ChangeMaterial(const engine::MaterialRef& material);
   void IsOnScreen(bool val);
 
@@ -43,4 +49,8 @@ class Kw_PlayerController : public engine::Component {
   void OnEnable() override;
   void Start() override;
 
+ private:
+  /// Offers the rating panel with one chance in the ad manager's randomNumber, unless the
+  /// player has already rated high.
+  void ShowStarWin();
 };

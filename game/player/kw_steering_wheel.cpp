@@ -1,6 +1,7 @@
 #include "game/player/kw_steering_wheel.h"
 
 #include "engine/core/object.h"
+#include "engine/core/static_reset.h"
 #include "engine/render/camera.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
@@ -8,6 +9,15 @@
 
 using engine::Vector2;
 using engine::Vector3;
+
+engine::Vector3 Kw_SteeringWheel::rotationAxis;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Kw_SteeringWheel::rotationAxis = {};
+}};
+}  // namespace
 
 void Kw_SteeringWheel::Start() {
   if (!UI_Element) return;

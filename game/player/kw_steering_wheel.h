@@ -15,7 +15,7 @@ class RectTransform;
 class Kw_SteeringWheel : public engine::Component {
  public:
   engine::Handle<engine::Graphic> UI_Element;
-  static inline engine::Vector3 rotationAxis;
+  static engine::Vector3 rotationAxis;
   engine::Vector3 rotations;
 
   void PressEvent(engine::PointerEventData& e);

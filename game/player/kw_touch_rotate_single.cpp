@@ -1,10 +1,21 @@
 #include "game/player/kw_touch_rotate_single.h"
 
+#include "engine/core/static_reset.h"
+
 #include <algorithm>
 #include <cmath>
 
 using engine::Vector2;
 using engine::Vector3;
+
+engine::Vector3 Kw_TouchRotateSingle::eulerRotation;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Kw_TouchRotateSingle::eulerRotation = {};
+}};
+}  // namespace
 
 void Kw_TouchRotateSingle::Start() {
   if (dpi == 0 || std::isnan(dpi)) dpi = 96;

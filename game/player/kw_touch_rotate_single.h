@@ -14,7 +14,7 @@ class Kw_TouchRotateSingle : public engine::Component,
   /// Drag distance at which the heading reaches full length.
   float maxDistanceInInch = 0.3f;
   /// The player's heading (x, 0, z), length 0 to 1. Lives for the whole process.
-  static inline engine::Vector3 eulerRotation;
+  static engine::Vector3 eulerRotation;
 
   /// A drag begins on the pad: its centre is where the finger is now.
   void OnBeginDrag(engine::PointerEventData& e) override { initialPosition = e.position; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/platform/settings.h"
 #include "engine/render/material.h"
 #include "engine/ui/text.h"
 #include "engine/ecs/system.h"
@@ -18,18 +19,19 @@
 #include "game/agents/kw_move_to_target_system.h"
 #include "game/camera/kw_cam_follower.h"
 #include "game/camera/kw_clear_viewer.h"
-#include "game/agents/kw_follower.h"
-#include "game/camera/kw_on_screen_objs_count.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
+#include "game/monetisation/mx_ad_manager.h"
+#include "game/monetisation/offline_record.h"
 #include "game/player/kw_player_controller.h"
-#include "game/player/kw_steering_wheel.h"
 #include "game/player/kw_touch_rotate_single.h"
+#include "game/scenes/ad_panel.h"
 #include "game/scenes/city.h"
 #include "game/scenes/hud.h"
 #include "game/scenes/hud_layout.h"
 #include "game/scenes/layers.h"
+#include "game/scenes/rating_panel.h"
 #include "game/scenes/templates.h"
 #include "game/screens/kw_player_material_changer.h"
 
@@ -50,18 +52,20 @@ struct RosterEntry {
   Color color;
 };
 
-// Ten names and colours far enough apart to tell the groups apart at a glance.
+// Ten names and colours. Rows 1 to 9 are the looks dealt out at the match start (the player
+// wears one of them, and the row it came from wears the fill look), so those nine, the fill
+// and the neutral grey differ in hue or lightness enough to tell the crowds apart at a glance.
 constexpr std::array<RosterEntry, 10> kRoster = {{
     {"You", {0.15f, 0.55f, 1.00f}},
-    {"Blaze", {0.95f, 0.20f, 0.20f}},
-    {"Moss", {0.30f, 0.80f, 0.25f}},
-    {"Sunny", {1.00f, 0.85f, 0.10f}},
-    {"Violet", {0.60f, 0.30f, 0.90f}},
-    {"Coral", {1.00f, 0.50f, 0.45f}},
-    {"Frost", {0.55f, 0.90f, 0.95f}},
-    {"Amber", {1.00f, 0.55f, 0.05f}},
-    {"Onyx", {0.25f, 0.25f, 0.30f}},
-    {"Rose", {1.00f, 0.35f, 0.75f}},
+    {"Blaze", {0.92f, 0.12f, 0.12f}},
+    {"Moss", {0.10f, 0.68f, 0.20f}},
+    {"Sunny", {1.00f, 0.88f, 0.05f}},
+    {"Violet", {0.55f, 0.20f, 0.92f}},
+    {"Aqua", {0.05f, 0.85f, 0.90f}},
+    {"Indigo", {0.08f, 0.18f, 0.62f}},
+    {"Amber", {1.00f, 0.50f, 0.00f}},
+    {"Onyx", {0.12f, 0.12f, 0.15f}},
+    {"Rose", {1.00f, 0.30f, 0.75f}},
 }};
 
 std::vector<GroupRef> BuildRoster(int rows) {
@@ -85,14 +89,7 @@ std::vector<GroupRef> BuildRoster(int rows) {
 /// who never stops, turns back at the edge instead of running off the map. Returns the
 /// waypoint nearest the centre, where the player starts.
 Vector3 BuildStreets(const GameSceneDef& def) {
-  CityDef city;
-  city.seed = def.citySeed;
-  // The follow camera flies no lower than its nearest distance (14 m): buildings stay below it,
-  // so it never ends up inside one; the see-through fades those that hide the player.
-  city.maxHeight = 12.5f;
-  city.minHeight = 5.0f;
-  city.groundLayer = layers::kGround;
-  const CityInfo info = BuildCity(city);
+  const CityInfo info = BuildCity(GameCityDef(def));
   const Vector3 lo = info.boundsMin, hi = info.boundsMax;
   const Vector3 mid = (lo + hi) * 0.5f;
   Vector3 start = mid;
@@ -177,6 +174,8 @@ void BuildGameScene(const GameSceneDef& def) {
   // Return starts a match from the menu and plays again from either result panel.
   for (const engine::Handle<engine::Button>& b : {screens.playButton, screens.timeOutRestart, screens.killedByRestart})
     if (b) b->isDefault = true;
+  player.GetComponent<Kw_PlayerController>()->starWin = BuildRatingPanel().starWin;
+  BuildAdPanel();
 
   Object& cameraRig = engine::CreateObject("Main Camera");
   cameraRig.tag = "MainCamera";
@@ -200,13 +199,14 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& manager = managerObject.AddComponent<Kw_GameManager>();
   manager.leaderCount = def.leaderCount;
   manager.startingPeopleCount = def.startingPeople;
+  manager.peoplePerSpawnTick = static_cast<float>(def.startingPeople) / static_cast<float>(GameSceneDef{}.startingPeople);
   manager.globalFollowersLimit = def.peopleLimit;
   manager.data = BuildRoster(def.leaderCount);
   manager.data[0]->groupLeader = player;
   manager.FollowerPrefab = PersonTemplate;
   manager.LeaderPrefab = LeaderTemplate;
   manager.followerMaterial = std::make_shared<Material>("Neutral look", Color{0.85f, 0.85f, 0.85f});
-  manager.fillMaterial = std::make_shared<Material>("Fill look", Color{0.55f, 0.45f, 0.35f});
+  manager.fillMaterial = std::make_shared<Material>("Fill look", Color{0.55f, 0.33f, 0.14f});
   manager.camScript = camera;
   player.GetComponent<Kw_PlayerMaterialChanger>()->KwGameMangerInstance = manager;
 
@@ -214,23 +214,37 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& timer = timerObject.AddComponent<Kw_GameTimer>();
   timer.targetTime = def.matchSeconds;
   timer.timeText = screens.timerText;
+
+  Object& ads = engine::CreateObject("ADManager");
+  auto& adManager = ads.AddComponent<Mx_ADManager>();
+  adManager.packageName = engine::Settings::Get().packageId;
+  if (def.adRecord) {
+    OfflineRecord record = *def.adRecord;
+    if (record.gpId.empty()) record.gpId = adManager.packageName;
+    adManager.fetchRecord = OfflineRecordFetch(record);
+  } else {
+    adManager.fetchRecord = Mx_ADManager::FromBackend(ads.AddComponent<engine::BackendClient>());
+  }
+}
+
+CityDef GameCityDef(const GameSceneDef& def) {
+  CityDef city;
+  city.seed = def.citySeed;
+  // The follow camera flies no lower than its nearest distance (14 m): buildings stay below it,
+  // so it never ends up inside one; the see-through fades those that hide the player.
+  city.maxHeight = 12.5f;
+  city.minHeight = 5.0f;
+  city.groundLayer = layers::kGround;
+  const int defaultPeople = GameSceneDef{}.startingPeople;
+  const int people = def.cityPeople > 0 ? def.cityPeople : def.startingPeople;
+  if (people == defaultPeople || people <= 0) return city;
+  return CityWithStreetArea(city, StreetArea(city) * static_cast<float>(people) / defaultPeople);
 }
 
 std::vector<Color> RosterColours(int rows) {
   std::vector<Color> out;
   for (int i = 0; i < rows; ++i) out.push_back(kRoster[static_cast<std::size_t>(i) % kRoster.size()].color);
   return out;
-}
-
-void ResetGameStatics() {
-  Kw_GameManager::isGameStarted = false;
-  Kw_GameManager::isGameEnded = false;
-  Kw_GameManager::Instance = nullptr;
-  Kw_TouchRotateSingle::eulerRotation = {};
-  Kw_SteeringWheel::rotationAxis = {};
-  Kw_OnScreenObjsCount::ObjectCount = 0;
-  Kw_Follower::TotalFollowersCount = 0;
-  Kw_PlayerController::killedBy.clear();
 }
 
 void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def) {

@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/camera/kw_indicator.h"
 #include "game/camera/kw_location_indicator.h"
+#include "game/camera/kw_marker_layout.h"
 #include "game/scenes/hud_icons.h"
 #include "game/screens/mx_in_game.h"
 #include "game/screens/mx_killed_by.h"
@@ -239,11 +240,15 @@ void BuildInGame(Object& panel, HudRefs& refs) {
   Shade(panel, true, 240, 0.55f);
 
   Object& board = Block(HudBlock::GameRanking, "Ranking", panel, refs);
+  refs.markerFreePanels.emplace_back(*board.GetComponent<RectTransform>());
   Decor("Plate", board, {kCentre, {}, {262, 150}}, look::kChip, 22);
   const Color medals[] = {look::kGold, look::kSilver, look::kBronze};
   Handle<Text>* lines[] = {&display.player1, &display.player2, &display.player3};
+  Handle<Image>* looks[] = {&display.look1, &display.look2, &display.look3};
   for (int i = 0; i < 3; ++i) {
     const float y = -28.0f - 46.0f * static_cast<float>(i);
+    // A ring in the group's look around the medal, as on its badge.
+    *looks[i] = Decor("Look " + std::to_string(i + 1), board, {kTopLeft, {9, y}, {42, 42}, {0, 0.5f}}, Color::clear(), 21);
     Decor("Medal " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, medals[i], 16);
     Label("Place " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, std::to_string(i + 1),
           {20, look::kInk, TextAnchor::MiddleCenter, false});
@@ -252,10 +257,12 @@ void BuildInGame(Object& panel, HudRefs& refs) {
   }
 
   Object& clock = Block(HudBlock::GameTime, "Time", panel, refs);
+  refs.markerFreePanels.emplace_back(*clock.GetComponent<RectTransform>());
   Decor("Plate", clock, {kCentre, {}, {190, 84}}, look::kChip, 42);
   display.timeTxt = Label("Value", clock, {kCentre, {0, 2}, {180, 64}}, "01:00", {52, look::kWhite});
 
   Object& kills = Block(HudBlock::GameKills, "Kills", panel, refs);
+  refs.markerFreePanels.emplace_back(*kills.GetComponent<RectTransform>());
   Decor("Plate", kills, {kCentre, {}, {170, 84}}, look::kChip, 28);
   Label("Caption", kills, {kTop, {0, -8}, {150, 24}, {0.5f, 1}}, "TOP KILLS", {18, look::kMuted, TextAnchor::MiddleCenter, false});
   display.killNumTxt = Label("Value", kills, {kBottom, {0, 4}, {150, 48}, {0.5f, 0}}, "0", {42, look::kKillCount});
@@ -266,6 +273,21 @@ void BuildInGame(Object& panel, HudRefs& refs) {
 float ResultTableRowY(int row) { return 115.0f - 95.0f * static_cast<float>(row); }
 
 namespace {
+
+/// The player's own line in the table's free fourth row and columns; shown by the panel only
+/// when the player is not among the three.
+void BuildYourRank(Object& card, Mx_TimeOut& results) {
+  const float y = ResultTableRowY(3);
+  Object& line = Node("Your Rank", card, {kCentre, {0, y}, {640, 76}});
+  Decor("Plate", line, {kCentre, {}, {640, 76}}, Color{0.15f, 0.55f, 1.00f, 0.30f}, 38);
+  Decor("Medal", line, {kCentre, {-260, 0}, {56, 56}}, look::kMuted, 28);
+  results.yourPlace = Label("Place", line, {kCentre, {-260, 0}, {56, 56}}, "", {28, look::kInk, TextAnchor::MiddleCenter, false});
+  results.yourName = Label("Name", line, {kCentre, {-190, 0}, {250, 56}, {0, 0.5f}}, "", {40, look::kWhite, TextAnchor::MiddleLeft});
+  results.yourSize = Label("Size", line, {kCentre, {130, 0}, {110, 56}}, "", {42, look::kWhite});
+  results.yourKills = Label("Kills", line, {kCentre, {250, 0}, {110, 56}}, "", {42, look::kKillCount});
+  results.yourLine = line;
+  line.SetActive(false);
+}
 
 void BuildTimeOut(Object& panel, HudRefs& refs) {
   auto& results = panel.AddComponent<Mx_TimeOut>();
@@ -300,6 +322,8 @@ void BuildTimeOut(Object& panel, HudRefs& refs) {
     *kills[i] = Label("Kills " + n, card, {kCentre, {250, y}, {110, 56}}, "", {42, look::kKillCount});
   }
 
+  BuildYourRank(card, results);
+
   refs.timeOutRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::TimeOutRestart)}, look::kRestart,
                                    "PLAY AGAIN", 58, [self] { if (self) self->Restart(); });
   AsBlock(HudBlock::TimeOutRestart, refs.timeOutRestart->gameObject(), refs);
@@ -317,10 +341,12 @@ void BuildKilledBy(Object& panel, HudRefs& refs) {
   Object& verdict = Block(HudBlock::KilledVerdict, "Verdict", panel, refs);
   Label("Caption", verdict, {kTop, {0, 0}, {700, 40}, {0.5f, 1}}, "YOUR CROWD WAS TAKEN BY",
         {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
-  Decor("Plate", verdict, {kCentre, {0, 5}, {520, 130}}, Color{0, 0, 0, 0.35f}, 65);
-  result.Killedname = Label("Killer", verdict, {kCentre, {0, 5}, {500, 110}}, "", {80, look::kKillCount, TextAnchor::MiddleCenter, true, 4});
-  Label("Hint", verdict, {kBottom, {0, 0}, {700, 36}, {0.5f, 0}}, "Grow bigger before you pick a fight",
+  Decor("Plate", verdict, {kCentre, {0, 30}, {520, 130}}, Color{0, 0, 0, 0.35f}, 65);
+  result.Killedname = Label("Killer", verdict, {kCentre, {0, 30}, {500, 110}}, "", {80, look::kKillCount, TextAnchor::MiddleCenter, true, 4});
+  Label("Hint", verdict, {kBottom, {0, 48}, {700, 36}, {0.5f, 0}}, "Grow bigger before you pick a fight",
         {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  result.yourResult = Label("Your Result", verdict, {kBottom, {0, 0}, {700, 40}, {0.5f, 0}}, "",
+                            {30, look::kWhite, TextAnchor::MiddleCenter, true, 2});
 
   refs.killedByRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::KilledRestart)}, look::kRestart,
                                     "PLAY AGAIN", 58, [self] { if (self) self->Restart(); });
@@ -343,9 +369,12 @@ Kw_Indicator& BuildBadge(int index, Object& canvas, const engine::TextureRef& ar
   indicator.imageRenders.emplace_back(head);
 
   Object& labels = Node("Labels", badge, {kCentre, {}, {120, 90}});
+  // A ring in the colour of the group's look around the pill in the group's colour.
+  indicator.lookSwatch = Decor("Look", labels, {kCentre, {}, {106, 64}}, Color::clear(), 32);
   indicator.imageRenders.emplace_back(Decor("Pill", labels, {kCentre, {}, {92, 50}}, Color::clear(), 25));
   indicator.onScreenText = Label("Count", labels, {kCentre, {0, 1}, {92, 50}}, "", {34, look::kWhite, TextAnchor::MiddleCenter, true, 2});
-  Text& name = Label("Name", labels, {kCentre, {0, 46}, {220, 34}}, "", {26, Color::clear(), TextAnchor::MiddleCenter, true, 2.5f});
+  // As wide as the marker's box, which keeps markers apart.
+  Text& name = Label("Name", labels, {kCentre, {0, 46}, {132, 34}}, "", {26, Color::clear(), TextAnchor::MiddleCenter, true, 2.5f});
   indicator.onScreenName = name;
 
   auto& marker = badge.AddComponent<Kw_LocationIndicator>();
@@ -405,6 +434,12 @@ HudRefs BuildHud(const HudDef& def) {
   layouter.blocks = refs.blocks;
   layouter.Apply();
   refs.layouter = layouter;
+
+  ui.markerCanvas = *badgeCanvas.GetComponent<engine::Canvas>();
+  auto& markerLayout = badgeCanvas.AddComponent<Kw_MarkerLayout>();
+  for (const auto& badge : refs.badges) markerLayout.markers.push_back(badge->locationIndicator);
+  markerLayout.panels = refs.markerFreePanels;
+  refs.markerLayout = markerLayout;
   ingame.SetActive(false);
   timeOut.SetActive(false);
   killed.SetActive(false);

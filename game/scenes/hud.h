@@ -16,6 +16,7 @@
 #include "game/scenes/hud_layout.h"
 
 class Kw_Indicator;
+class Kw_MarkerLayout;
 class Mx_InGame;
 class Mx_KilledBy;
 class Mx_Menu;
@@ -54,6 +55,10 @@ struct HudRefs {
   /// The blocks the layout places, and what places them.
   std::array<engine::Handle<engine::RectTransform>, kHudBlockCount> blocks;
   engine::Handle<HudLayouter> layouter;
+  /// Keeps the badges apart and off the panels below.
+  engine::Handle<Kw_MarkerLayout> markerLayout;
+  /// The in-game display's panels that badges and pointers keep clear of.
+  std::vector<engine::Handle<engine::RectTransform>> markerFreePanels;
 };
 
 /// The height of a row of the time-out table, from the table's centre: rows 0 to 2 are the top

@@ -165,7 +165,7 @@ Vector2 HudBlockSize(HudBlock block, Vector2 canvas) {
     case HudBlock::TimeOutTable: return {660, 460};
     case HudBlock::TimeOutRestart: return {460, 140};
     case HudBlock::KilledHeading: return {700, 140};
-    case HudBlock::KilledVerdict: return {700, 270};
+    case HudBlock::KilledVerdict: return {700, 320};
     case HudBlock::KilledRestart: return {460, 140};
     case HudBlock::Count: break;
   }

@@ -1,7 +1,17 @@
 #include "game/screens/menu.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/static_reset.h"
 #include "game/screens/kw_player_material_changer.h"
+
+engine::Handle<menu> menu::instance;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  menu::instance = nullptr;
+}};
+}  // namespace
 
 void menu::StartAction() { engine::Engine::Current().LoadScene(kGameSceneIndex); }
 

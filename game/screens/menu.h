@@ -6,7 +6,7 @@
 
 class menu : public MenuScreen {
  public:
-  static inline engine::Handle<menu> instance;
+  static engine::Handle<menu> instance;
   /// The build index Play loads.
   static constexpr int kGameSceneIndex = 1;
 

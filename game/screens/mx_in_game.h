@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
@@ -17,6 +18,8 @@ class Mx_InGame : public engine::Component {
   /// KillCount of the group at the top of the standings, whichever it is.
   engine::Handle<engine::Text> killNumTxt;
   engine::Handle<engine::Text> player1, player2, player3;
+  /// Beside each ranking line, the colour of that group's current look.
+  engine::Handle<engine::Image> look1, look2, look3;
   engine::Handle<Kw_GameManager> gm;
   /// The standings as last read.
   std::shared_ptr<Kw_GameManager::GroupList> data;

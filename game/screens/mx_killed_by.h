@@ -1,4 +1,5 @@
-// The result panel of the player's death: the name of the killer's group.
+// The result panel of the player's death: the name of the killer's group, and the player's own
+// place, size and kills when the match ended.
 #pragma once
 
 #include "engine/core/component.h"
@@ -8,6 +9,8 @@
 class Mx_KilledBy : public engine::Component {
  public:
   engine::Handle<engine::Text> Killedname;
+  /// The player's own result, in one line.
+  engine::Handle<engine::Text> yourResult;
 
   void KilledByMethod();
   /// Reloads the active scene.

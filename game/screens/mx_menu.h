@@ -6,7 +6,7 @@
 
 class Mx_Menu : public MenuScreen {
  public:
-  static inline engine::Handle<Mx_Menu> instance;
+  static engine::Handle<Mx_Menu> instance;
 
   /// Steps the skin selector's currentIndex directly; it wraps on its next step.
   void Left() override;

@@ -4,7 +4,17 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "game/match/kw_game_manager.h"
+
+engine::Handle<Mx_TimeOut> Mx_TimeOut::instance;
+
+namespace {
+// Back to the defaults with each new engine (a session, a test).
+engine::StaticReset staticsReset{[] {
+  Mx_TimeOut::instance = nullptr;
+}};
+}  // namespace
 
 void Mx_TimeOut::TimeOutPanelActivate() {
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
@@ -23,6 +33,21 @@ void Mx_TimeOut::TimeOutPanelActivate() {
     if (*sizes[i]) (*sizes[i])->text = std::to_string(row.GroupCount);
     if (*kills[i]) (*kills[i])->text = std::to_string(row.KillCount);
   }
+  const int place = manager->data.empty() ? 0 : PlaceOf(ranking, manager->data.front());
+  const bool below = place > 3;  // 0: the player has no row
+  if (yourLine) yourLine->SetActive(below);
+  if (!below) return;
+  const Kw_GroupData& own = *ranking[static_cast<std::size_t>(place - 1)];
+  if (yourPlace) yourPlace->text = std::to_string(place);
+  if (yourName) yourName->text = own.LeaderName;
+  if (yourSize) yourSize->text = std::to_string(own.GroupCount);
+  if (yourKills) yourKills->text = std::to_string(own.KillCount);
+}
+
+int Mx_TimeOut::PlaceOf(const Kw_GameManager::GroupList& ranking, const GroupRef& row) {
+  for (std::size_t i = 0; i < ranking.size(); ++i)
+    if (ranking[i] == row) return static_cast<int>(i) + 1;
+  return 0;
 }
 
 void Mx_TimeOut::Restart() {

@@ -1,19 +1,27 @@
-// The result panel of the time-out and last-group-standing ends: the top three groups.
+// The result panel of the time-out and last-group-standing ends: the top three groups, and the
+// player's own place, size and kills on a line of its own when the player is not among them.
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/object.h"
 #include "engine/ui/text.h"
+#include "game/match/kw_game_manager.h"
 
 class Mx_TimeOut : public engine::Component {
  public:
-  static inline engine::Handle<Mx_TimeOut> instance;
+  static engine::Handle<Mx_TimeOut> instance;
   engine::Handle<engine::Text> name1, name2, name3;
   engine::Handle<engine::Text> rank1, rank2, rank3;
   engine::Handle<engine::Text> kill1, kill2, kill3;
+  /// The player's own line: shown only when the player's group is below the top three.
+  engine::Handle<engine::Object> yourLine;
+  engine::Handle<engine::Text> yourPlace, yourName, yourSize, yourKills;
 
   /// Fills the table from the final ranking.
   void TimeOutPanelActivate();
+  /// A group's place in a ranking, from 1; 0 when it is not in it.
+  static int PlaceOf(const Kw_GameManager::GroupList& ranking, const GroupRef& row);
   /// Reloads the active scene.
   void Restart();
 

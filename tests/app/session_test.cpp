@@ -16,12 +16,15 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/screen.h"
+#include "engine/services/ads/ad_network.h"
 #include "engine/ui/button.h"
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_leader.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
 #include "game/player/kw_touch_rotate_single.h"
+#include "game/monetisation/stars_conroller.h"
+#include "game/scenes/ad_panel.h"
 #include "game/screens/mx_menu.h"
 
 namespace {
@@ -57,6 +60,29 @@ class SessionTest : public ::testing::Test {
     s.Step(kFrame);
     engine::Input::TouchUp(0, {p.x, p.y});
     s.Step(kFrame);
+  }
+
+  /// The player closes each ad the end of a match shows, once its close button is there, and
+  /// answers the rating panel with three stars; returns once neither is on screen.
+  static void AnswerEndPanels(Session& s) {
+    int quiet = 0;
+    for (int i = 0; i < 600 && quiet < 10; ++i) {
+      auto* ad = engine::FindObjectOfType<AdPanel>();
+      auto* rating = engine::FindObjectOfType<StarsConroller>();
+      quiet = (ad && ad->showing()) || rating ? 0 : quiet + 1;
+      if (engine::Button* close = ad && ad->closable() ? Shown("Close") : nullptr) {
+        Tap(s, *close);
+      } else if (!(ad && ad->showing()) && rating && rating->stars.size() >= 3) {
+        const engine::Vector3 p = rating->stars[2]->transform().position();
+        engine::Input::TouchDown(0, {p.x, p.y});
+        s.Step(kFrame);
+        engine::Input::TouchUp(0, {p.x, p.y});
+        s.Step(kFrame);
+        if (engine::Button* submit = Shown("Submit")) Tap(s, *submit);
+      } else {
+        s.Step(kFrame);
+      }
+    }
   }
 
   /// Steps until `done` holds or `seconds` of game time have passed; whether it held.
@@ -115,6 +141,7 @@ TEST_F(SessionTest, PlayAgainInAWindowPlaysASecondFreshMatch) {
     EXPECT_EQ(Errors(log), 0) << "no missing roster row, badge or node";
 
     ASSERT_TRUE(StepUntil(s, 70, [] { return Kw_GameManager::isGameEnded; })) << "the match ends";
+    AnswerEndPanels(s);
     for (int i = 0; i < 90; ++i) s.Step(kFrame);  // the result panel stays up as long as the player likes
     EXPECT_TRUE(s.ShouldStop(StopPolicy::Headless));
     EXPECT_FALSE(s.ShouldStop(StopPolicy::Windowed)) << "the window stays open for PLAY AGAIN";
@@ -126,6 +153,38 @@ TEST_F(SessionTest, PlayAgainInAWindowPlaysASecondFreshMatch) {
     EXPECT_EQ(engine::FindObjectsOfType<Kw_Leader>().size(), 0u);
   }
   EXPECT_EQ(log.Count("Start Game Called "), 2);
+}
+
+TEST_F(SessionTest, AnAutoplayedMatchEndsWithTheRatingPanelAndBothAdsAsTheRecordAllows) {
+  struct Case {
+    bool showAd;
+    int odds;
+    int ads;
+    bool rating;
+  };
+  for (const Case c : {Case{true, 1, 1, true}, Case{false, 1, 0, true}, Case{true, 0, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.showAd) + " " + std::to_string(c.odds));
+    Options o = Headless();
+    o.autoplay = true;
+    o.leaders = 3;
+    GameSceneDef scene;
+    scene.adRecord = OfflineRecord{c.showAd, c.odds, ""};
+    Session s(o, scene);
+    ASSERT_EQ(s.RunHeadless(), 0);
+    const MatchReport r = s.Report();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.interstitialsShown, c.ads);
+    EXPECT_EQ(r.videosShown, c.ads);
+    EXPECT_EQ(r.ratingOffered, c.rating);
+    EXPECT_EQ(engine::AdNetwork::Get().counts().interstitialsShown, c.ads) << "shown on screen, not only asked for";
+    EXPECT_EQ(engine::AdNetwork::Get().counts().videosShown, c.ads);
+    EXPECT_EQ(engine::AdNetwork::Get().queuedShows(), 0) << "the autopilot closed every ad";
+    EXPECT_EQ(engine::FindObjectOfType<StarsConroller>(), nullptr) << "and answered the rating panel";
+    const std::string ads = "ads: " + std::to_string(c.ads) + " interstitial, " + std::to_string(c.ads) +
+                            " rewarded video; rating panel " + (c.rating ? "offered" : "not offered");
+    EXPECT_NE(r.Text().find(ads), std::string::npos) << r.Text();
+    EXPECT_NE(r.Json().find("\"ads\":{\"interstitials\":" + std::to_string(c.ads)), std::string::npos) << r.Json();
+  }
 }
 
 TEST_F(SessionTest, TheAutopilotPlaysAgainAndTheRunEndsAfterTheLast) {
@@ -148,6 +207,16 @@ TEST_F(SessionTest, ReturnPressesPlayAndPlayAgain) {
   ASSERT_TRUE(StepUntil(s, 2, [] { return Kw_GameManager::isGameStarted; })) << "Return pressed PLAY";
   EXPECT_FALSE(Mx_Menu::instance->playButton->isActiveAndEnabled()) << "through the button: the menu went away";
   ASSERT_TRUE(StepUntil(s, 70, [] { return Kw_GameManager::isGameEnded; }));
+
+  // The end's ad covers the result panel: Return cannot press PLAY AGAIN through it.
+  for (int i = 0; i < 2; ++i) {
+    engine::Input::PressKey(engine::KeyCode::Return);
+    s.Step(kFrame);
+    engine::Input::ReleaseKey(engine::KeyCode::Return);
+  }
+  s.Step(kFrame);
+  EXPECT_TRUE(Kw_GameManager::isGameEnded) << "no reload under the ad";
+  AnswerEndPanels(s);
 
   engine::Input::PressKey(engine::KeyCode::Return);
   s.Step(kFrame);

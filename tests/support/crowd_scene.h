@@ -50,7 +50,7 @@ class CrowdScene : public MatchScene {
     m.timeSinceGotLeader = engine::Time::time() - 2.0f;
   }
   engine::Collider& BodyOf(engine::Object& o) { return *o.GetComponent<engine::Collider>(); }
-  Kw_PlayerController& player() { return *manager().playerInstance; }
+  Kw_PlayerController& player() { return dynamic_cast<Kw_PlayerController&>(*manager().playerInstance); }
 
   engine::PhysicsWorld physics;
   engine::Navigation navigation;

@@ -44,9 +44,6 @@ class HudScene : public TestWorld {
     engine::PlayerPrefs::Reload();
     engine::Screen::SetResolution(720, 1280);
     engine.AddModule(events);
-    Kw_GameManager::isGameStarted = false;
-    Kw_GameManager::isGameEnded = false;
-    Kw_TouchRotateSingle::eulerRotation = {};
   }
 
   ~HudScene() override {

@@ -37,11 +37,8 @@ struct MatchSceneDef {
 
 class MatchScene : public TestWorld {
  protected:
-  MatchScene() {
-    Kw_GameManager::isGameStarted = false;
-    Kw_GameManager::isGameEnded = false;
-    Kw_PlayerController::killedBy = "stale";
-  }
+  // The engine starts the game's statics afresh; a stale name shows whether a match clears it.
+  MatchScene() { Kw_PlayerController::killedBy = "stale"; }
 
   static engine::Object& Person() {
     engine::Object& o = engine::CreateObject("Follower");

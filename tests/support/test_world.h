@@ -19,7 +19,6 @@ class TestWorld : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 0);  // tests make no sound
     engine::Log::SetStderr(false);
     engine::Random::InitState(7);
-    engine::Input::Reset();
     engine.AddModule(input);
     engine.AddModule(systems);
   }

@@ -26,13 +26,11 @@ constexpr float kFrame = 1.0f / 30.0f;
 class NavTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedBudget = NavMesh::pathfindingIterationsPerFrame;
     engine.AddModule(physics);
     engine.AddModule(nav);
     settings.boundsMin = {-20, 0, -20};
     settings.boundsMax = {20, 0, 20};
   }
-  void TearDown() override { NavMesh::pathfindingIterationsPerFrame = savedBudget; }
 
   Object& Building(Vector3 at, Vector3 size) {
     Object& o = engine.CreateObject("Building");
@@ -72,7 +70,6 @@ class NavTest : public ::testing::Test {
   Navigation nav;
   NavMeshBakeSettings settings;
   std::vector<std::pair<Vector3, Vector3>> buildings;
-  int savedBudget = 0;
 };
 
 TEST_F(NavTest, AgentWalksAroundABuildingToItsDestination) {

@@ -56,12 +56,7 @@ class DestroyOther : public Component {
 
 class PhysicsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Physics::ResetLayerCollisions();
-    Physics::queriesHitTriggers = true;
-    engine.AddModule(world);
-  }
-  void TearDown() override { Physics::ResetLayerCollisions(); }
+  void SetUp() override { engine.AddModule(world); }
 
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine.Frame(0.02f);

@@ -95,7 +95,68 @@ TEST_F(SettingsFile, TheShippedFileIsFoundBesideTheProgramAndHoldsTheDocumentedD
   engine::ScopedLogCapture log;
   ASSERT_TRUE(std::filesystem::exists(Settings::path())) << Settings::path();
   EXPECT_EQ(Settings::Get().privacyPolicyUrl, Settings::kDefaultPrivacyPolicyUrl);
+  const Settings defaults;
+  EXPECT_EQ(Settings::Get().backend, defaults.backend);
+  EXPECT_EQ(Settings::Get().backendServerUrl, defaults.backendServerUrl);
+  EXPECT_EQ(Settings::Get().backendApplicationId, defaults.backendApplicationId);
+  EXPECT_EQ(Settings::Get().backendRestKey, defaults.backendRestKey);
+  EXPECT_EQ(Settings::Get().backendConnectTimeoutSeconds, defaults.backendConnectTimeoutSeconds);
+  EXPECT_EQ(Settings::Get().backendTimeoutSeconds, defaults.backendTimeoutSeconds);
+  EXPECT_EQ(Settings::Get().backendMaxAnswerBytes, defaults.backendMaxAnswerBytes);
+  EXPECT_EQ(Settings::Get().backendRecordsFile, defaults.backendRecordsFile);
   EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SettingsFile, BackendKeysKeepTheirDefaultOnABadValueAndNeverLogTheKey) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::string Settings::*field;  // the text field to check, or null
+    const char* expected;
+    int logLines;
+  };
+  const Case cases[] = {
+      {"parse", R"({"backend": "parse"})", &Settings::backend, "parse", 0},
+      {"an unknown back end", R"({"backend": "mongo"})", &Settings::backend, "embedded", 1},
+      {"a server", R"({"backendServerUrl": "https://api.pub.example/parse"})", &Settings::backendServerUrl,
+       "https://api.pub.example/parse", 0},
+      {"a server that is no web address", R"({"backendServerUrl": "ftp://x/parse"})", &Settings::backendServerUrl,
+       Settings::kDefaultBackendServerUrl, 1},
+      {"a key", R"({"backendRestKey": "s3cret"})", &Settings::backendRestKey, "s3cret", 0},
+      {"a key that is no text", R"({"backendRestKey": ["s3cret"]})", &Settings::backendRestKey, "", 1},
+      {"an application id as a number", R"({"backendApplicationId": 5})", &Settings::backendApplicationId, "throng", 1},
+  };
+  for (const Case& c : cases) {
+    setenv("THRONG_SETTINGS", Write(c.text).c_str(), 1);
+    Settings::Reload();
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(Settings::Get().*c.field, c.expected) << c.what;
+    EXPECT_EQ(static_cast<int>(log.lines().size()), c.logLines) << c.what;
+    for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("s3cret"), std::string::npos) << line.text;
+  }
+  struct Number {
+    const char* text;
+    double connect, total;
+    long long cap;
+    int logLines;
+  };
+  const Number numbers[] = {
+      {R"({"backendConnectTimeoutSeconds": 0.5, "backendTimeoutSeconds": 2, "backendMaxAnswerBytes": 4096})", 0.5, 2,
+       4096, 0},
+      {R"({"backendConnectTimeoutSeconds": 0, "backendTimeoutSeconds": "2", "backendMaxAnswerBytes": 1e12})", 5, 15,
+       1 << 20, 3},
+      {R"({"backendConnectTimeoutSeconds": -1, "backendTimeoutSeconds": 601, "backendMaxAnswerBytes": 1023})", 5, 15,
+       1 << 20, 3},
+  };
+  for (const Number& n : numbers) {
+    setenv("THRONG_SETTINGS", Write(n.text).c_str(), 1);
+    Settings::Reload();
+    engine::ScopedLogCapture log;
+    EXPECT_DOUBLE_EQ(Settings::Get().backendConnectTimeoutSeconds, n.connect) << n.text;
+    EXPECT_DOUBLE_EQ(Settings::Get().backendTimeoutSeconds, n.total) << n.text;
+    EXPECT_EQ(Settings::Get().backendMaxAnswerBytes, n.cap) << n.text;
+    EXPECT_EQ(static_cast<int>(log.lines().size()), n.logLines) << n.text;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(CameraDistance, GrowsWithWhatIsOnScreenUpToTheFarthest) {
 
 class Camera : public MatchScene {
  protected:
-  Kw_CamFollower& cam() { return *manager().camScript; }
+  Kw_CamFollower& cam() { return dynamic_cast<Kw_CamFollower&>(*manager().camScript); }
 };
 
 TEST_F(Camera, KeepsStillBeforeTheMatchThenEasesAboveAndBehindThePlayer) {

@@ -7,6 +7,7 @@
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_group_data.h"
 #include "support/test_world.h"
+#include "support/wiring_faults.h"
 
 using engine::Vector3;
 
@@ -54,9 +55,11 @@ TEST_F(Waypoints, RandomNodeIsUniformOverNodesAndNullWhenThereAreNone) {
   for (int h : hits) EXPECT_NEAR(h, 1000, 150);
 
   engine::ScopedLogCapture log;
+  ExpectWiringFaults faults;
   Kw_AllNodes& none = Registry(0);
   EXPECT_EQ(none.getOneRandomNode(), nullptr);
   EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(faults.Count("no waypoint nodes"), 1);
 }
 
 TEST(RandomHelpers, IndexShuffleAndBoxPoint) {

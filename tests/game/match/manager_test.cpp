@@ -1,13 +1,21 @@
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animation_instancing_manager.h"
 #include "engine/core/time.h"
+#include "game/match/match_roles.h"
 #include "support/match_scene.h"
+#include "support/wiring_faults.h"
 
 using engine::KeyCode;
 
-class Manager : public MatchScene {};
+class Manager : public MatchScene {
+ protected:
+  // The manager knows its player and camera by their roles; the test checks the components.
+  Kw_PlayerController* Player() { return dynamic_cast<Kw_PlayerController*>(manager().playerInstance.Get()); }
+  Kw_CamFollower& Camera() { return dynamic_cast<Kw_CamFollower&>(*manager().camScript); }
+};
 
 TEST_F(Manager, EnablingResetsTheFlagsAndBindsThePlayer) {
   Kw_GameManager::isGameEnded = true;
@@ -18,13 +26,13 @@ TEST_F(Manager, EnablingResetsTheFlagsAndBindsThePlayer) {
   EXPECT_FALSE(Kw_GameManager::isGameEnded);
   EXPECT_FALSE(Kw_GameManager::isGameStarted);
   EXPECT_EQ(engine::Time::targetFrameRate(), 30);
-  Kw_PlayerController* player = manager().playerInstance.Get();
+  Kw_PlayerController* player = Player();
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->data, row(0));
   ASSERT_TRUE(row(0)->crownObj);
   EXPECT_FALSE(row(0)->crownObj->activeSelf()) << "the player's crown starts hidden";
   EXPECT_TRUE(manager().camScript->enabled());
-  EXPECT_FALSE(manager().camScript->canUpdate);
+  EXPECT_FALSE(Camera().canUpdate);
 }
 
 TEST_F(Manager, StartGamePlacesLeadersBadgesAndPeopleThenFlagsTheMatch) {
@@ -35,7 +43,7 @@ TEST_F(Manager, StartGamePlacesLeadersBadgesAndPeopleThenFlagsTheMatch) {
   EXPECT_EQ(log.IndexOf("Start Game Called "), 0);
   EXPECT_EQ(Kw_OnScreenObjsCount::ObjectCount, 0);
   EXPECT_TRUE(Kw_GameManager::isGameStarted);
-  EXPECT_TRUE(manager().camScript->canUpdate);
+  EXPECT_TRUE(Camera().canUpdate);
 
   const auto badges = engine.FindObjectsOfType<Kw_Indicator>();
   EXPECT_EQ(row(0)->indicatorInstance.Get(), badges[0]);
@@ -157,10 +165,12 @@ TEST_F(Manager, AKeyStartAfterTheEndLeavesTheEndedMatchAsItIs) {
 TEST_F(Manager, MissingSceneDataStopsTheStartWithALogLine) {
   Build({.leaderCount = 4, .badges = 2});
   engine::ScopedLogCapture log;
+  ExpectWiringFaults faults;
   manager().StartGame();
   EXPECT_FALSE(Kw_GameManager::isGameStarted);
   EXPECT_EQ(PeopleCount(), 0);
   EXPECT_EQ(log.lines().size(), 2u);  // the start line and the reason
+  EXPECT_EQ(faults.messages(), std::vector<std::string>{"Kw_GameManager: 2 badges in the scene, 4 needed"});
 }
 
 TEST_F(Manager, Follows2AddsOnePersonUncappedAtTheTemplatesPose) {
@@ -170,4 +180,45 @@ TEST_F(Manager, Follows2AddsOnePersonUncappedAtTheTemplatesPose) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(manager().objList.size(), 1u);
   EXPECT_EQ(p->transform().position(), (engine::Vector3{}));
+}
+
+// The manager needs of the player and the screens only their roles: stand-ins that record the
+// calls play both parts.
+class RecordingPlayer : public MatchPlayer {
+ public:
+  std::vector<std::string> calls;
+  GroupRef data;
+  void SetUp() override { calls.push_back("SetUp"); }
+  void startPlayer() override { calls.push_back("start"); }
+  void stopPlayer() override { calls.push_back("stop"); }
+  const GroupRef& row() const override { return data; }
+};
+
+class RecordingScreens : public MatchScreens {
+ public:
+  std::vector<std::string> shown;
+  void ShowTimeOut() override { shown.push_back("time-out"); }
+  void ShowKilledBy() override { shown.push_back("killed-by"); }
+};
+
+class ManagerRoles : public TestWorld {};
+
+TEST_F(ManagerRoles, TheManagerDrivesAnyPlayerAndScreensThroughTheirRoles) {
+  auto& screens = engine.CreateObject("Screens").AddComponent<RecordingScreens>();
+  engine::Object& leader = engine.CreateObject("Player");
+  auto& player = leader.AddComponent<RecordingPlayer>();
+  engine::Object& m = engine.CreateObject("GameManager");
+  m.SetActive(false);
+  auto& gm = m.AddComponent<Kw_GameManager>();
+  gm.data.push_back(std::make_shared<Kw_GroupData>());
+  gm.data[0]->groupLeader = leader;
+  m.SetActive(true);
+  EXPECT_EQ(gm.playerInstance.Get(), &player);
+  EXPECT_EQ(player.calls, std::vector<std::string>{"SetUp"});
+
+  gm.StopGameByTimeOut();
+  gm.StopGameByPlayerDead();
+  EXPECT_EQ(player.calls, (std::vector<std::string>{"SetUp", "stop", "stop"}));
+  EXPECT_EQ(screens.shown, (std::vector<std::string>{"time-out", "killed-by"}));
+  EXPECT_EQ(gm.matchEnd, MatchEnd::PlayerDead);
 }

@@ -8,13 +8,11 @@ using engine::Vector3;
 class Movement : public CrowdScene {
  protected:
   void SetUp() override {
-    Kw_TouchRotateSingle::eulerRotation = {};
     BuildCrowd({.startingPeople = 0});
     body = &player().transform();
     movement = player().movementScript.Get();
     movement->SetEnabled(true);
   }
-  void TearDown() override { Kw_TouchRotateSingle::eulerRotation = {}; }
   engine::Transform* body = nullptr;
   Kw_PlayerMovement* movement = nullptr;
 };

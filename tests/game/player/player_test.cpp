@@ -1,5 +1,6 @@
 #include "engine/render/skinned_mesh_renderer.h"
 #include "support/crowd_scene.h"
+#include "support/wiring_faults.h"
 
 class Player : public CrowdScene {
  protected:
@@ -94,7 +95,9 @@ TEST(PlayerCrowns, EveryCrownIsHiddenAndTheLastOneIsKept) {
   engine::Log::SetStderr(false);
   Kw_GameManager::Instance = nullptr;
   engine::Object& root = e.CreateObject("GameManager");
-  auto& gm = root.AddComponent<Kw_GameManager>();
+  ExpectWiringFaults faults;
+  auto& gm = root.AddComponent<Kw_GameManager>();  // enabled before its roster is filled in
+  EXPECT_EQ(faults.Count("the roster has no player row"), 1);
   gm.data.push_back(std::make_shared<Kw_GroupData>());
   Kw_GameManager::Instance = gm;
   engine::Object& leader = e.CreateObject("Player");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/static_reset.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
@@ -131,7 +132,7 @@ TEST_F(MenuStage, TheMenuCameraStandsThePlayersFigureOnTheFreeStage) {
   for (const Shape& shape : {Shape{720, 1280}, Shape{1280, 720}, Shape{360, 640}, Shape{1080, 2340}, Shape{1000, 1000}}) {
     SCOPED_TRACE(Named(shape));
     engine::Screen::SetResolution(shape.width, shape.height);
-    ResetGameStatics();
+    engine::StaticReset::ResetAll();  // each shape as a fresh session sees it
     ASSERT_TRUE(engine.LoadScene(kGameSceneName));
     Step(2);
     engine::UILayout::Update();

@@ -1,0 +1,149 @@
+#include "engine/services/web_download.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <mutex>
+
+namespace engine {
+namespace {
+
+bool IsWebAddress(const std::string& url) {
+  std::string lower = url.substr(0, 8);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return (lower.rfind("http://", 0) == 0 && url.size() > 7) || (lower.rfind("https://", 0) == 0 && url.size() > 8);
+}
+
+long Milliseconds(double seconds) { return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0))); }
+
+std::size_t Write(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& d = *static_cast<WebDownload*>(self);
+  return d.Append(data, size * count) ? size * count : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<WebDownload> WebDownload::Start(std::string url, const WebDownloadDef& def) {
+  std::shared_ptr<WebDownload> d(new WebDownload());
+  d->url_ = std::move(url);
+  d->cap_ = def.maxBytes;
+  if (!IsWebAddress(d->url_)) {
+    d->Finish("\"" + d->url_ + "\" is not an http or https address");
+    return d;
+  }
+  WebModule* module = Engine::HasCurrent() ? Engine::Current().GetModule<WebModule>() : nullptr;
+  if (!module) {
+    d->Finish("no web module in this engine");
+    return d;
+  }
+  if (!module->Add(d, def)) d->Finish("cannot start a transfer");
+  return d;
+}
+
+WebDownload::~WebDownload() = default;
+
+bool WebDownload::Append(const char* data, std::size_t n) {
+  if (body_.size() + n > cap_) {
+    tooLarge_ = true;
+    return false;
+  }
+  body_.append(data, n);
+  return true;
+}
+
+void WebDownload::Finish(std::string error) {
+  done_ = true;
+  error_ = std::move(error);
+  if (!error_.empty()) body_.clear();
+}
+
+void WebDownload::Abort() {
+  if (done_) return;
+  if (module_) module_->Remove(*this);
+  Finish("aborted");
+}
+
+WebModule::WebModule() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  multi_ = curl_multi_init();
+}
+
+WebModule::~WebModule() {
+  while (!running_.empty()) {
+    std::shared_ptr<WebDownload> d = running_.back();
+    Remove(*d);
+    d->Finish("aborted");
+  }
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+bool WebModule::Add(const std::shared_ptr<WebDownload>& d, const WebDownloadDef& def) {
+  CURL* e = curl_easy_init();
+  if (!e) return false;
+  curl_easy_setopt(e, CURLOPT_URL, d->url_.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);  // picture hosts redirect; never to another scheme
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(def.connectTimeoutSeconds));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(def.timeoutSeconds));
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(def.maxBytes));
+  curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Write);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, d.get());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, d->curlError_);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, d.get());
+  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+    curl_easy_cleanup(e);
+    return false;
+  }
+  d->easy_ = e;
+  d->module_ = this;
+  running_.push_back(d);
+  return true;
+}
+
+void WebModule::Remove(WebDownload& d) {
+  if (d.easy_) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(d.easy_));
+    curl_easy_cleanup(static_cast<CURL*>(d.easy_));
+    d.easy_ = nullptr;
+  }
+  d.module_ = nullptr;
+  running_.erase(std::remove_if(running_.begin(), running_.end(), [&d](const auto& r) { return r.get() == &d; }),
+                 running_.end());
+}
+
+void WebModule::OnBeginFrame() {
+  if (running_.empty()) return;
+  auto* multi = static_cast<CURLM*>(multi_);
+  int active = 0;
+  curl_multi_perform(multi, &active);
+  int queued = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    WebDownload* d = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &d);
+    const CURLcode code = msg->data.result;
+    std::string error;
+    if (d->tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+      error = "the answer from " + d->url_ + " is larger than " + std::to_string(d->cap_) + " bytes";
+    } else if (code != CURLE_OK) {
+      error = "no answer from " + d->url_ + ": " + (d->curlError_[0] ? d->curlError_ : curl_easy_strerror(code));
+    }
+    std::shared_ptr<WebDownload> keep;  // alive until finished, even if no one else holds it
+    for (const auto& r : running_)
+      if (r.get() == d) keep = r;
+    Remove(*d);
+    d->Finish(std::move(error));
+  }
+}
+
+}  // namespace engine

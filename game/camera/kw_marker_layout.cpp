@@ -1,0 +1,84 @@
+#include "game/camera/kw_marker_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/object.h"
+#include "engine/core/quaternion.h"
+#include "engine/core/transform.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_layout.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+MarkerBox Kw_MarkerLayout::BoxOf(const engine::RectTransform& rect) {
+  Vector3 c[4];
+  rect.GetWorldCorners(c);
+  MarkerBox box{{c[0].x, c[0].y}, {c[0].x, c[0].y}};
+  for (const Vector3& p : c) {
+    box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+    box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+  }
+  return box;
+}
+
+void Kw_MarkerLayout::OnGUI() {
+  const engine::Canvas* canvas = GetComponent<engine::Canvas>();
+  if (canvas && !canvas->isActiveAndEnabled()) return;  // markers hidden: nothing to read
+  const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+  const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+  const Vector2 centre{w / 2, h / 2};
+
+  // A panel shown this frame has not been laid out yet.
+  bool unsized = false;
+  for (const auto& panel : panels)
+    if (panel && panel->gameObject().activeInHierarchy() && panel->rectSize() == Vector2{}) unsized = true;
+  if (unsized) engine::UILayout::Update();
+  panelBoxes_.clear();
+  for (const auto& panel : panels)
+    if (panel && panel->gameObject().activeInHierarchy()) panelBoxes_.push_back(BoxOf(*panel));
+
+  items_.clear();
+  placed_.clear();
+  slots_.clear();
+  last_.resize(markers.size());
+  for (std::size_t slot = 0; slot < markers.size(); ++slot) {
+    Kw_LocationIndicator* marker = markers[slot].Get();
+    if (!marker || !marker->isActiveAndEnabled() || !marker->UiStational || !marker->hasPlaced()) {
+      last_[slot].onEdge = false;
+      continue;
+    }
+    MarkerItem item;
+    const Vector3 p = marker->UiStational->position();
+    item.position = {p.x, p.y};
+    item.half = markerHalfSize * scale;
+    item.onEdge = !marker->isOnScreen;
+    const Vector2 b = centre * marker->offScreenPositionOffset;
+    item.frame = {centre - b, centre + b};
+    item.hasPrevious = item.onEdge && last_[slot].onEdge;
+    item.previous = last_[slot].placed;
+    items_.push_back(item);
+    placed_.push_back(marker);
+    slots_.push_back(slot);
+  }
+  layout_.Resolve(items_, panelBoxes_, {{0, 0}, {w, h}});
+
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const MarkerItem& item = items_[i];
+    last_[slots_[i]] = {item.placed, item.onEdge};
+    if (!item.moved) continue;
+    Kw_LocationIndicator& marker = *placed_[i];
+    const Vector3 delta{item.placed.x - item.position.x, item.placed.y - item.position.y, 0};
+    marker.UiStational->SetPosition(marker.UiStational->position() + delta);
+    if (!marker.UiRotational) continue;
+    engine::Transform& arrow = *marker.UiRotational;
+    arrow.SetPosition(arrow.position() + delta);
+    // Still pointing at the leader, from where the marker now is.
+    const Vector3 aim = marker.aimPoint();
+    const Vector3 from = arrow.position();
+    const float degrees = std::atan2(aim.y - from.y, aim.x - from.x) * 57.29578f - 90.0f;
+    arrow.SetRotation(engine::Quaternion::Euler(0, 0, degrees));
+  }
+}
