@@ -1,11 +1,12 @@
 // The navigation mesh of the current scene, as game code sees it: the shared path-finding
-// budget, baking from the scene's static boxes, and point queries. Everything here acts on the
+// budget, baking around obstacle boxes, and point queries. Everything here acts on the
 // Navigation module of the current engine; without one it logs once and answers "no mesh".
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/upright_box.h"
 #include "engine/core/vector.h"
 
 namespace engine {
@@ -22,16 +23,10 @@ struct NavMeshBakeSettings {
   /// Voxel size: finer is more faithful and slower to bake (cost grows as 1 / cellSize^2).
   float cellSize = 0.3f;
   float cellHeight = 0.2f;
-  /// Only colliders on these layers are obstacles.
-  std::uint32_t obstacleLayers = 0xffffffffu;
 };
 
 /// An upright box that blocks walking (a building): footprint centre, half extents, yaw.
-struct NavMeshObstacleBox {
-  Vector3 center{};
-  Vector3 halfExtents{};
-  float yawDegrees = 0;
-};
+using NavMeshObstacleBox = UprightBox;
 
 struct NavMeshHit {
   Vector3 position{};
@@ -47,11 +42,10 @@ class NavMesh {
   static constexpr int kDefaultPathfindingIterationsPerFrame = 100;
   static int pathfindingIterationsPerFrame;
 
-  /// Bakes the current scene: the ground over the settings' area is walkable, the footprint of
-  /// every enabled, static (no Rigidbody), solid BoxCollider on `obstacleLayers` is not (nor
-  /// its inside, nor its roof). Replaces any mesh; agents re-path. False, with a log line, on failure.
-  static bool BakeFromScene(const NavMeshBakeSettings& settings);
-  /// Bakes from explicit obstacles instead of the scene's colliders.
+  /// Bakes the ground over the settings' area as walkable, except the footprints of
+  /// `obstacles` (nor their insides, nor their roofs); the game gathers them, e.g. from the
+  /// physics' static solid boxes. Replaces any mesh; agents re-path. False, with a log line,
+  /// on failure.
   static bool Bake(const NavMeshBakeSettings& settings, const std::vector<NavMeshObstacleBox>& obstacles);
   /// Removes the mesh: every agent is off the mesh and its path stale.
   static void Clear();

@@ -1,7 +1,5 @@
 #include "engine/nav/path_scheduler.h"
 
-#include <DetourCommon.h>
-
 #include <algorithm>
 
 #include "engine/nav/navigation_impl.h"
@@ -64,14 +62,14 @@ PathScheduler::Result PathScheduler::Run(int budget, int frame, std::vector<Agen
       searchedTarget_ = s.targetRef;
       if (!start || !s.targetRef) {
         pop();
-        Finish(s, nullptr, 0, false, query);
+        Answer(req, s, nullptr, 0, false, query);
       } else if (start == s.targetRef) {
         pop();
         path_[0] = start;
-        Finish(s, path_.data(), 1, true, query);
+        Answer(req, s, path_.data(), 1, true, query);
       } else if (dtStatusFailed(query.initSlicedFindPath(start, s.targetRef, s.pos, s.target, &filter))) {
         pop();
-        Finish(s, nullptr, 0, false, query);
+        Answer(req, s, nullptr, 0, false, query);
       } else {
         searching_ = true;
         continue;
@@ -92,80 +90,20 @@ PathScheduler::Result PathScheduler::Run(int budget, int frame, std::vector<Agen
     if (dtStatusSucceed(status))
       query.finalizeSlicedFindPath(path_.data(), &n, static_cast<int>(path_.size()));
     pop();
-    const bool changed = s.targetRef != searchedTarget_;
-    const bool answered = Finish(s, path_.data(), n, n > 0, query);
-    if (answered) {
+    if (Answer(req, s, path_.data(), n, n > 0, query)) {
       ++r.served;
       r.longestWaitFrames = std::max(r.longestWaitFrames, frame - req.frame);
-    }
-    if (!answered || changed) {
-      // The destination moved during the search (this path serves meanwhile), or the agent
-      // walked off the searched area: search again, at the back of the queue.
-      s.queued = true;
-      Enqueue(req.slot, s.ticket, req.frame);
     }
   }
   return r;
 }
 
-bool PathScheduler::Finish(AgentSlot& s, const dtPolyRef* path, int n, bool found,
+bool PathScheduler::Answer(const Request& req, AgentSlot& s, const dtPolyRef* path, int n, bool found,
                            dtNavMeshQuery& query) {
-  s.queued = false;
-  s.cornerValid = false;
-  if (!found) {
-    s.status = NavMeshPathStatus::Invalid;
-    s.hasCorridor = false;
-    s.arrived = false;
-    s.corridor->reset(s.corridor->getFirstPoly(), s.pos);
-    return true;
-  }
-  // The agent kept walking while its request waited: start the path where it stands now.
-  const dtPolyRef cur = s.corridor->getFirstPoly();
-  const dtPolyRef* use = path;
-  int count = n;
-  const dtPolyRef* found0 = std::find(path, path + n, cur);
-  if (found0 != path + n) {
-    use = found0;
-    count = static_cast<int>(path + n - found0);
-  } else {
-    // Join through the polygons of its old corridor that lead onto the new path.
-    const dtPolyRef* old = s.corridor->getPath();
-    const int nold = s.corridor->getPathCount();
-    int joined = 0;
-    for (int i = 0; i < nold && !joined; ++i) {
-      const dtPolyRef* j = std::find(path, path + n, old[i]);
-      if (j == path + n) continue;
-      const int tail = static_cast<int>(path + n - j);
-      if (i + tail > static_cast<int>(merged_.size())) break;
-      std::copy(old, old + i, merged_.begin());
-      std::copy(j, path + n, merged_.begin() + i);
-      joined = i + tail;
-    }
-    if (joined) {
-      use = merged_.data();
-      count = joined;
-    } else {
-      use = nullptr;
-    }
-  }
-  if (!use) {
-    // Nothing connects (it walked off the searched area): keep the old path, search again.
-    s.queued = true;
-    return false;
-  }
-  float end[3];
-  dtVcopy(end, s.target);
-  if (use[count - 1] != s.targetRef) {
-    s.status = NavMeshPathStatus::Partial;
-    query.closestPointOnPoly(use[count - 1], s.target, end, nullptr);
-  } else {
-    s.status = NavMeshPathStatus::Complete;
-  }
-  s.corridor->setCorridor(end, use, count);
-  s.hasCorridor = true;
-  s.arrived = false;
-  s.stale = false;
-  return true;
+  const AgentSlot::PathTaken t = s.TakePath(searchedTarget_, path, n, found, query, merged_);
+  // Searched again at the back of the queue, as a new request would be.
+  if (t.searchAgain) Enqueue(req.slot, s.ticket, req.frame);
+  return t.taken;
 }
 
 }  // namespace engine

@@ -29,7 +29,8 @@ class PathScheduler {
   void Clear();
   int waiting() const { return count_; }
 
-  /// Spends at most `budget` iterations; answers requests by setting each agent's corridor.
+  /// Spends at most `budget` iterations; hands each answer to its agent's slot (which alone
+  /// writes its fields), reading the slots only for what to search.
   Result Run(int budget, int frame, std::vector<AgentSlot>& slots, dtNavMeshQuery& query,
              const dtQueryFilter& filter);
 
@@ -40,8 +41,9 @@ class PathScheduler {
     int frame;
   };
   bool Valid(const Request& r, const std::vector<AgentSlot>& slots) const;
-  /// Gives the agent its path; false when the path no longer starts anywhere near it.
-  bool Finish(AgentSlot& s, const dtPolyRef* path, int n, bool found, dtNavMeshQuery& query);
+  /// Hands the agent the answer to its request (the slot takes it as it can) and queues it
+  /// again when it asks. Returns whether it took the path.
+  bool Answer(const Request& req, AgentSlot& s, const dtPolyRef* path, int n, bool found, dtNavMeshQuery& query);
 
   std::vector<Request> ring_;
   int head_ = 0;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
@@ -65,6 +66,9 @@ class PhysicsWorld : public EngineModule {
   void Remove(Collider& c);
   void MarkDirty(Collider& c);
   friend class Rigidbody;
+  /// One cast: the nearest hit into `hit`, or every hit into `all` when it is given.
+  bool Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+            QueryTriggerInteraction triggers, std::vector<RaycastHit>* all);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -75,31 +75,40 @@ uniform vec3 uGround;
 uniform vec3 uFogColor;
 uniform vec3 uCamPos;
 uniform vec2 uFog;
+uniform vec4 uFacade;       // floor height, bay width, lowest window, pane cover
+uniform vec4 uWindow;       // left, right, bottom, top within the bay and the floor
+uniform vec3 uPane;
+uniform vec3 uLitPane;
+uniform vec2 uFacadeShade;  // lit above this hash, roof shade
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
   int mode = int(vColor.a + 0.5);
-  vec3 base = mode == 1 ? vColor.rgb : vColor.rgb * vTint.rgb;
+  vec3 base = mode == PAINT_FIXED ? vColor.rgb : vColor.rgb * vTint.rgb;
   float alpha = vTint.a;
-  if (mode == 1) alpha = 1.0;
-  if (mode == 2) {
+  if (mode == PAINT_FIXED) alpha = 1.0;
+  if (mode == PAINT_FACADE) {
     if (abs(n.y) < 0.5) {
-      // Windows: floors of 3.2 m, bays of 2.6 m along the wall.
-      vec2 along = vec2(-n.z, n.x);
-      float u = fract(dot(vWorld.xz, along) / 2.6);
-      float v = fract(vWorld.y / 3.2);
-      float glass = step(0.22, u) * step(u, 0.78) * step(0.30, v) * step(v, 0.80) * step(1.2, vWorld.y);
-      float lit = fract(sin(dot(floor(vec3(dot(vWorld.xz, along) / 2.6, vWorld.y / 3.2, n.x + 2.0 * n.z)), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-      vec3 pane = mix(vec3(0.34, 0.50, 0.68), vec3(0.78, 0.90, 1.00), step(0.82, lit));
-      base = mix(base, pane, glass * 0.85);
+      if (uFacade.x > 0.0 && uFacade.y > 0.0) {
+        // Windows: one per floor and bay along the wall, some lit.
+        vec2 along = vec2(-n.z, n.x);
+        float bay = dot(vWorld.xz, along) / uFacade.y;
+        float storey = vWorld.y / uFacade.x;
+        float u = fract(bay);
+        float v = fract(storey);
+        float glass = step(uWindow.x, u) * step(u, uWindow.y) * step(uWindow.z, v) * step(v, uWindow.w) * step(uFacade.z, vWorld.y);
+        float lit = fract(sin(dot(floor(vec3(bay, storey, n.x + 2.0 * n.z)), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+        vec3 pane = mix(uPane, uLitPane, step(uFacadeShade.x, lit));
+        base = mix(base, pane, glass * uFacade.w);
+      }
     } else if (n.y > 0.5) {
-      base *= 0.82;
+      base *= uFacadeShade.y;
     }
   }
   float diffuse = max(dot(n, uToLight), 0.0);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 color = base * (ambient * 0.9 + uLightColor * diffuse * 0.6);
-  if (mode == 3) { color = vec3(0.0); alpha = 0.28 * vTint.a; }
+  if (mode == PAINT_SHADOW) { color = vec3(0.0); alpha = 0.28 * vTint.a; }
   float d = length(vWorld - uCamPos);
   float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
   color = mix(color, uFogColor, fog * fog);
@@ -175,6 +184,15 @@ unsigned Link(const std::string& header, const char* vs, const char* fs) {
   return p;
 }
 
+/// The paint modes as the shaders name them, from the one enum the meshes are painted with.
+std::string PaintDefines() {
+  auto define = [](const char* name, VertexPaint p) {
+    return std::string("#define ") + name + " " + std::to_string(static_cast<int>(p)) + "\n";
+  };
+  return define("PAINT_TINTED", VertexPaint::Tinted) + define("PAINT_FIXED", VertexPaint::Fixed) +
+         define("PAINT_FACADE", VertexPaint::Facade) + define("PAINT_SHADOW", VertexPaint::Shadow);
+}
+
 void SetVec3(unsigned prog, const char* name, Vector3 v) { glUniform3f(glGetUniformLocation(prog, name), v.x, v.y, v.z); }
 void SetColor(unsigned prog, const char* name, Color c, float k = 1.0f) {
   glUniform3f(glGetUniformLocation(prog, name), c.r * k, c.g * k, c.b * k);
@@ -203,7 +221,7 @@ void GlSceneRenderer::Release(GpuMesh& m) {
 }
 
 bool GlSceneRenderer::Init(bool gles) {
-  const std::string header = gles ? "#version 300 es\n" : "#version 330 core\n";
+  const std::string header = (gles ? "#version 300 es\n" : "#version 330 core\n") + PaintDefines();
   sceneProgram_ = Link(header, kSceneVertex, kSceneFragment);
   particleProgram_ = Link(header, kParticleVertex, kParticleFragment);
   if (!sceneProgram_ || !particleProgram_) return false;
@@ -292,7 +310,8 @@ void GlSceneRenderer::UploadAnimation() {
   }
 }
 
-int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Light* light, int width, int height) {
+int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Light* light, const FacadeStyle& facade,
+                          int width, int height) {
   glViewport(0, 0, width, height);
   const Color bg = camera ? camera->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1};
   glClearColor(bg.r, bg.g, bg.b, 1);
@@ -321,6 +340,13 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
   SetColor(sceneProgram_, "uFogColor", bg);
   SetVec3(sceneProgram_, "uCamPos", camera->transform().position());
   glUniform2f(glGetUniformLocation(sceneProgram_, "uFog"), camera->farClipPlane * 0.35f, camera->farClipPlane);
+  glUniform4f(glGetUniformLocation(sceneProgram_, "uFacade"), facade.floorHeight, facade.bayWidth, facade.lowestWindow,
+              facade.paneCover);
+  glUniform4f(glGetUniformLocation(sceneProgram_, "uWindow"), facade.windowLeft, facade.windowRight, facade.windowBottom,
+              facade.windowTop);
+  SetColor(sceneProgram_, "uPane", facade.pane);
+  SetColor(sceneProgram_, "uLitPane", facade.litPane);
+  glUniform2f(glGetUniformLocation(sceneProgram_, "uFacadeShade"), 1.0f - facade.litShare, facade.roofShade);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, animTexture_);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/render/facade_style.h"
 
 namespace engine {
 
@@ -19,8 +20,10 @@ class GlSceneRenderer {
   ~GlSceneRenderer();
   /// Compiles shaders and uploads the built-in meshes; false (with a log line) on failure.
   bool Init(bool gles);
-  /// Clears the screen and draws the list as the camera sees it. Returns the draw calls made.
-  int Draw(const DrawList& list, const Camera* camera, const Light* light, int width, int height);
+  /// Clears the screen and draws the list as the camera sees it, facades in `facade`'s style.
+  /// Returns the draw calls made.
+  int Draw(const DrawList& list, const Camera* camera, const Light* light, const FacadeStyle& facade, int width,
+           int height);
 
  private:
   struct GpuMesh {

@@ -49,7 +49,7 @@ void RenderModule::OnRender() {
   } else {
     list_.Clear();
   }
-  drawCalls_ = gl_->Draw(list_, cam, Light::main(), w->width(), w->height());
+  drawCalls_ = gl_->Draw(list_, cam, Light::main(), facade, w->width(), w->height());
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/facade_style.h"
 
 namespace engine {
 
@@ -22,6 +23,9 @@ class RenderModule : public EngineModule {
   ~RenderModule() override;
 
   void OnRender() override;
+
+  /// How walls painted as facades show their windows; the scene that builds them sets it.
+  FacadeStyle facade;
 
   /// Draw calls of the last frame drawn (0 headless).
   int drawCalls() const { return drawCalls_; }

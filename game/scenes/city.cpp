@@ -12,9 +12,11 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/plane_collider.h"
+#include "engine/physics/static_solids.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_module.h"
 
 // Why the default city is the size it is.
 //
@@ -160,6 +162,8 @@ CityInfo BuildCity(const CityDef& input) {
   light.ambientSky = {0.76f, 0.80f, 0.88f};
   light.ambientGround = {0.58f, 0.55f, 0.52f};
 
+  if (auto* render = engine::Engine::Current().GetModule<engine::RenderModule>()) render->facade = def.facade;
+
   engine::Object& city = engine::CreateObject("Buildings");
   auto addBuilding = [&](const Lot& lot) {
     const float w = lot.x1 - lot.x0, d = lot.z1 - lot.z0;
@@ -246,8 +250,8 @@ CityInfo BuildCity(const CityDef& input) {
     bake.agentRadius = 0.4f;  // people; leaders (0.5 m) brush the walls, which nothing minds
     bake.agentHeight = 1.8f;
     bake.cellSize = 0.3f;
-    bake.obstacleLayers = 1u << def.layer;
-    info.navMeshBaked = engine::NavMesh::BakeFromScene(bake);
+    // People walk around the city's buildings: the static solid boxes on its layer.
+    info.navMeshBaked = engine::NavMesh::Bake(bake, engine::FindStaticSolidBoxes(1u << def.layer));
     if (!info.navMeshBaked) engine::Log::Error("BuildCity: the navigation mesh could not be baked");
   }
   return info;

@@ -7,6 +7,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/vector.h"
+#include "engine/render/facade_style.h"
 
 struct CityDef {
   /// The same seed builds the same city; the city does not draw from the process's Random,
@@ -29,6 +30,26 @@ struct CityDef {
   int groundLayer = 0;
   /// Bake the navigation mesh when the city is built (off for tests that bake themselves).
   bool bakeNavMesh = true;
+  /// The buildings' walls: floors of 3.2 m, bays of 2.6 m, no windows on the ground floor's
+  /// lowest 1.2 m, about one window in six lit, roofs a shade darker.
+  engine::FacadeStyle facade = CityFacade();
+
+  static engine::FacadeStyle CityFacade() {
+    engine::FacadeStyle f;
+    f.floorHeight = 3.2f;
+    f.bayWidth = 2.6f;
+    f.windowLeft = 0.22f;
+    f.windowRight = 0.78f;
+    f.windowBottom = 0.30f;
+    f.windowTop = 0.80f;
+    f.lowestWindow = 1.2f;
+    f.pane = {0.34f, 0.50f, 0.68f};
+    f.litPane = {0.78f, 0.90f, 1.00f};
+    f.paneCover = 0.85f;
+    f.litShare = 0.18f;
+    f.roofShade = 0.82f;
+    return f;
+  }
 };
 
 struct CityInfo {

@@ -16,6 +16,7 @@
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/static_solids.h"
 
 namespace engine {
 namespace {
@@ -57,6 +58,9 @@ class NavTest : public ::testing::Test {
     return false;
   }
 
+  /// Bakes around the scene's buildings, as the game does.
+  static bool BakeFromScene(const NavMeshBakeSettings& s) { return NavMesh::Bake(s, FindStaticSolidBoxes(Physics::kAllLayers)); }
+
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Frame(kFrame);
   }
@@ -70,7 +74,7 @@ class NavTest : public ::testing::Test {
 
 TEST_F(NavTest, AgentWalksAroundABuildingToItsDestination) {
   Building({0, 0, 0}, {30, 10, 6});  // a long block between start and goal
-  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  ASSERT_TRUE(BakeFromScene(settings));
   NavMeshHit hit;
   EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 1.0f)) << "the inside is not walkable";
   EXPECT_FALSE(NavMesh::SamplePosition({0, 10, 0}, hit, 1.0f)) << "nor is the roof";
@@ -113,7 +117,7 @@ TEST_F(NavTest, AgentWalksAroundABuildingToItsDestination) {
 }
 
 TEST_F(NavTest, StoppingDistanceAndUpdateRotation) {
-  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  ASSERT_TRUE(BakeFromScene(settings));
   NavMeshAgent& a = Agent({-10, 0, 0});
   a.stoppingDistance = 3;
   a.updateRotation = false;
@@ -132,14 +136,14 @@ TEST_F(NavTest, StoppingDistanceAndUpdateRotation) {
 
 TEST_F(NavTest, RebakingMakesPathsStaleUntilANewPathIsFound) {
   Building({0, 0, 0}, {30, 10, 6});
-  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  ASSERT_TRUE(BakeFromScene(settings));
   NavMeshAgent& a = Agent({0, 0, -10});
   a.SetDestination({0, 0, 10});
   Frames(10);
   ASSERT_TRUE(a.hasPath());
   ASSERT_FALSE(a.isPathStale());
 
-  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  ASSERT_TRUE(BakeFromScene(settings));
   EXPECT_TRUE(a.isPathStale());
   EXPECT_FALSE(a.hasPath());
   EXPECT_TRUE(a.pathPending()) << "it asks again for its destination by itself";
@@ -162,7 +166,7 @@ TEST_F(NavTest, UnreachableDestinationGivesAPartialPath) {
   Building({10, 0, 15}, {12, 4, 1});
   Building({5, 0, 10}, {1, 4, 12});
   Building({15, 0, 10}, {1, 4, 12});
-  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  ASSERT_TRUE(BakeFromScene(settings));
   NavMeshAgent& a = Agent({-10, 0, -10});
   ASSERT_TRUE(a.SetDestination({10, 0, 10}));
   Frames(1);
@@ -172,7 +176,7 @@ TEST_F(NavTest, UnreachableDestinationGivesAPartialPath) {
 
 TEST_F(NavTest, BadPlacementAndDestinationsAreLoggedAndRefused) {
   Building({0, 0, 0}, {10, 10, 10});
-  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  ASSERT_TRUE(BakeFromScene(settings));
   ScopedLogCapture log;
   NavMeshAgent& inside = Agent({0, 0, 0}, "Inside");
   EXPECT_FALSE(inside.isOnNavMesh());
@@ -191,7 +195,7 @@ TEST_F(NavTest, BadPlacementAndDestinationsAreLoggedAndRefused) {
 
   NavMeshBakeSettings bad = settings;
   bad.cellSize = 0;
-  EXPECT_FALSE(NavMesh::BakeFromScene(bad));
+  EXPECT_FALSE(BakeFromScene(bad));
   EXPECT_TRUE(NavMesh::isBaked()) << "a failed bake keeps the old mesh";
 }
 
@@ -199,7 +203,7 @@ TEST_F(NavTest, ABurstOfRequestsIsSpreadOverFramesWithinTheBudgetAndAllAreAnswer
   // A grid of blocks, so that paths take real searching.
   for (int i = -2; i <= 2; ++i)
     for (int j = -2; j <= 2; ++j) Building({i * 8.0f, 0, j * 8.0f}, {4, 6, 4});
-  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  ASSERT_TRUE(BakeFromScene(settings));
   NavMesh::pathfindingIterationsPerFrame = 500;
   std::vector<NavMeshAgent*> agents;
   for (int k = 0; k < 1000; ++k) {
@@ -234,7 +238,7 @@ TEST_F(NavTest, ABurstOfRequestsIsSpreadOverFramesWithinTheBudgetAndAllAreAnswer
 }
 
 TEST_F(NavTest, RequestsAreServedInTheOrderTheyCame) {
-  ASSERT_TRUE(NavMesh::BakeFromScene(settings));
+  ASSERT_TRUE(BakeFromScene(settings));
   NavMesh::pathfindingIterationsPerFrame = 1;  // one request started per frame
   NavMeshAgent& first = Agent({-10, 0, -10});
   NavMeshAgent& second = Agent({-10, 0, 10});
@@ -256,7 +260,7 @@ TEST_F(NavTest, RequestsAreServedInTheOrderTheyCame) {
 TEST_F(NavTest, SceneUnloadClearsTheMesh) {
   engine.RegisterScene("city", [&] {
     Building({0, 0, 0}, {4, 4, 4});
-    NavMesh::BakeFromScene(settings);
+    BakeFromScene(settings);
   });
   engine.RegisterScene("empty", [] {});
   engine.LoadScene("city");
@@ -294,7 +298,7 @@ std::pair<double, int> RunCrowd() {
   NavMeshBakeSettings settings;
   settings.boundsMin = {-20, 0, -20};
   settings.boundsMax = {20, 0, 20};
-  NavMesh::BakeFromScene(settings);
+  NavMesh::Bake(settings, FindStaticSolidBoxes(Physics::kAllLayers));
   std::vector<NavMeshAgent*> agents;
   for (int k = 0; k < 200; ++k) {
     Object& o = engine.CreateObject("Walker");

@@ -12,9 +12,9 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_module.h"
 #include "game/scenes/city.h"
 #include "game/scenes/game_scene.h"
-#include "engine/render/mesh_renderer.h"
 
 namespace {
 
@@ -78,6 +78,20 @@ TEST_F(CityTest, TheSeedDecidesTheCity) {
   engine::Engine third;
   BuildCity(def);
   EXPECT_NE(BuildingPositions(), first);
+}
+
+TEST_F(CityTest, TheBuildingsWallsAreDrawnInTheCitysFacade) {
+  engine::RenderModule render;  // headless: draws nothing, keeps the style
+  engine.AddModule(render);
+  EXPECT_LE(render.facade.floorHeight, 0.0f) << "the engine alone draws plain walls";
+  CityDef def;
+  def.bakeNavMesh = false;
+  def.facade.floorHeight = 4.0f;
+  def.facade.bayWidth = 3.0f;
+  BuildCity(def);
+  EXPECT_FLOAT_EQ(render.facade.floorHeight, 4.0f);
+  EXPECT_FLOAT_EQ(render.facade.bayWidth, 3.0f);
+  EXPECT_GT(CityDef{}.facade.floorHeight, 0.0f) << "the default city has windows";
 }
 
 /// Walkable ground of the city in the current scene: inside its bounds, outside every building.

@@ -1,0 +1,104 @@
+#include "engine/physics/crowd_grid.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace engine {
+
+void CrowdGrid::Build(std::vector<ColliderEntry>& entries) {
+  late_.clear();
+  // One pass over the entries gathers the crowd, packed; the grid then sorts the packed copy.
+  crowd_.clear();
+  float reach = 0;
+  float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+  float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+  layers_ = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    ColliderEntry& e = entries[i];
+    e.moved = false;
+    if (!e.collider || !e.inGrid) continue;
+    crowd_.push_back({e.center.x, e.center.y, e.hx, e.layerMask, e.layer, e.group, e.key, static_cast<int>(i), e.box(),
+                      e.trigger});
+    reach = std::max(reach, ReachOf(e));
+    layers_ |= 1u << e.layer;
+    lo[0] = std::min(lo[0], e.center.x);
+    lo[1] = std::min(lo[1], e.center.y);
+    hi[0] = std::max(hi[0], e.center.x);
+    hi[1] = std::max(hi[1], e.center.y);
+  }
+  grid_.SetCellSize(std::max(kSmallestCell, 2 * reach));
+  grid_.Build(crowd_.size(), [&](std::size_t i, float& x, float& z) {
+    x = crowd_[i].x;
+    z = crowd_[i].z;
+    return true;
+  });
+  const std::vector<std::uint32_t>& order = grid_.order();
+  items_.resize(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) items_[k] = crowd_[order[k]];
+  for (int k = 0; k < 2; ++k) {
+    cellMin_[k] = crowd_.empty() ? 0 : grid_.CellOf(lo[k]);
+    cellMax_[k] = crowd_.empty() ? -1 : grid_.CellOf(hi[k]);
+  }
+}
+
+void CrowdGrid::VisitAround(float x, float z, void (*visit)(void*, int), void* context) const {
+  SpatialHash::Range runs[6];
+  const int n = grid_.NeighbourRanges(x, z, runs);
+  for (int k = 0; k < n; ++k)
+    for (std::uint32_t i = runs[k].begin; i < runs[k].end; ++i) visit(context, items_[i].slot);
+}
+
+void CrowdGrid::VisitAlongRay(float ox, float oz, float dx, float dz, std::uint32_t mask, const float& best,
+                              void (*visit)(void*, int), void* context) const {
+  for (int slot : late_) visit(context, slot);
+  if (items_.empty() || !(mask & layers_)) return;
+  const float cell = grid_.cellSize();
+  if (dx * dx + dz * dz < 1e-12f) {
+    VisitAround(ox, oz, visit, context);
+    return;
+  }
+  // Clip to the grid's cells, one cell wider all round.
+  float t0 = 0, t1 = best;
+  const float lo[2] = {(cellMin_[0] - 1) * cell, (cellMin_[1] - 1) * cell};
+  const float hi[2] = {(cellMax_[0] + 2) * cell, (cellMax_[1] + 2) * cell};
+  const float o[2] = {ox, oz}, d[2] = {dx, dz};
+  for (int k = 0; k < 2; ++k) {
+    if (std::fabs(d[k]) < 1e-9f) {
+      if (o[k] < lo[k] || o[k] > hi[k]) return;
+      continue;
+    }
+    float a = (lo[k] - o[k]) / d[k], b = (hi[k] - o[k]) / d[k];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  }
+  if (t0 > t1) return;
+  // Cell by cell (Amanatides and Woo).
+  int c[2];
+  float next[2], delta[2];
+  int step[2];
+  for (int k = 0; k < 2; ++k) {
+    const float at = o[k] + d[k] * t0;
+    c[k] = grid_.CellOf(at);
+    if (std::fabs(d[k]) < 1e-9f) {
+      step[k] = 0;
+      next[k] = delta[k] = std::numeric_limits<float>::infinity();
+      continue;
+    }
+    step[k] = d[k] > 0 ? 1 : -1;
+    const float boundary = (static_cast<float>(c[k]) + (d[k] > 0 ? 1.0f : 0.0f)) * cell;
+    next[k] = t0 + (boundary - at) / d[k];
+    delta[k] = cell / std::fabs(d[k]);
+  }
+  float t = t0;
+  while (t <= std::min(t1, best)) {
+    VisitAround((static_cast<float>(c[0]) + 0.5f) * cell, (static_cast<float>(c[1]) + 0.5f) * cell, visit, context);
+    const int k = next[0] < next[1] ? 0 : 1;
+    t = next[k];
+    next[k] += delta[k];
+    c[k] += step[k];
+  }
+}
+
+}  // namespace engine
