@@ -40,14 +40,17 @@ function(throng_include_root target folder link)
   endif()
 endfunction()
 
-# Stops the configuration when a .cpp file under `folder` is in no SOURCES list of `target`:
-# with listed sources, a file left out (say, by a merge) would otherwise silently not be built.
+# Stops the configuration when a .cpp file under `folder` is in no SOURCES list of `target` (or
+# of the further targets named after the folder): with listed sources, a file left out (say, by
+# a merge) would otherwise silently not be built.
 function(throng_check_listed target folder)
-  get_target_property(listed ${target} SOURCES)
   set(absolute)
-  foreach(f ${listed})
-    get_filename_component(a ${f} ABSOLUTE BASE_DIR ${folder})
-    list(APPEND absolute ${a})
+  foreach(t ${target} ${ARGN})
+    get_target_property(listed ${t} SOURCES)
+    foreach(f ${listed})
+      get_filename_component(a ${f} ABSOLUTE BASE_DIR ${folder})
+      list(APPEND absolute ${a})
+    endforeach()
   endforeach()
   file(GLOB_RECURSE present ${folder}/*.cpp)
   foreach(f ${present})

@@ -15,8 +15,9 @@
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "engine/nav/nav_mesh.h"
-#include "engine/physics/box_collider.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/static_solids.h"
 #include "engine/platform/application.h"
 #include "engine/render/animation_manager.h"
 #include "engine/render/camera.h"
@@ -154,8 +155,8 @@ void ClearPlaza(const CityInfo& info, const CityDef& city, float half) {
   engine::NavMeshBakeSettings bake;
   bake.boundsMin = info.boundsMin;
   bake.boundsMax = info.boundsMax;
-  bake.obstacleLayers = 1u << city.layer;
-  if (!engine::NavMesh::BakeFromScene(bake)) engine::Log::Error("Samples: the navigation mesh could not be baked");
+  if (!engine::NavMesh::Bake(bake, engine::FindStaticSolidBoxes(1u << city.layer)))
+    engine::Log::Error("Samples: the navigation mesh could not be baked");
 }
 
 void FrameRateLabel() {
