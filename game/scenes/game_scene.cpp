@@ -33,6 +33,7 @@
 #include "game/scenes/layers.h"
 #include "game/scenes/rating_panel.h"
 #include "game/scenes/tips_panel.h"
+#include "game/scenes/ads_console_scene.h"
 #include "game/scenes/templates.h"
 #include "game/screens/kw_player_material_changer.h"
 
@@ -245,4 +246,5 @@ std::vector<Color> RosterColours(int rows) {
 
 void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def) {
   engine.RegisterScene(kGameSceneName, [def] { BuildGameScene(def); });
+  RegisterAdsConsoleScene(engine);
 }
