@@ -34,6 +34,19 @@ engine::TextureRef WaitingPicture() {
   return std::make_shared<engine::Texture>(kW, kH, std::move(rgba));
 }
 
+/// Keeps OK beside Close, or in the middle when a forced update hides Close.
+class OkPlacement : public engine::Component {
+ public:
+  engine::Handle<engine::Object> close;
+  float besideX = 0;
+
+ protected:
+  void LateUpdate() override {
+    auto* rt = gameObject().GetComponent<engine::RectTransform>();
+    if (rt) rt->anchoredPosition.x = close && close->activeSelf() ? besideX : 0;
+  }
+};
+
 }  // namespace
 
 TipsPanelRefs BuildTipsPanel(int sortingOrder) {
@@ -60,6 +73,9 @@ TipsPanelRefs BuildTipsPanel(int sortingOrder) {
 
   tips.btn_OK = TextButton("OK", card, {kCentre, {-150, -270}, {260, 100}}, look::kPlay, "UPDATE", 44, [] {});
   tips.btn_Close = TextButton("Close", card, {kCentre, {150, -270}, {260, 100}}, look::kRestart, "LATER", 44, [] {});
+  auto& placement = tips.btn_OK->gameObject().AddComponent<OkPlacement>();
+  placement.close = tips.btn_Close->gameObject();
+  placement.besideX = -150;
   root.SetActive(false);
   return refs;
 }

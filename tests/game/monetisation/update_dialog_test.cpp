@@ -13,6 +13,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/settings.h"
 #include "engine/services/web_download.h"
+#include "engine/ui/rect_transform.h"
 #include "game/monetisation/tips_ad.h"
 #include "game/scenes/tips_panel.h"
 #include "support/ads_scene.h"
@@ -96,6 +97,12 @@ TEST_F(UpdateDialog, TheFirstRecordShowsTheDialogWithCloseOnlyWhenNotForced) {
     EXPECT_EQ(panel.tips->title->text, "Version 2 is out");
     EXPECT_EQ(CloseShown(), !forced);
     EXPECT_TRUE(panel.tips->btn_OK->gameObject().activeSelf());
+    const float okX = panel.tips->btn_OK->gameObject().GetComponent<engine::RectTransform>()->anchoredPosition.x;
+    if (forced) {
+      EXPECT_FLOAT_EQ(okX, 0) << "OK alone sits in the middle";
+    } else {
+      EXPECT_LT(okX, 0) << "OK beside Close";
+    }
     // A new process for the next case.
     Mx_ADManager::isf = false;
   }
