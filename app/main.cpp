@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/balance_report.h"
+#include "app/balance_table.h"
+#include "app/batch.h"
+#include "app/batch_match.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/stop_signal.h"
@@ -24,6 +28,37 @@ bool Print(const std::string& text) {
     return false;
   }
   return true;
+}
+
+/// Plays the batch of the command line and prints its table (or its rows); 130 or 143 when a
+/// signal stopped it (what was played is still printed), 1 when a match failed or the output
+/// could not be written.
+int RunBatchCommand(const Options& options) {
+  BatchDef def;
+  def.matches = options.batch;
+  def.firstSeed = options.seed;
+  def.jobs = options.jobs;
+  def.matchTimeout = options.matchTimeout;
+  def.progress = stderr;
+  const BatchResult result = RunBatch(def, [&options](std::uint64_t seed) { return PlayBatchMatch(options, seed); });
+  const BalanceTable table = BalanceTable::FromRows(result.rows);
+  const std::string text = options.json ? RowsJson(result.rows) : options.csv ? RowsCsv(result.rows) : table.Text();
+  int rc = table.failures.empty() ? 0 : 1;
+  if (result.stoppedBy) {
+    std::fprintf(stderr, "throng: batch stopped by %s after %zu of %d matches\n", StopSignalName(result.stoppedBy),
+                 result.rows.size(), options.batch);
+    rc = 128 + result.stoppedBy;
+  }
+  // The wall time goes beside the progress, not into the table: the same seeds give the same table.
+  std::fprintf(stderr, "throng: %zu matches in %.1f s on %d jobs\n", result.rows.size(), result.wallSeconds,
+               options.jobs > 0 ? options.jobs : AvailableCores());
+  if (!Print(text)) rc = rc ? rc : 1;
+  std::string error;
+  if (!options.reportFile.empty() && !WriteBalanceReport(options.reportFile, table, error)) {
+    std::fprintf(stderr, "throng: %s\n", error.c_str());
+    rc = rc ? rc : 1;
+  }
+  return rc;
 }
 }  // namespace
 
@@ -42,6 +77,7 @@ int main(int argc, char** argv) {
   const Options& options = parsed.options;
   if (options.help) return Print(Usage()) ? 0 : 1;
   CatchStopSignals();
+  if (options.batch > 0) return RunBatchCommand(options);
 
   std::ofstream logFile;
   if (!options.logFile.empty()) {

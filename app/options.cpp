@@ -60,8 +60,18 @@ std::string Usage() {
          "  --leaders N            groups in the match, yours included (3 to 10; default 10)\n"
          "  --matches N            with --autoplay: N matches in one process, PLAY AGAIN\n"
          "                         pressed after each (1 to 100000; default 1)\n"
+         "  --people N             people at the start of a match (10 to 20000; default 100);\n"
+         "                         the cap is 5 x N and the city grows to keep the density\n"
+         "  --batch N              play N autopiloted headless matches, seeds S, S+1, ... on\n"
+         "                         worker processes, and print a balance table (1 to 100000)\n"
+         "  --jobs N               with --batch: worker processes (1 to 256; default: the cores)\n"
+         "  --match-timeout S      with --batch: wall seconds a match may take before its worker\n"
+         "                         is killed and the match counted as failed (default 120)\n"
+         "  --csv                  with --batch: print the rows as CSV instead of the table\n"
+         "  --report FILE.html     with --batch: also write the table as a page with charts\n"
          "  --log FILE             also write the log to FILE\n"
-         "  --json                 print the match result as one JSON object\n"
+         "  --json                 print the match result as one JSON object (with --batch:\n"
+         "                         the rows as a JSON array instead of the table)\n"
          "  --help                 print this text\n";
 }
 
@@ -85,6 +95,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.autoplay = true;
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--csv") {
+      o.csv = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--probe-window") {
@@ -121,6 +133,30 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       int n = 0;
       if (!ParseNumber(v, n) || n < 1 || n > 100000) r.error = "--matches needs a whole number from 1 to 100000, got '" + v + "'";
       o.matches = n;
+    } else if (a == "--people") {
+      if (!value(v)) return r;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 10 || n > 20000) r.error = "--people needs a whole number from 10 to 20000, got '" + v + "'";
+      o.people = n;
+    } else if (a == "--batch") {
+      if (!value(v)) return r;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 1 || n > 100000) r.error = "--batch needs a whole number from 1 to 100000, got '" + v + "'";
+      o.batch = n;
+    } else if (a == "--jobs") {
+      if (!value(v)) return r;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 1 || n > 256) r.error = "--jobs needs a whole number from 1 to 256, got '" + v + "'";
+      o.jobs = n;
+    } else if (a == "--match-timeout") {
+      if (!value(v)) return r;
+      double s = 0;
+      if (!ParseNumber(v, s) || s <= 0 || s > 86400) r.error = "--match-timeout needs a number of seconds above 0 and up to 86400, got '" + v + "'";
+      o.matchTimeout = s;
+    } else if (a == "--report") {
+      if (!value(v)) return r;
+      if (v.empty()) r.error = "--report needs a file name, got ''";
+      o.reportFile = v;
     } else if (a == "--log") {
       if (!value(v)) return r;
       if (v.empty()) r.error = "--log needs a file name, got ''";
@@ -164,6 +200,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (!r.error.empty()) return r;
   }
+  if (o.batch == 0) {
+    if (o.jobs > 0) r.error = "--jobs needs --batch";
+    else if (o.csv) r.error = "--csv needs --batch";
+    else if (!o.reportFile.empty()) r.error = "--report needs --batch";
+    else if (o.matchTimeout != Options{}.matchTimeout) r.error = "--match-timeout needs --batch";
+  } else if (o.json && o.csv) {
+    r.error = "--json and --csv cannot both print the rows; choose one";
+  } else if (o.matches > 1 || !o.presses.empty() || !o.screenshots.empty() || !o.logFile.empty() || o.frames ||
+             o.seconds) {
+    // Every match of a batch is a whole autopiloted headless match of its own.
+    r.error = "--batch plays whole autopiloted matches: it takes no --matches, --press, --screenshot, --log, "
+              "--frames or --seconds";
+  }
+  if (!r.error.empty()) return r;
   if (o.matches > 1 && !o.autoplay) r.error = "--matches above 1 needs --autoplay to press PLAY AGAIN";
   // Pictures come from the window's frames: a headless run would run on and write nothing.
   if (o.headless && !o.screenshots.empty()) r.error = "--screenshot needs a window; a --headless run cannot take one";

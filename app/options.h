@@ -36,6 +36,19 @@ struct Options {
   int leaders = 0;
   /// Matches in one process: the autopilot presses PLAY AGAIN after each but the last.
   int matches = 1;
+  /// People at the start of a match (the cap is five times as many, the city grows to keep the
+  /// default density); 0 keeps the scene's own.
+  int people = 0;
+  /// Matches of a batch, played on worker processes, summed up in a balance table; 0: no batch.
+  int batch = 0;
+  /// Worker processes of a batch; 0: one for each core.
+  int jobs = 0;
+  /// Wall seconds a batch's match may take before its worker is killed.
+  double matchTimeout = 120;
+  /// With a batch: print the rows as CSV instead of the table.
+  bool csv = false;
+  /// With a batch: also write the table as an HTML page with charts.
+  std::string reportFile;
   int windowWidth = 720;
   int windowHeight = 1280;
 };

@@ -43,6 +43,8 @@ namespace {
 constexpr double kLingerAfterEnd = 1.0;
 constexpr double kHeadlessCap = 600.0;
 constexpr int kDefaultFps = 30;
+// The cap on people started in a match, as a multiple of the people it starts with.
+constexpr int kPeopleLimitPerStartingPerson = 5;
 
 /// This process's resident memory in kB, or -1 where the system does not say.
 long ResidentKilobytes() {
@@ -98,6 +100,10 @@ Session::Session(const Options& options, GameSceneDef scene)
            &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web})
     engine_->AddModule(*m);
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
+  if (options_.people > 0) {
+    scene.startingPeople = options_.people;
+    scene.peopleLimit = kPeopleLimitPerStartingPerson * options_.people;
+  }
   RegisterGameScenes(*engine_, scene);
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);

@@ -5,10 +5,17 @@
 //   ours   - the followers' re-pathing load (each asks for a path to its moving leader once a
 //            second, staggered) and one Navigation update, then one PhysicsWorld step with the
 //            game's layer matrix and the dispatch of its trigger events;
-//   peers  - the same agents, start points and re-path schedule in a bare dtCrowd (the flags
-//            its demo uses: anticipate turns, visibility and topology optimisation, obstacle
-//            avoidance of type 3), and a bare b2World with the same bodies (same-group
-//            contacts filtered by Box2D's own group index) moved to our agents' positions.
+//   peers  - the same agents, start points and re-path schedule in two bare dtCrowds:
+//              "with avoidance": the flags its demo uses (anticipate turns, visibility and
+//              topology optimisation, obstacle avoidance of type 3, a 4.8 m neighbour range),
+//              more work than ours does;
+//              "like for like": separation and anticipated turns only, a neighbour range of
+//              4 radii, the job ours does;
+//            a bare b2World with the same bodies (same-group contacts filtered by Box2D's own
+//            group index) moved to our agents' positions, only its Step timed; and a bare
+//            b2DynamicTree broad phase with the same circle tests and begin events, the least
+//            a physics layer can do for this job.
+// The mean follower-to-leader gap of each navigation shows that they do the same job.
 // Reported per frame, as medians over the measured frames: ns per agent for each part, the
 // ratios ours / peer, heap allocations of ours (replaced operator new, and every malloc, which
 // Box2D and Detour use), trigger events per step and the path queue. The path budget is the
@@ -21,6 +28,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
+#include <box2d/b2_dynamic_tree.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -200,7 +208,10 @@ struct CrowdPeer {
   ~CrowdPeer() { dtFreeCrowd(crowd); }
 };
 
-void BuildCrowd(CrowdPeer& peer, const Scene& s) {
+/// How a bare dtCrowd steers: the demo's full set, or only what our navigation does.
+enum class CrowdFlags { WithAvoidance, LikeForLike };
+
+void BuildCrowd(CrowdPeer& peer, const Scene& s, CrowdFlags flags) {
   peer.crowd = dtAllocCrowd();
   peer.crowd->init(static_cast<int>(s.agents.size()), kLeaderRadius,
                    const_cast<dtNavMesh*>(s.nav->detourMesh()));
@@ -211,12 +222,18 @@ void BuildCrowd(CrowdPeer& peer, const Scene& s) {
     const bool leader = s.leaderOf[i] == static_cast<int>(i);
     p.maxAcceleration = leader ? kLeaderSpeed : 4;
     p.maxSpeed = leader ? kLeaderSpeed : 4;
-    p.collisionQueryRange = p.radius * 12;
     p.pathOptimizationRange = p.radius * 30;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE;
-    p.obstacleAvoidanceType = 3;
     p.separationWeight = 2;
+    if (flags == CrowdFlags::WithAvoidance) {
+      p.collisionQueryRange = p.radius * 12;
+      p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                      DT_CROWD_OBSTACLE_AVOIDANCE;
+      p.obstacleAvoidanceType = 3;
+    } else {
+      // Ours pushes neighbours apart within a few radii and follows the corridor's corners.
+      p.collisionQueryRange = p.radius * 4;
+      p.updateFlags = DT_CROWD_SEPARATION | DT_CROWD_ANTICIPATE_TURNS;
+    }
     const Vector3 at = s.transforms[i]->position();
     const float pos[3] = {at.x, at.y, at.z};
     peer.ids.push_back(peer.crowd->addAgent(pos, &p));
@@ -272,29 +289,121 @@ void BuildBox2D(Box2DPeer& peer, const Scene& s) {
   }
 }
 
+/// A bare broad phase: one fat box per agent in a b2DynamicTree, moved each step, queried with
+/// each agent's own box, an exact circle test for each candidate, the same filter as the
+/// b2World's, and begin events from the sorted list of touching pairs against the last one.
+struct TreePeer {
+  b2DynamicTree tree;
+  std::vector<int32> proxies;
+  std::vector<b2Vec2> last;
+  std::vector<float> radius;
+  std::vector<int> filter;  // equal keys never touch
+  std::vector<std::uint64_t> pairs, previous;
+  long begins = 0;
+
+  static b2AABB Box(b2Vec2 p, float r) {
+    b2AABB box;
+    box.lowerBound = p - b2Vec2(r, r);
+    box.upperBound = p + b2Vec2(r, r);
+    return box;
+  }
+
+  void Build(const Scene& s) {
+    for (std::size_t i = 0; i < s.agents.size(); ++i) {
+      const bool leader = s.leaderOf[i] == static_cast<int>(i);
+      const Vector3 at = s.transforms[i]->position();
+      radius.push_back(leader ? kLeaderRadius : kPersonRadius);
+      filter.push_back(leader ? -30000 : -(1 + s.groupOf[i] % 10));
+      last.push_back({at.x, at.z});
+      proxies.push_back(tree.CreateProxy(Box(last.back(), radius.back()),
+                                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(i))));
+    }
+    pairs.reserve(s.agents.size() * 4);
+    previous.reserve(s.agents.size() * 4);
+  }
+
+  struct Query {
+    TreePeer* peer;
+    std::size_t self;
+    bool QueryCallback(int32 proxy) {
+      const auto other = reinterpret_cast<std::uintptr_t>(peer->tree.GetUserData(proxy));
+      if (other <= self || peer->filter[other] == peer->filter[self]) return true;
+      const float reach = peer->radius[self] + peer->radius[other];
+      if (b2DistanceSquared(peer->last[self], peer->last[other]) < reach * reach)
+        peer->pairs.push_back(static_cast<std::uint64_t>(self) << 32 | other);
+      return true;
+    }
+  };
+
+  /// One step at `positions`; the begin events are added to `begins`.
+  void Step(const std::vector<b2Vec2>& positions) {
+    for (std::size_t i = 0; i < proxies.size(); ++i) {
+      const b2Vec2 d = positions[i] - last[i];
+      last[i] = positions[i];
+      tree.MoveProxy(proxies[i], Box(positions[i], radius[i]), d);
+    }
+    std::swap(pairs, previous);
+    pairs.clear();
+    for (std::size_t i = 0; i < proxies.size(); ++i) {
+      Query q{this, i};
+      tree.Query(&q, Box(last[i], radius[i]));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    // Pairs touching now that did not touch at the last step.
+    std::size_t j = 0;
+    for (const std::uint64_t pair : pairs) {
+      while (j < previous.size() && previous[j] < pair) ++j;
+      if (j == previous.size() || previous[j] != pair) ++begins;
+    }
+  }
+};
+
+/// Mean distance from each follower to its leader.
+template <class PositionOf>
+double MeanGap(const Scene& s, PositionOf position) {
+  double sum = 0;
+  int followers = 0;
+  for (std::size_t i = 0; i < s.agents.size(); ++i) {
+    const auto leader = static_cast<std::size_t>(s.leaderOf[i]);
+    if (leader == i) continue;
+    const Vector3 a = position(i), b = position(leader);
+    sum += std::hypot(a.x - b.x, a.z - b.z);
+    ++followers;
+  }
+  return followers ? sum / followers : 0;
+}
+
 void BM_CrowdInCity(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Scene s = BuildScene(n);
-  CrowdPeer crowd;
-  BuildCrowd(crowd, s);
+  struct CrowdSide {
+    CrowdPeer peer;
+    BenchRandom rng{11};
+    std::vector<Vector3> goal;
+    std::vector<double> ns;
+    double gapSum = 0;
+  };
+  CrowdSide avoid, alike;
+  BuildCrowd(avoid.peer, s, CrowdFlags::WithAvoidance);
+  BuildCrowd(alike.peer, s, CrowdFlags::LikeForLike);
   Box2DPeer box2d;
   BuildBox2D(box2d, s);
-  const dtNavMeshQuery* crowdQuery = crowd.crowd->getNavMeshQuery();
-  const dtQueryFilter* crowdFilter = crowd.crowd->getFilter(0);
+  TreePeer tree;
+  tree.Build(s);
+  std::vector<b2Vec2> positions(s.agents.size());
   const float ext[3] = {4, 4, 4};
 
-  BenchRandom ourRng(11), peerRng(11);
-  std::vector<Vector3> ourGoal(s.agents.size()), peerGoal(s.agents.size());
+  BenchRandom ourRng(11);
+  std::vector<Vector3> ourGoal(s.agents.size());
+  avoid.goal.resize(s.agents.size());
+  alike.goal.resize(s.agents.size());
+  double ourGapSum = 0;
   int frame = 0;
   long frames = 0, events = 0;
   long news = 0, mallocs = 0;
-  std::vector<double> navNs, physNs, crowdNs, boxNs, totalNs;
+  std::vector<double> navNs, physNs, boxNs, treeNs, totalNs;
   const std::size_t reserve = static_cast<std::size_t>(state.max_iterations) + 8;
-  navNs.reserve(reserve);
-  physNs.reserve(reserve);
-  crowdNs.reserve(reserve);
-  boxNs.reserve(reserve);
-  totalNs.reserve(reserve);
+  for (auto* v : {&navNs, &physNs, &boxNs, &treeNs, &totalNs, &avoid.ns, &alike.ns}) v->reserve(reserve);
 
   // THRONG_BENCH_OURS_ONLY=1 skips the peers, for profiling our layers alone.
   const bool oursOnly = std::getenv("THRONG_BENCH_OURS_ONLY") != nullptr;
@@ -337,53 +446,74 @@ void BM_CrowdInCity(benchmark::State& state) {
       ++frames;
     }
 
+    if (measure)
+      ourGapSum += MeanGap(s, [&](std::size_t i) { return s.transforms[i]->position(); });
     if (oursOnly) return std::chrono::duration<double>(t2 - t0).count();
-    // The bare crowd: the same schedule on its own agents.
-    for (std::size_t i = 0; i < s.agents.size(); ++i) {
-      const int leader = s.leaderOf[i];
-      if (leader != static_cast<int>(i)) continue;
-      const float* p = crowd.crowd->getAgent(crowd.ids[i])->npos;
-      if (frame == 1 || std::hypot(p[0] - peerGoal[i].x, p[2] - peerGoal[i].z) < 4.0f) {
-        peerGoal[i] = s.nodes[static_cast<std::size_t>(peerRng.Index(static_cast<int>(s.nodes.size())))];
-        const float goal[3] = {peerGoal[i].x, peerGoal[i].y, peerGoal[i].z};
+
+    // Each bare crowd: the same schedule on its own agents; only its own calls are timed.
+    for (CrowdSide* side : {&avoid, &alike}) {
+      dtCrowd& crowd = *side->peer.crowd;
+      const std::vector<int>& ids = side->peer.ids;
+      const dtNavMeshQuery* query = crowd.getNavMeshQuery();
+      const dtQueryFilter* filter = crowd.getFilter(0);
+      for (std::size_t i = 0; i < s.agents.size(); ++i) {
+        const int leader = s.leaderOf[i];
+        if (leader != static_cast<int>(i)) continue;
+        const float* p = crowd.getAgent(ids[i])->npos;
+        Vector3& goal = side->goal[i];
+        if (frame == 1 || std::hypot(p[0] - goal.x, p[2] - goal.z) < 4.0f) {
+          goal = s.nodes[static_cast<std::size_t>(side->rng.Index(static_cast<int>(s.nodes.size())))];
+          const float target[3] = {goal.x, goal.y, goal.z};
+          float nearest[3];
+          dtPolyRef ref = 0;
+          query->findNearestPoly(target, ext, filter, &ref, nearest);
+          crowd.requestMoveTarget(ids[i], ref, nearest);
+        }
+      }
+      const auto c0 = Clock::now();
+      for (std::size_t i = 0; i < s.agents.size(); ++i) {
+        const int leader = s.leaderOf[i];
+        if (leader == static_cast<int>(i) || (frame + static_cast<int>(i)) % kRepathFrames != 0) continue;
+        const dtCrowdAgent* me = crowd.getAgent(ids[i]);
+        const float* lp = crowd.getAgent(ids[static_cast<std::size_t>(leader)])->npos;
+        const float d = std::hypot(me->npos[0] - lp[0], me->npos[2] - lp[2]);
+        dtCrowdAgentParams p = me->params;
+        p.maxSpeed = p.maxAcceleration = ChaseSpeed(d);
+        crowd.updateAgentParameters(ids[i], &p);
         float nearest[3];
         dtPolyRef ref = 0;
-        crowdQuery->findNearestPoly(goal, ext, crowdFilter, &ref, nearest);
-        crowd.crowd->requestMoveTarget(crowd.ids[i], ref, nearest);
+        query->findNearestPoly(lp, ext, filter, &ref, nearest);
+        crowd.requestMoveTarget(ids[i], ref, nearest);
+      }
+      crowd.update(kFrameDt, nullptr);
+      const auto c1 = Clock::now();
+      if (measure) {
+        side->ns.push_back(ns(c1 - c0).count());
+        side->gapSum += MeanGap(s, [&](std::size_t i) {
+          const float* p = crowd.getAgent(ids[i])->npos;
+          return Vector3{p[0], p[1], p[2]};
+        });
       }
     }
-    const auto t3 = Clock::now();
-    for (std::size_t i = 0; i < s.agents.size(); ++i) {
-      const int leader = s.leaderOf[i];
-      if (leader == static_cast<int>(i) || (frame + static_cast<int>(i)) % kRepathFrames != 0) continue;
-      const dtCrowdAgent* me = crowd.crowd->getAgent(crowd.ids[i]);
-      const float* lp = crowd.crowd->getAgent(crowd.ids[static_cast<std::size_t>(leader)])->npos;
-      const float d = std::hypot(me->npos[0] - lp[0], me->npos[2] - lp[2]);
-      dtCrowdAgentParams p = me->params;
-      p.maxSpeed = p.maxAcceleration = ChaseSpeed(d);
-      crowd.crowd->updateAgentParameters(crowd.ids[i], &p);
-      float nearest[3];
-      dtPolyRef ref = 0;
-      crowdQuery->findNearestPoly(lp, ext, crowdFilter, &ref, nearest);
-      crowd.crowd->requestMoveTarget(crowd.ids[i], ref, nearest);
-    }
-    crowd.crowd->update(kFrameDt, nullptr);
-    const auto t4 = Clock::now();
 
     // The bare Box2D step, its bodies sent by velocity to where our agents now are (as our
-    // world moves them; a teleport only for long jumps).
+    // world moves them; a teleport only for long jumps). Only the Step is timed.
     for (std::size_t i = 0; i < s.agents.size(); ++i) {
       const Vector3 p = s.transforms[i]->position();
-      const b2Vec2 delta = b2Vec2(p.x, p.z) - box2d.bodies[i]->GetPosition();
-      if (delta.LengthSquared() > 1.0f) box2d.bodies[i]->SetTransform(b2Vec2(p.x, p.z), 0);
+      positions[i] = {p.x, p.z};
+      const b2Vec2 delta = positions[i] - box2d.bodies[i]->GetPosition();
+      if (delta.LengthSquared() > 1.0f) box2d.bodies[i]->SetTransform(positions[i], 0);
       else box2d.bodies[i]->SetLinearVelocity((1.0f / kStepDt) * delta);
     }
+    const auto b0 = Clock::now();
     box2d.world->Step(kStepDt, 4, 2);
-    const auto t5 = Clock::now();
+    const auto b1 = Clock::now();
+    tree.Step(positions);
+    const auto b2 = Clock::now();
 
     if (measure) {
-      crowdNs.push_back(ns(t4 - t3).count());
-      boxNs.push_back(ns(t5 - t4).count());
+      boxNs.push_back(ns(b1 - b0).count());
+      treeNs.push_back(ns(b2 - b1).count());
     }
     return std::chrono::duration<double>(t2 - t0).count();
   };
@@ -397,15 +527,28 @@ void BM_CrowdInCity(benchmark::State& state) {
   mallocs = g_mallocs;
 
   const double agents = static_cast<double>(n);
-  const double nav = Median(navNs), phys = Median(physNs), peerCrowd = Median(crowdNs), peerBox = Median(boxNs);
+  const double nav = Median(navNs), phys = Median(physNs), peerBox = Median(boxNs), peerTree = Median(treeNs);
+  const double crowdAvoid = Median(avoid.ns), crowdAlike = Median(alike.ns);
+  const double measured = static_cast<double>(std::max(1L, frames));
+  auto ratio = [](double ours, double peer) { return peer > 0 ? ours / peer : 0; };
   state.counters["ours_total_ms"] = Median(totalNs) / 1e6;
   state.counters["ours_total_ns_agent"] = Median(totalNs) / agents;
   state.counters["ours_nav_ns_agent"] = nav / agents;
   state.counters["ours_phys_ns_agent"] = phys / agents;
-  state.counters["crowd_ns_agent"] = peerCrowd / agents;
-  state.counters["box2d_ns_agent"] = peerBox / agents;
-  state.counters["nav_vs_crowd"] = peerCrowd > 0 ? nav / peerCrowd : 0;
-  state.counters["phys_vs_box2d"] = peerBox > 0 ? phys / peerBox : 0;
+  state.counters["crowd_avoid_ns_agent"] = crowdAvoid / agents;
+  state.counters["crowd_alike_ns_agent"] = crowdAlike / agents;
+  state.counters["box2d_step_ns_agent"] = peerBox / agents;
+  state.counters["tree_ns_agent"] = peerTree / agents;
+  state.counters["nav_vs_crowd_avoid"] = ratio(nav, crowdAvoid);
+  state.counters["nav_vs_crowd_alike"] = ratio(nav, crowdAlike);
+  state.counters["phys_vs_box2d_step"] = ratio(phys, peerBox);
+  state.counters["phys_vs_tree"] = ratio(phys, peerTree);
+  // The same job: how far behind its leader a follower runs, on average, in metres.
+  state.counters["ours_gap_m"] = ourGapSum / measured;
+  state.counters["crowd_avoid_gap_m"] = avoid.gapSum / measured;
+  state.counters["crowd_alike_gap_m"] = alike.gapSum / measured;
+  state.counters["box2d_begins_per_step"] = static_cast<double>(box2d.counter.begins) / static_cast<double>(frames + 60);
+  state.counters["tree_begins_per_step"] = static_cast<double>(tree.begins) / static_cast<double>(frames + 60);
   state.counters["new_per_frame"] = static_cast<double>(news) / static_cast<double>(std::max(1L, frames));
   state.counters["malloc_per_frame"] = static_cast<double>(mallocs) / static_cast<double>(std::max(1L, frames));
   state.counters["events_per_step"] = static_cast<double>(events) / static_cast<double>(std::max(1L, frames + 60));

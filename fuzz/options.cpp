@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bad(o.frames && *o.frames <= 0);
   bad(o.fps && (*o.fps < 1 || *o.fps > 1000));
   bad(o.leaders != 0 && (o.leaders < 2 || o.leaders > 10));
+  bad(o.people != 0 && (o.people < 10 || o.people > 20000));
+  bad(o.batch < 0 || o.batch > 100000 || o.jobs < 0 || o.jobs > 256);
+  bad(!(std::isfinite(o.matchTimeout) && o.matchTimeout > 0));
+  bad(o.batch == 0 && (o.jobs != 0 || o.csv || !o.reportFile.empty()));
   for (const KeyPress& p : o.presses) bad(!(std::isfinite(p.atSeconds) && p.atSeconds >= 0));
   for (const Screenshot& s : o.screenshots) bad(!(std::isfinite(s.atSeconds) && s.atSeconds >= 0) || s.path.empty());
   return 0;

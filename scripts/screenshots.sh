@@ -2,8 +2,9 @@
 # Plays an autopiloted match in a real window (under a virtual display when there is none) for
 # each window shape - a portrait phone, a landscape window and a small window - and checks its
 # pictures: the menu, a frame of the match, the result panel, and that no two UI elements meet.
-# The end's first ad is pictured too (ad.png), and in build/screenshots/dialogs the update
-# dialog (forced and not) and the ad test console, for a person to look at.
+# The end's first ad is pictured too (ad.png), and the samples scene (samples.png), and in
+# build/screenshots/dialogs the update dialog (forced and not) and the ad test console, for a
+# person to look at.
 # The PNGs (and the UI rectangles beside them) stay in build/screenshots/SHAPE for a person to
 # look at.
 set -euo pipefail
@@ -42,6 +43,13 @@ for shape in $shapes; do
     THRONG_DATA_DIR="$shots/data" xvfb-run -a -s "-screen 0 1280x1280x24" "${run[@]}" >"$shots/result.txt" 2>/dev/null
   fi
   cat "$shots/result.txt"
+  sample=("$bin" --scene Samples --window "$size" --screenshot "$shots/samples.png@3")
+  if [ -n "${DISPLAY:-}" ]; then
+    THRONG_DATA_DIR="$shots/data" "${sample[@]}" >/dev/null 2>&1 || status=1
+  else
+    THRONG_DATA_DIR="$shots/data" xvfb-run -a -s "-screen 0 1280x1280x24" "${sample[@]}" >/dev/null 2>&1 || status=1
+  fi
+  [ -s "$shots/samples.png" ] || { echo "screenshots: no picture of the samples scene"; status=1; }
   "$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png" || status=1
 done
 # The update dialog, forced and not, raised by records that ask for it, and the ad test console.

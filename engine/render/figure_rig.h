@@ -20,8 +20,9 @@ inline constexpr Vector3 kPivot[kBoneCount] = {
 /// The bone each bone hangs from; the torso hangs from nothing.
 inline constexpr int kParent[kBoneCount] = {-1, kTorso, kTorso, kTorso, -1, -1};
 
-/// Clip order in a bundle: the animation state numbers 0, 1, 2.
-enum Clip : int { kIdle, kWalking, kRunning, kClipCount };
-inline constexpr const char* kClipName[kClipCount] = {"Idle", "Walking", "Running"};
+/// Clip order in a bundle: the animation state numbers 0, 1, 2, then the one-shot actions of
+/// the sample character (appended, so the crowd's numbers never move).
+enum Clip : int { kIdle, kWalking, kRunning, kJump, kDive, kClipCount };
+inline constexpr const char* kClipName[kClipCount] = {"Idle", "Walking", "Running", "Jump", "Dive"};
 
 }  // namespace engine::figure_rig

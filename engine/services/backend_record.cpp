@@ -147,7 +147,10 @@ std::optional<RecordReader> RecordReader::Related(std::string_view key) {
     Impl::WrongKind(*this, key, *v, "a record");
     return std::nullopt;
   }
-  if (v->value("__type", "") != "Object") return std::nullopt;
+  // An inlined record says so in "__type"; a bare pointer, or a "__type" of another kind, is no
+  // record to read (and must not throw, as asking for a text of a number would).
+  const auto type = v->find("__type");
+  if (type == v->end() || !type->is_string() || type->get_ref<const std::string&>() != "Object") return std::nullopt;
   return RecordReaderAccess::Make(*v, what_ + " " + std::string(key));
 }
 

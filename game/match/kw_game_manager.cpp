@@ -110,11 +110,16 @@ void Kw_GameManager::StartGame() {
   playerInstance->startPlayer();
 
   // Two schedules side by side: two people are requested every half second.
-  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, kFirstSpawnSeconds, kSpawnIntervalSeconds);
-  InvokeRepeating("CreateFollowers", &Kw_GameManager::CreateFollowers, kFirstSpawnSeconds, kSpawnIntervalSeconds);
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::SpawnTick, kFirstSpawnSeconds, kSpawnIntervalSeconds);
+  InvokeRepeating("CreateFollowers", &Kw_GameManager::SpawnTick, kFirstSpawnSeconds, kSpawnIntervalSeconds);
 
   if (camScript) camScript->StartFollowing();
   isGameStarted = true;
+}
+
+void Kw_GameManager::SpawnTick() {
+  spawnCarry_ += peoplePerSpawnTick;
+  for (; spawnCarry_ >= 1; spawnCarry_ -= 1) CreateFollowers();
 }
 
 void Kw_GameManager::CreateFollowers() {

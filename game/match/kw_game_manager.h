@@ -37,6 +37,9 @@ class Kw_GameManager : public engine::Component {
   int globalFollowersLimit = 500;
   int startingPeopleCount = 100;
   int leaderCount = 10;
+  /// People each spawn tick asks for; a fraction carries over to the next tick. A larger
+  /// crowd is refilled as fast for its size.
+  float peoplePerSpawnTick = 1;
   static engine::Handle<Kw_GameManager> Instance;
   engine::MaterialRef followerMaterial;
   engine::Handle<MatchCamera> camScript;
@@ -58,6 +61,8 @@ class Kw_GameManager : public engine::Component {
   void StartGame();
   /// Spawns one person on a random node unless more than globalFollowersLimit have started.
   void CreateFollowers();
+  /// One spawn tick of a running match: peoplePerSpawnTick people, through CreateFollowers.
+  void SpawnTick();
   /// One person with the template's own pose, uncapped; the caller places it.
   engine::Object* Follows2();
   void StopGameByTimeOut();
@@ -79,5 +84,6 @@ class Kw_GameManager : public engine::Component {
 
  private:
   void StandingsTick();
+  float spawnCarry_ = 0;
   void StopPlayer();
 };

@@ -54,6 +54,12 @@ class CityRandom {
   std::uint32_t state_;
 };
 
+// The largest city: 128 blocks of 18 m span about 3.3 km, room for 50,000 people at the
+// default density.
+constexpr int kMaxBlocks = 128;
+// Blocks smaller than this leave no room for a building inside the pavement.
+constexpr float kMinBlockSize = 6, kMaxBlockSize = 500;
+
 struct Lot {
   float x0, z0, x1, z1;
 };
@@ -66,7 +72,7 @@ CityDef Sanitised(const CityDef& in) {
     engine::Log::Warning(std::string("BuildCity: bad ") + what + "; using the default");
     value = fallback;
   };
-  fix(d.blocks, defaults.blocks, d.blocks < 1 || d.blocks > 64, "block count");
+  fix(d.blocks, defaults.blocks, d.blocks < 1 || d.blocks > kMaxBlocks, "block count");
   fix(d.blockSize, defaults.blockSize, !(d.blockSize >= 4 && d.blockSize <= 500), "block size");
   fix(d.streetWidth, defaults.streetWidth, !(d.streetWidth >= 2 && d.streetWidth <= 100), "street width");
   fix(d.pavement, defaults.pavement, !(d.pavement >= 0 && d.pavement * 2 < d.blockSize - 2), "pavement");
@@ -79,6 +85,33 @@ CityDef Sanitised(const CityDef& in) {
 }
 
 }  // namespace
+
+float StreetArea(const CityDef& def) {
+  const float span = def.blocks * def.blockSize + (def.blocks + 1) * def.streetWidth;
+  return span * span - def.blocks * def.blocks * def.blockSize * def.blockSize;
+}
+
+CityDef CityWithStreetArea(const CityDef& base, float area) {
+  // For n blocks the street area is linear in the block size s:
+  //   (n s + (n + 1) w)^2 - n^2 s^2 = 2 n (n + 1) w s + (n + 1)^2 w^2,
+  // so each n has one s that gives the area; the n whose s is nearest the base's is taken.
+  CityDef best = base;
+  float bestMiss = 1e30f;
+  const float w = base.streetWidth;
+  for (int n = 1; n <= kMaxBlocks; ++n) {
+    const float grid = static_cast<float>(n + 1) * static_cast<float>(n + 1) * w * w;
+    const float exact = (area - grid) / (2.0f * n * (n + 1) * w);
+    const float s = std::clamp(exact, kMinBlockSize, kMaxBlockSize);
+    // A size out of range misses the area: taken only when every count does.
+    const float miss = std::fabs(std::log(s / base.blockSize)) + (s != exact ? 1e6f + std::fabs(exact - s) : 0.0f);
+    if (miss < bestMiss) {
+      bestMiss = miss;
+      best.blocks = n;
+      best.blockSize = s;
+    }
+  }
+  return best;
+}
 
 CityInfo BuildCity(const CityDef& input) {
   const CityDef def = Sanitised(input);

@@ -12,7 +12,7 @@ struct CityDef {
   /// The same seed builds the same city; the city does not draw from the process's Random,
   /// so a match's sequence of random numbers is the same whatever the city.
   std::uint32_t seed = 1;
-  /// Blocks in each direction. Streets run around and between them (blocks + 1 each way).
+  /// Blocks in each direction (1 to 128). Streets run around and between them (blocks + 1 each way).
   int blocks = 5;
   /// Side of a block, street edge to street edge (m).
   float blockSize = 18.0f;
@@ -42,6 +42,13 @@ struct CityInfo {
   int nodeCount = 0;
   bool navMeshBaked = false;
 };
+
+/// The street area of a city of `def` (the ground between the blocks, m^2).
+float StreetArea(const CityDef& def);
+/// `base` with as many blocks, of a size as near `base`'s as it can be, as give `area` m^2 of
+/// street: a city for a crowd of another size at the same density. Street width and all else
+/// stay `base`'s; an area no city of blocks of 4 m to 500 m can give is met as near as it can be.
+CityDef CityWithStreetArea(const CityDef& base, float area);
 
 /// Builds the city into the current scene. Bad values (no blocks, negative sizes) are logged and
 /// replaced by the defaults.

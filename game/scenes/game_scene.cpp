@@ -32,6 +32,7 @@
 #include "game/scenes/hud_layout.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/rating_panel.h"
+#include "game/scenes/samples_scene.h"
 #include "game/scenes/tips_panel.h"
 #include "game/scenes/ads_console_scene.h"
 #include "game/scenes/templates.h"
@@ -91,14 +92,7 @@ std::vector<GroupRef> BuildRoster(int rows) {
 /// who never stops, turns back at the edge instead of running off the map. Returns the
 /// waypoint nearest the centre, where the player starts.
 Vector3 BuildStreets(const GameSceneDef& def) {
-  CityDef city;
-  city.seed = def.citySeed;
-  // The follow camera flies no lower than its nearest distance (14 m): buildings stay below it,
-  // so it never ends up inside one; the see-through fades those that hide the player.
-  city.maxHeight = 12.5f;
-  city.minHeight = 5.0f;
-  city.groundLayer = layers::kGround;
-  const CityInfo info = BuildCity(city);
+  const CityInfo info = BuildCity(GameCityDef(def));
   const Vector3 lo = info.boundsMin, hi = info.boundsMax;
   const Vector3 mid = (lo + hi) * 0.5f;
   Vector3 start = mid;
@@ -209,6 +203,7 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& manager = managerObject.AddComponent<Kw_GameManager>();
   manager.leaderCount = def.leaderCount;
   manager.startingPeopleCount = def.startingPeople;
+  manager.peoplePerSpawnTick = static_cast<float>(def.startingPeople) / static_cast<float>(GameSceneDef{}.startingPeople);
   manager.globalFollowersLimit = def.peopleLimit;
   manager.data = BuildRoster(def.leaderCount);
   manager.data[0]->groupLeader = player;
@@ -238,6 +233,20 @@ void BuildGameScene(const GameSceneDef& def) {
   }
 }
 
+CityDef GameCityDef(const GameSceneDef& def) {
+  CityDef city;
+  city.seed = def.citySeed;
+  // The follow camera flies no lower than its nearest distance (14 m): buildings stay below it,
+  // so it never ends up inside one; the see-through fades those that hide the player.
+  city.maxHeight = 12.5f;
+  city.minHeight = 5.0f;
+  city.groundLayer = layers::kGround;
+  const int defaultPeople = GameSceneDef{}.startingPeople;
+  const int people = def.cityPeople > 0 ? def.cityPeople : def.startingPeople;
+  if (people == defaultPeople || people <= 0) return city;
+  return CityWithStreetArea(city, StreetArea(city) * static_cast<float>(people) / defaultPeople);
+}
+
 std::vector<Color> RosterColours(int rows) {
   std::vector<Color> out;
   for (int i = 0; i < rows; ++i) out.push_back(kRoster[static_cast<std::size_t>(i) % kRoster.size()].color);
@@ -246,5 +255,6 @@ std::vector<Color> RosterColours(int rows) {
 
 void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def) {
   engine.RegisterScene(kGameSceneName, [def] { BuildGameScene(def); });
+  engine.RegisterScene(kSamplesSceneName, [] { BuildSamplesScene(); });
   RegisterAdsConsoleScene(engine);
 }

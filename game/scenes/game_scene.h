@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "game/monetisation/offline_record.h"
+#include "game/scenes/city.h"
 
 struct GameSceneDef {
   /// Rows of the roster, the player's included.
@@ -19,12 +20,18 @@ struct GameSceneDef {
   /// People at the start of a match, and the cap on people started in one.
   int startingPeople = 100;
   int peopleLimit = 500;
+  /// The crowd the city is sized for; 0: startingPeople.
+  int cityPeople = 0;
   /// Length of a match in seconds.
   float matchSeconds = 60;
   /// A fixed configuration record for the ad manager instead of the backend's (its package:
   /// the settings' when empty).
   std::optional<OfflineRecord> adRecord;
 };
+
+/// The city of the scene: the default city for the default crowd, and for another crowd a
+/// city grown or shrunk to the same street area per person.
+CityDef GameCityDef(const GameSceneDef& def);
 
 /// The name the game scene is registered under.
 inline constexpr const char* kGameSceneName = "Game";

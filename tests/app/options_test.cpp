@@ -35,6 +35,23 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       {{"--matches", "3"}, {"needs --autoplay"}},
       {{"--no-such-option"}, {"'--no-such-option'"}},
       {{"--seed"}, {"needs a value"}},
+      {{"--people", "9"}, {"10 to 20000", "'9'"}},
+      {{"--people", "20001"}, {"10 to 20000", "'20001'"}},
+      {{"--people", "1e3"}, {"10 to 20000", "'1e3'"}},
+      {{"--batch", "0"}, {"1 to 100000", "'0'"}},
+      {{"--batch", "4", "--jobs", "0"}, {"1 to 256", "'0'"}},
+      {{"--batch", "4", "--jobs", "257"}, {"1 to 256"}},
+      {{"--batch", "4", "--match-timeout", "0"}, {"--match-timeout", "'0'"}},
+      {{"--batch", "4", "--match-timeout", "nan"}, {"--match-timeout", "'nan'"}},
+      {{"--jobs", "2"}, {"--jobs needs --batch"}},
+      {{"--csv"}, {"--csv needs --batch"}},
+      {{"--report", "r.html"}, {"--report needs --batch"}},
+      {{"--match-timeout", "5"}, {"--match-timeout needs --batch"}},
+      {{"--batch", "2", "--report", ""}, {"--report needs a file name"}},
+      {{"--batch", "2", "--json", "--csv"}, {"choose one"}},
+      {{"--batch", "2", "--log", "x.log"}, {"--batch plays whole"}},
+      {{"--batch", "2", "--seconds", "5"}, {"--batch plays whole"}},
+      {{"--batch", "2", "--autoplay", "--matches", "2"}, {"--batch plays whole"}},
   };
   for (const Refused& c : cases) {
     std::string line;
@@ -69,6 +86,26 @@ TEST(Options, GoodCommandLinesAreRead) {
     ASSERT_EQ(r.options.screenshots.size(), 2u);
     EXPECT_EQ(r.options.screenshots[0].path, "a@b.png");
     EXPECT_EQ(r.options.screenshots[1].atSeconds, 3.0);
+  }
+  {
+    const ParseResult r = ParseOptions({"--batch", "200", "--jobs", "8", "--people", "20000", "--seed", "7", "--csv",
+                                        "--report", "b.html", "--match-timeout", "2.5", "--leaders", "3"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.batch, 200);
+    EXPECT_EQ(r.options.jobs, 8);
+    EXPECT_EQ(r.options.people, 20000);
+    EXPECT_EQ(r.options.seed, 7u);
+    EXPECT_TRUE(r.options.csv);
+    EXPECT_EQ(r.options.reportFile, "b.html");
+    EXPECT_EQ(r.options.matchTimeout, 2.5);
+  }
+  {
+    // Defaults: the scene's own crowd, one job for each core.
+    const ParseResult r = ParseOptions({"--people", "10"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.people, 10);
+    EXPECT_EQ(ParseOptions({}).options.people, 0);
+    EXPECT_EQ(ParseOptions({"--batch", "1"}).options.jobs, 0);
   }
 }
 

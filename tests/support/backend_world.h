@@ -1,10 +1,13 @@
 // A headless engine with a backend module, and a client component on one object.
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "engine/services/backend_client.h"
@@ -28,7 +31,9 @@ class BackendWorld : public TestWorld {
 
   /// An embedded def over records written to a temporary file.
   static engine::BackendDef Embedded(const std::string& records) {
-    const auto path = std::filesystem::path(testing::TempDir()) / "throng_backend_records.json";
+    // One file per process: ctest runs the tests side by side, all in the same temporary folder.
+    const auto path = std::filesystem::path(testing::TempDir()) /
+                      ("throng_backend_records_" + std::to_string(::getpid()) + ".json");
     std::ofstream(path) << records;
     engine::BackendDef def;
     def.recordsFile = path.string();

@@ -1,5 +1,6 @@
-// Bakes the figure's three clips (Idle, Walking, Running) into an animation bundle: every frame
-// a 3x4 matrix per bone, posed procedurally from a few swinging joints.
+// Bakes the figure's clips (Idle, Walking, Running, then the one-shot Jump and Dive) into an
+// animation bundle: every frame a 3x4 matrix per bone, posed procedurally from a few swinging
+// joints.
 //
 //   throng_bake_animations <output path>
 #include <cmath>
@@ -65,6 +66,45 @@ void BakeClip(const Gait& g, engine::AnimationBundle& b) {
   b.clips.push_back(clip);
 }
 
+/// A one-shot action: over `period` seconds the body rises `rise` metres and comes down
+/// (a half sine), the torso pitches forward to `lean` degrees and back, the arms swing up to
+/// `armRaise` and the legs tuck by `legTuck`.
+struct Action {
+  const char* name;
+  float period;
+  int frames;
+  float rise;
+  float lean;
+  float armRaise;
+  float legTuck;
+};
+
+void BakeAction(const Action& a, engine::AnimationBundle& b) {
+  engine::AnimationClipInfo clip;
+  clip.name = a.name;
+  clip.frameCount = a.frames;
+  clip.framesPerSecond = static_cast<float>(a.frames - 1) / a.period;
+  clip.loop = false;
+  clip.firstRow = b.rows();
+  for (int f = 0; f < a.frames; ++f) {
+    // 0 at the first and last frame, 1 halfway: the action starts and ends in the rest pose.
+    const float arc = std::sin(engine::mathf::kPi * static_cast<float>(f) / static_cast<float>(a.frames - 1));
+    const Matrix4x4 body = Translate({0, a.rise * arc, 0});
+    const Matrix4x4 torso = body * SwingAbout(rig::kPivot[rig::kTorso], a.lean * arc);
+    Matrix4x4 pose[rig::kBoneCount];
+    pose[rig::kTorso] = torso;
+    pose[rig::kHead] = torso * SwingAbout(rig::kPivot[rig::kHead], -a.lean * 0.5f * arc);
+    pose[rig::kArmLeft] = torso * SwingAbout(rig::kPivot[rig::kArmLeft], -a.armRaise * arc);
+    pose[rig::kArmRight] = torso * SwingAbout(rig::kPivot[rig::kArmRight], -a.armRaise * arc);
+    pose[rig::kLegLeft] = body * SwingAbout(rig::kPivot[rig::kLegLeft], -a.legTuck * arc);
+    pose[rig::kLegRight] = body * SwingAbout(rig::kPivot[rig::kLegRight], a.legTuck * 0.6f * arc);
+    for (const Matrix4x4& m : pose)
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) b.matrices.push_back(m.at(row, col));
+  }
+  b.clips.push_back(clip);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +121,12 @@ int main(int argc, char** argv) {
       {rig::kClipName[rig::kRunning], 0.6f, 18, 50.0f, 55.0f, 25.0f, 14.0f, 0.08f, 1.0f},
   };
   for (const Gait& g : gaits) BakeClip(g, bundle);
+  // Then the sample character's actions, after the crowd's clips so their numbers stay put.
+  const Action actions[] = {
+      {rig::kClipName[rig::kJump], 0.8f, 24, 0.6f, 8.0f, 150.0f, 35.0f},
+      {rig::kClipName[rig::kDive], 1.0f, 30, 0.25f, 70.0f, 170.0f, 10.0f},
+  };
+  for (const Action& a : actions) BakeAction(a, bundle);
 
   const std::filesystem::path out(argv[1]);
   std::error_code ec;

@@ -125,14 +125,17 @@ class RenderAnimationManager : public TestWorld {
   std::string bundle = engine::Application::streamingAssetsPath() + "/AssetBundle/animationtexture";
 };
 
-TEST_F(RenderAnimationManager, TheBakedBundleHoldsTheThreeFigureClips) {
+TEST_F(RenderAnimationManager, TheBakedBundleHoldsTheFigureClipsInStateOrder) {
   ASSERT_TRUE(mgr.LoadNow(bundle)) << bundle;
   const AnimationBundle& b = mgr.bundle();
   EXPECT_EQ(b.boneCount, engine::figure_rig::kBoneCount);
-  ASSERT_EQ(b.clips.size(), 3u);
+  ASSERT_EQ(b.clips.size(), 5u);
   EXPECT_EQ(b.clips[0].name, "Idle");
   EXPECT_EQ(b.clips[1].name, "Walking");
   EXPECT_EQ(b.clips[2].name, "Running");
+  EXPECT_EQ(b.clips[3].name, "Jump");
+  EXPECT_EQ(b.clips[4].name, "Dive");
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(b.clips[static_cast<std::size_t>(i)].loop) << b.clips[static_cast<std::size_t>(i)].name;
   // A running leg swings: the left hip's matrix differs between frames of the cycle.
   const int stride = b.boneCount * 12;
   const float* first = &b.matrices[static_cast<std::size_t>(b.clips[2].firstRow * stride + engine::figure_rig::kLegLeft * 12)];
@@ -140,6 +143,32 @@ TEST_F(RenderAnimationManager, TheBakedBundleHoldsTheThreeFigureClips) {
   float diff = 0;
   for (int i = 0; i < 12; ++i) diff += std::fabs(first[i] - later[i]);
   EXPECT_GT(diff, 0.2f);
+}
+
+TEST_F(RenderAnimationManager, TheOneShotActionsLeaveTheRestPoseAndComeBackToIt) {
+  ASSERT_TRUE(mgr.LoadNow(bundle)) << bundle;
+  const AnimationBundle& b = mgr.bundle();
+  ASSERT_EQ(b.clips.size(), 5u);
+  const int stride = b.boneCount * 12;
+  auto torsoAt = [&](const engine::AnimationClipInfo& c, int frame) {
+    return &b.matrices[static_cast<std::size_t>((c.firstRow + frame) * stride + engine::figure_rig::kTorso * 12)];
+  };
+  auto distance = [](const float* a, const float* z) {
+    float d = 0;
+    for (int i = 0; i < 12; ++i) d += std::fabs(a[i] - z[i]);
+    return d;
+  };
+  for (int clip : {engine::figure_rig::kJump, engine::figure_rig::kDive}) {
+    const engine::AnimationClipInfo& c = b.clips[static_cast<std::size_t>(clip)];
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.loop);
+    ASSERT_GT(c.frameCount, 2);
+    const float* first = torsoAt(c, 0);
+    EXPECT_GT(distance(first, torsoAt(c, c.frameCount / 2)), 0.2f) << "the middle of the action is posed";
+    EXPECT_LT(distance(first, torsoAt(c, c.frameCount - 1)), 1e-4f) << "it ends where it began";
+    // Past its end a one-shot holds its last frame.
+    EXPECT_EQ(b.RowAt(clip, 100.0f), c.firstRow + c.frameCount - 1);
+  }
 }
 
 TEST_F(RenderAnimationManager, LoadingAsARoutineFinishesOverFrames) {

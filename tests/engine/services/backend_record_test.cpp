@@ -51,6 +51,31 @@ TEST(RecordReader, TextThatIsNoObjectReadsAsAnEmptyRecord) {
   }
 }
 
+TEST(RecordReader, OnlyAnInlinedRecordIsReadAsTheRelatedOne) {
+  struct Case {
+    const char* what;
+    const char* json;
+    bool read;
+  };
+  const Case cases[] = {
+      {"inlined", R"({"rel": {"__type": "Object", "title": "t"}})", true},
+      {"a bare pointer", R"({"rel": {"__type": "Pointer", "objectId": "x"}})", false},
+      {"no type", R"({"rel": {"title": "t"}})", false},
+      {"a type that is a number", R"({"rel": {"__type": 998, "title": "t"}})", false},
+      {"a type that is a list", R"({"rel": {"__type": ["Object"], "title": "t"}})", false},
+      {"no record at all", R"({"rel": "Object"})", false},
+      {"missing", R"({})", false},
+  };
+  for (const Case& c : cases) {
+    RecordReader r = RecordReader::FromText(c.json);
+    auto related = r.Related("rel");
+    EXPECT_EQ(related.has_value(), c.read) << c.what;
+    if (related) {
+      EXPECT_EQ(related->Text("title"), "t") << c.what;
+    }
+  }
+}
+
 TEST(RecordReader, TheProblemLineNamesTheRecordAndEveryBadKey) {
   RecordReader r = RecordReader::FromText(R"({"a": 1, "b": "x"})", "backend record T/1");
   r.Text("a");

@@ -13,6 +13,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/scenes/city.h"
+#include "game/scenes/game_scene.h"
 #include "engine/render/mesh_renderer.h"
 
 namespace {
@@ -77,6 +78,62 @@ TEST_F(CityTest, TheSeedDecidesTheCity) {
   engine::Engine third;
   BuildCity(def);
   EXPECT_NE(BuildingPositions(), first);
+}
+
+/// Walkable ground of the city in the current scene: inside its bounds, outside every building.
+float WalkableArea(const CityInfo& city) {
+  float area = (city.boundsMax.x - city.boundsMin.x) * (city.boundsMax.z - city.boundsMin.z);
+  for (auto* look : engine::FindObjectsOfType<engine::MeshRenderer>())
+    if (look->gameObject().tag == "buildings") area -= look->size.x * look->size.z;
+  return area;
+}
+
+TEST(GameCity, GrowsWithTheCrowdAtTheDefaultDensity) {
+  const GameSceneDef standard;
+  CityDef def = GameCityDef(standard);
+  def.bakeNavMesh = false;
+  float perPerson = 0, nodesPerPerson = 0;
+  {
+    engine::Engine e;
+    const CityInfo city = BuildCity(def);
+    perPerson = WalkableArea(city) / standard.startingPeople;
+    nodesPerPerson = static_cast<float>(city.nodeCount) / standard.startingPeople;
+  }
+  // People per walkable m^2 within 10% of the default's; waypoints (street length) within 30%,
+  // looser because the smallest cities have too few streets to match it closely.
+  for (const int people : {10, 37, 250, 1000, 20000}) {
+    SCOPED_TRACE(people);
+    GameSceneDef scene;
+    scene.startingPeople = people;
+    CityDef grown = GameCityDef(scene);
+    grown.bakeNavMesh = false;
+    EXPECT_EQ(grown.streetWidth, def.streetWidth);
+    EXPECT_EQ(grown.maxHeight, def.maxHeight);
+    engine::Engine e;
+    const CityInfo city = BuildCity(grown);
+    EXPECT_NEAR(WalkableArea(city) / people / perPerson, 1.0, 0.10) << grown.blocks << " blocks of " << grown.blockSize;
+    EXPECT_NEAR(static_cast<float>(city.nodeCount) / people / nodesPerPerson, 1.0, 0.30);
+  }
+}
+
+TEST(GameCity, TheDefaultCrowdKeepsTheDefaultCity) {
+  const CityDef city = GameCityDef(GameSceneDef{});
+  EXPECT_EQ(city.blocks, CityDef{}.blocks);
+  EXPECT_EQ(city.blockSize, CityDef{}.blockSize);
+  // Asked for its own street area, a city comes back as it was.
+  const CityDef same = CityWithStreetArea(city, StreetArea(city));
+  EXPECT_EQ(same.blocks, city.blocks);
+  EXPECT_NEAR(same.blockSize, city.blockSize, 1e-3);
+}
+
+TEST(GameCity, StreetAreaIsMetForEveryCrowdSize) {
+  const CityDef base;
+  for (const float factor : {0.1f, 0.5f, 2.0f, 13.0f, 200.0f}) {
+    const CityDef grown = CityWithStreetArea(base, StreetArea(base) * factor);
+    EXPECT_NEAR(StreetArea(grown) / StreetArea(base), factor, factor * 1e-3) << factor;
+    EXPECT_GT(grown.blockSize, 6.0f);
+    EXPECT_LT(grown.blockSize, 40.0f);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/player/kw_player_controller.h"
 #include "game/player/kw_steering_wheel.h"
 #include "game/player/kw_touch_rotate_single.h"
+#include "game/samples/agent_target.h"
 #include "game/screens/menu.h"
 #include "game/screens/mx_menu.h"
 #include "game/screens/mx_time_out.h"
@@ -60,6 +61,8 @@ std::vector<StaticCase> Cases() {
       {"Mx_TimeOut", Leave(Mx_TimeOut::instance), [] { return Mx_TimeOut::instance.Get() == nullptr; }},
       {"ad manager", Leave(Mx_ADManager::_instance), [] { return Mx_ADManager::_instance.Get() == nullptr; }},
       {"update dialog shown once (isf)", [] { Mx_ADManager::isf = true; }, [] { return !Mx_ADManager::isf; }},
+      {"agent rigs' shared target", [] { agentTarget::thisTransform = engine::CreateObject("target"); },
+       [] { return agentTarget::thisTransform.Get() == nullptr; }},
   };
 }
 

@@ -1,0 +1,145 @@
+#include "app/batch_row.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "game/match/kw_game_manager.h"
+
+namespace {
+const char* EndName(MatchEnd end) {
+  switch (end) {
+    case MatchEnd::TimeOut: return "time-out";
+    case MatchEnd::PlayerDead: return "killed";
+    case MatchEnd::LastGroupStanding: return "last group standing";
+    case MatchEnd::None: break;
+  }
+  return "running";
+}
+
+/// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string Field(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+}  // namespace
+
+BatchRow BatchRow::FromScene(std::uint64_t seed, float seconds) {
+  BatchRow r;
+  r.seed = seed;
+  r.seconds = seconds;
+  Kw_GameManager* manager = Kw_GameManager::Instance.Get();
+  if (!manager) return Failed(seed, "failed", "no match manager in the scene");
+  r.end = EndName(manager->matchEnd);
+  for (const GroupRef& g : manager->data) r.groups.push_back({g->LeaderName, g->GroupCount, g->KillCount, g->isDead});
+  const auto ranking = manager->getFinalRakings();
+  if (!manager->data.empty()) {
+    const auto at = std::find(ranking.begin(), ranking.end(), manager->data[0]);
+    if (at != ranking.end()) r.playerRank = static_cast<int>(at - ranking.begin()) + 1;
+  }
+  return r;
+}
+
+BatchRow BatchRow::Failed(std::uint64_t seed, std::string status, std::string detail) {
+  BatchRow r;
+  r.seed = seed;
+  r.status = std::move(status);
+  r.detail = std::move(detail);
+  return r;
+}
+
+std::string BatchRow::Json() const {
+  nlohmann::json j;
+  j["seed"] = seed;
+  j["status"] = status;
+  if (!detail.empty()) j["detail"] = detail;
+  if (ok()) {
+    j["end"] = end;
+    j["seconds"] = seconds;
+    j["playerRank"] = playerRank;
+    j["groups"] = nlohmann::json::array();
+    for (const Group& g : groups)
+      j["groups"].push_back({{"name", g.name}, {"size", g.size}, {"kills", g.kills}, {"dead", g.dead}});
+  }
+  return j.dump();
+}
+
+std::optional<BatchRow> BatchRow::FromJson(const std::string& text) {
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  try {
+    BatchRow r;
+    r.seed = j.at("seed").get<std::uint64_t>();
+    r.status = j.at("status").get<std::string>();
+    r.detail = j.value("detail", std::string());
+    if (r.ok()) {
+      r.end = j.at("end").get<std::string>();
+      r.seconds = j.at("seconds").get<float>();
+      r.playerRank = j.at("playerRank").get<int>();
+      for (const auto& g : j.at("groups"))
+        r.groups.push_back({g.at("name").get<std::string>(), g.at("size").get<int>(), g.at("kills").get<int>(),
+                            g.at("dead").get<bool>()});
+    }
+    return r;
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string BatchRow::CsvHeader(std::size_t groups) {
+  std::string out = "seed,status,detail,end,seconds,player_rank";
+  for (std::size_t i = 0; i < groups; ++i) {
+    const std::string n = std::to_string(i);
+    out += ",name_" + n + ",size_" + n + ",kills_" + n + ",dead_" + n;
+  }
+  return out + "\n";
+}
+
+std::string BatchRow::Csv(std::size_t columns) const {
+  // Built by appending: GCC 12 raises a false -Wrestrict alarm over chains of operator+.
+  std::string out = std::to_string(seed);
+  for (const std::string* text : {&status, &detail, &end}) {
+    out += ',';
+    out += Field(*text);
+  }
+  out += ',';
+  if (ok()) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.3f", static_cast<double>(seconds));
+    out += number;
+  }
+  out += ',';
+  if (ok()) out += std::to_string(playerRank);
+  for (std::size_t i = 0; i < columns; ++i) {
+    if (i >= groups.size()) {
+      out += ",,,,";
+      continue;
+    }
+    const Group& g = groups[i];
+    out += ',';
+    out += Field(g.name);
+    out += ',';
+    out += std::to_string(g.size);
+    out += ',';
+    out += std::to_string(g.kills);
+    out += g.dead ? ",1" : ",0";
+  }
+  out += '\n';
+  return out;
+}
+
+std::string RowsJson(const std::vector<BatchRow>& rows) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? ",\n" : "\n") + rows[i].Json();
+  return out + "\n]\n";
+}
+
+std::string RowsCsv(const std::vector<BatchRow>& rows) {
+  std::size_t columns = 0;
+  for (const BatchRow& r : rows) columns = std::max(columns, r.groups.size());
+  std::string out = BatchRow::CsvHeader(columns);
+  for (const BatchRow& r : rows) out += r.Csv(columns);
+  return out;
+}

@@ -1,0 +1,165 @@
+// The batch: rows in seed order whatever order the workers finish in, failed workers (a crash,
+// a hang, an exception, no row) as failed rows, a stop signal that ends it with no worker
+// left, and real matches that give the same rows on any number of jobs as one by one.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "app/balance_table.h"
+#include "app/batch.h"
+#include "app/batch_match.h"
+#include "app/stop_signal.h"
+#include "engine/core/log.h"
+
+namespace {
+
+BatchRow FakeRow(std::uint64_t seed) {
+  BatchRow r;
+  r.seed = seed;
+  r.end = seed % 2 ? "time-out" : "killed";
+  r.playerRank = static_cast<int>(seed % 3) + 1;
+  r.seconds = static_cast<float>(seed);
+  r.groups = {{"You", static_cast<int>(seed), 1, false}, {"Blaze", 3, 0, seed % 2 == 0}};
+  return r;
+}
+
+/// No child of this process is left, running or unreaped.
+bool NoChildrenLeft() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
+
+TEST(Batch, RowsComeInSeedOrderWhateverOrderTheWorkersFinish) {
+  BatchDef def;
+  def.matches = 6;
+  def.firstSeed = 10;
+  def.jobs = 6;
+  // The first seeds take longest, so they finish last.
+  const BatchResult r = RunBatch(def, [](std::uint64_t seed) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40 * (16 - static_cast<int>(seed))));
+    return FakeRow(seed);
+  });
+  ASSERT_EQ(r.rows.size(), 6u);
+  for (std::size_t i = 0; i < r.rows.size(); ++i) EXPECT_EQ(r.rows[i].Json(), FakeRow(10 + i).Json());
+  EXPECT_EQ(r.stoppedBy, 0);
+  EXPECT_TRUE(NoChildrenLeft());
+}
+
+TEST(Batch, AFailingWorkerIsAFailedRowAndTheOthersStillCount) {
+  BatchDef def;
+  def.matches = 6;
+  def.firstSeed = 1;
+  def.jobs = 3;
+  def.matchTimeout = 1.0;
+  const BatchResult r = RunBatch(def, [](std::uint64_t seed) -> BatchRow {
+    switch (seed) {
+      case 2: std::abort();
+      case 3:
+        for (;;) pause();
+      case 4: throw std::runtime_error("no city");
+      case 5: _exit(0);  // leaves without a row
+      case 6: {
+        BatchRow wrong = FakeRow(seed);
+        wrong.seed = 99;  // a row, but of another seed
+        return wrong;
+      }
+      default: return FakeRow(seed);
+    }
+  });
+  ASSERT_EQ(r.rows.size(), 6u);
+  struct Expect {
+    const char* status;
+    const char* detail;
+  };
+  const Expect expected[] = {{"ok", ""},     {"crashed", "signal 6"}, {"timed out", "1.0 s"},
+                             {"failed", "no city"}, {"failed", "no result row"}, {"failed", "no result row"}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE("seed " + std::to_string(i + 1));
+    EXPECT_EQ(r.rows[i].seed, i + 1);
+    EXPECT_EQ(r.rows[i].status, expected[i].status);
+    EXPECT_NE(r.rows[i].detail.find(expected[i].detail), std::string::npos) << r.rows[i].detail;
+  }
+  const BalanceTable t = BalanceTable::FromRows(r.rows);
+  EXPECT_EQ(t.played, 1);
+  EXPECT_EQ(t.failures.size(), 5u);
+  EXPECT_TRUE(NoChildrenLeft());
+}
+
+TEST(Batch, AStopSignalEndsTheBatchAndEveryWorker) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t batch = fork();
+  ASSERT_GE(batch, 0);
+  if (batch == 0) {
+    close(ready[0]);
+    CatchStopSignals();
+    BatchDef def;
+    def.matches = 20;
+    def.jobs = 3;
+    def.matchTimeout = 600;
+    // Seed 4 starts only once seed 1's row is in: then three workers hang, and it says so.
+    const BatchResult r = RunBatch(def, [&](std::uint64_t seed) -> BatchRow {
+      if (seed == 1) return FakeRow(seed);
+      const char byte = 1;
+      if (seed == 4 && write(ready[1], &byte, 1) != 1) _exit(90);
+      for (;;) pause();
+    });
+    // Exit codes for the test: 0 when stopped with no worker left and the finished row kept.
+    if (r.stoppedBy != SIGINT) _exit(1);
+    if (!NoChildrenLeft()) _exit(2);
+    if (r.rows.size() != 1 || !r.rows[0].ok()) _exit(3);
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "no worker started";
+  kill(batch, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(batch, &status, 0), batch);
+  close(ready[0]);
+  ASSERT_TRUE(WIFEXITED(status)) << "the signal killed the batch instead of stopping it";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not stopped by SIGINT, 2: a worker left, 3: rows lost";
+}
+
+TEST(Batch, RealMatchesGiveTheSameRowsOnAnyJobsAsOneByOne) {
+  engine::Log::SetStderr(false);
+  Options o;
+  o.leaders = 3;
+  o.people = 30;
+  o.fps = 10;  // a coarser frame keeps the matches short; the same seed plays the same at any rate
+  BatchDef def;
+  def.matches = 4;
+  def.firstSeed = 5;
+  def.jobs = 2;
+  const BatchWorker worker = [&o](std::uint64_t seed) { return PlayBatchMatch(o, seed); };
+  const BatchResult first = RunBatch(def, worker);
+  const BatchResult second = RunBatch(def, worker);
+  ASSERT_EQ(first.rows.size(), 4u);
+  ASSERT_EQ(second.rows.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE("seed " + std::to_string(def.firstSeed + i));
+    const BatchRow alone = PlayBatchMatch(o, def.firstSeed + i);
+    ASSERT_TRUE(first.rows[i].ok()) << first.rows[i].detail;
+    EXPECT_EQ(first.rows[i].groups.size(), 3u);
+    EXPECT_NE(first.rows[i].end, "running");
+    EXPECT_EQ(first.rows[i].Json(), second.rows[i].Json());
+    EXPECT_EQ(first.rows[i].Json(), alone.Json());
+  }
+  EXPECT_EQ(BalanceTable::FromRows(first.rows).Text(), BalanceTable::FromRows(second.rows).Text());
+  // Not every seed plays the same match.
+  bool differ = false;
+  for (std::size_t i = 1; i < 4; ++i) {
+    BatchRow other = first.rows[i];
+    other.seed = first.rows[0].seed;
+    differ = differ || other.Json() != first.rows[0].Json();
+  }
+  EXPECT_TRUE(differ);
+  engine::Log::SetStderr(true);
+}
+
+}  // namespace
