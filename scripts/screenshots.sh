@@ -2,8 +2,9 @@
 # Plays an autopiloted match in a real window (under a virtual display when there is none) for
 # each window shape - a portrait phone, a landscape window and a small window - and checks its
 # pictures: the menu, a frame of the match, the result panel, and that no two UI elements meet.
-# The end's first ad is pictured too (ad.png), and the samples scene (samples.png), for a person
-# to look at.
+# The end's first ad is pictured too (ad.png), and the samples scene (samples.png), and in
+# build/screenshots/dialogs the update dialog (forced and not) and the ad test console, for a
+# person to look at.
 # The PNGs (and the UI rectangles beside them) stay in build/screenshots/SHAPE for a person to
 # look at.
 set -euo pipefail
@@ -51,6 +52,27 @@ for shape in $shapes; do
   [ -s "$shots/samples.png" ] || { echo "screenshots: no picture of the samples scene"; status=1; }
   "$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png" || status=1
 done
+# The update dialog, forced and not, raised by records that ask for it, and the ad test console.
+extra="$root/dialogs"
+mkdir -p "$extra"
+rm -rf "$extra"/*.png
+for kind in plain forced; do
+  forced=false
+  [ "$kind" = forced ] && forced=true
+  sed -e 's/"UpdateIsShow": false/"UpdateIsShow": true/' -e "s/\"UpdateIsForced\": false/\"UpdateIsForced\": $forced/" \
+    config/backend_records.json >"$THRONG_DATA_DIR/records-$kind.json"
+  sed -e "s|\"backendRecordsFile\": \"\"|\"backendRecordsFile\": \"$THRONG_DATA_DIR/records-$kind.json\"|" \
+    config/settings.json >"$THRONG_DATA_DIR/settings-$kind.json"
+  dialog=(env THRONG_SETTINGS="$THRONG_DATA_DIR/settings-$kind.json" "$bin" --autoplay --seed 1 --window 720x1280
+          --seconds 2 --screenshot "$extra/update-$kind.png@1.5")
+  if [ -n "${DISPLAY:-}" ]; then "${dialog[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${dialog[@]}" >/dev/null 2>&1; fi
+done
+console=("$bin" --scene AdsConsole --window 720x1280 --seconds 2 --screenshot "$extra/ads-console.png@1.5")
+if [ -n "${DISPLAY:-}" ]; then "${console[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${console[@]}" >/dev/null 2>&1; fi
+for f in update-plain update-forced ads-console; do
+  [ -s "$extra/$f.png" ] || { echo "screenshots: $f.png was not written"; status=1; }
+done
+
 if [ "$status" -ne 0 ]; then
   echo "screenshots: a check failed; pictures in $root"
   exit 1

@@ -89,6 +89,19 @@ bool IsPackageId(const std::string& s) {
   return !wordStart;
 }
 
+bool IsDigits(const std::string& s, std::size_t n) {
+  if (s.size() != n) return false;
+  for (unsigned char c : s)
+    if (!std::isdigit(c)) return false;
+  return true;
+}
+bool IsAnalyticsKey(const std::string& s) {
+  if (s.size() != 24) return false;
+  for (unsigned char c : s)
+    if (!std::isdigit(c) && (c < 'a' || c > 'f')) return false;
+  return true;
+}
+
 void ParseAds(const nlohmann::json& doc, const std::string& source, Settings& s) {
   const KeyReader r{doc, source};
   const char* appForm = "an ad application id (ca-app-pub-, 16 digits, ~, 10 digits)";
@@ -103,6 +116,11 @@ void ParseAds(const nlohmann::json& doc, const std::string& source, Settings& s)
   r.Number("adCountdownSeconds", s.adCountdownSeconds, 0, 30);
   r.Text("storeWebHost", s.storeWebHost, IsHostName, "a host name");
   r.Text("packageId", s.packageId, IsPackageId, "a package id such as com.example.game");
+  r.Text("analyticsAppKey", s.analyticsAppKey, IsAnalyticsKey, "24 lowercase hexadecimal characters");
+  r.Text("analyticsChannel", s.analyticsChannel, IsShortText, "a line of 1 to 200 characters");
+  r.Text("consoleAdApplicationId", s.consoleAdApplicationId, IsAppId, appForm);
+  r.Text("consoleRewardedVideoUnitId", s.consoleRewardedVideoUnitId, IsUnitId, unitForm);
+  r.Text("adsServiceGameId", s.adsServiceGameId, [](const std::string& v) { return IsDigits(v, 7); }, "7 digits");
 }
 
 // The backend keys: each bad value keeps its default, with one log line.

@@ -48,6 +48,20 @@ struct Settings {
   /// Whether `id` has the ad network's form: "ca-app-pub-", 16 digits, `separator`, 10 digits.
   static bool IsAdId(const std::string& id, char separator);
 
+  // --- analytics, the ad test console and the second ads service.
+  /// The analytics service's application key (24 lowercase hexadecimal characters) and channel.
+  static constexpr const char* kDefaultAnalyticsAppKey = "00000000000000000000a11c";
+  std::string analyticsAppKey = kDefaultAnalyticsAppKey;
+  std::string analyticsChannel = "Android";
+  /// The ad test console's own application id and rewarded-video unit id (its banner and
+  /// interstitial use the ad manager's).
+  static constexpr const char* kDefaultConsoleAdApplicationId = "ca-app-pub-0000000000000000~0000000009";
+  static constexpr const char* kDefaultConsoleRewardedVideoUnitId = "ca-app-pub-0000000000000000/0000000009";
+  std::string consoleAdApplicationId = kDefaultConsoleAdApplicationId;
+  std::string consoleRewardedVideoUnitId = kDefaultConsoleRewardedVideoUnitId;
+  /// The second ads service's game id: 7 digits.
+  std::string adsServiceGameId = "1000001";
+
   // The backend client: the embedded records file, or a Parse server over REST.
   static constexpr const char* kDefaultBackendServerUrl = "http://127.0.0.1:1337/parse";
   /// "embedded" (the records file shipped in config/, no server) or "parse".

@@ -62,6 +62,20 @@ void GUI::Box(const Rect& r, std::string_view text) {
   S().commands.push_back({Command::Kind::Box, r, std::string(text), false, contentColor, backgroundColor});
 }
 
+void GUI::Label(const Rect& r, std::string_view text, const GUIStyle& style) {
+  S().commands.push_back({Command::Kind::Label, r, std::string(text), false,
+                          style.hasTextColor ? style.textColor : contentColor, backgroundColor, style.fontSize,
+                          style.alignment});
+}
+
+bool GUI::Button(const Rect& r, std::string_view text, const GUIStyle& style) {
+  const bool clicked = Button(r, text);
+  Command& c = S().commands.back();
+  c.fontSize = style.fontSize;
+  if (style.hasTextColor) c.content = style.textColor;
+  return clicked;
+}
+
 bool GUI::Button(const Rect& r, std::string_view text) {
   State& s = S();
   bool pressed = false;

@@ -9,8 +9,17 @@
 
 #include "engine/core/color.h"
 #include "engine/ui/rect.h"
+#include "engine/ui/text.h"
 
 namespace engine {
+
+/// How one call draws its text; a font size of 0 and no colour use GUI's current ones.
+struct GUIStyle {
+  int fontSize = 0;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool hasTextColor = false;
+  Color textColor = Color::white();
+};
 
 class GUI {
  public:
@@ -18,6 +27,9 @@ class GUI {
   static void Box(const Rect& rect, std::string_view text = {});
   /// True on the frame a finger is lifted inside the rectangle after going down inside it.
   static bool Button(const Rect& rect, std::string_view text);
+  static void Label(const Rect& rect, std::string_view text, const GUIStyle& style);
+  /// The style's font size and colour; the caption stays centred.
+  static bool Button(const Rect& rect, std::string_view text, const GUIStyle& style);
 
   /// Text size in pixels; 0 picks one readable on the current screen.
   static inline int fontSize = 0;
@@ -32,6 +44,8 @@ class GUI {
     bool pressed;
     Color content;
     Color background;
+    int fontSize = 0;  // 0: the frame's size
+    TextAnchor alignment = TextAnchor::UpperLeft;
   };
   /// Starts a frame: forgets last frame's calls and reads this frame's touches.
   static void BeginFrame();

@@ -120,9 +120,10 @@ void UIPainter::Paint(ImDrawList* dl, ImFont* font, const TextureResolver& textu
   for (const GUI::Command& cmd : GUI::commands()) {
     const ImVec2 mn(cmd.rect.x, cmd.rect.y), mx(cmd.rect.xMax(), cmd.rect.yMax());
     const ImU32 fg = ToImColor(cmd.content);
+    const float cs = cmd.fontSize > 0 ? static_cast<float>(cmd.fontSize) : gs;
     switch (cmd.kind) {
       case GUI::Command::Kind::Label:
-        DrawText(dl, font, gs, mn, mx, cmd.text, TextAnchor::UpperLeft, true, fg, IM_COL32(0, 0, 0, 160), 1.5f);
+        DrawText(dl, font, cs, mn, mx, cmd.text, cmd.alignment, true, fg, IM_COL32(0, 0, 0, 160), 1.5f);
         break;
       case GUI::Command::Kind::Box:
         dl->AddRectFilled(mn, mx, ToImColor(cmd.background), gs * 0.3f);
@@ -133,7 +134,7 @@ void UIPainter::Paint(ImDrawList* dl, ImFont* font, const TextureResolver& textu
         if (cmd.pressed) bg = {bg.r * 0.6f, bg.g * 0.6f, bg.b * 0.6f, bg.a};
         dl->AddRectFilled(mn, mx, ToImColor(bg), gs * 0.35f);
         dl->AddRect(mn, mx, IM_COL32(255, 255, 255, 90), gs * 0.35f, 0, 2.0f);
-        DrawText(dl, font, gs, mn, mx, cmd.text, TextAnchor::MiddleCenter, true, fg, 0, 0);
+        DrawText(dl, font, cs, mn, mx, cmd.text, TextAnchor::MiddleCenter, true, fg, 0, 0);
         break;
       }
     }

@@ -3,7 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
 #include "engine/platform/application.h"
+#include "engine/platform/device_bridge.h"
 #include "engine/platform/settings.h"
+#include "game/monetisation/tips_ad.h"
 
 using engine::Ad;
 using engine::AdEventArgs;
@@ -11,6 +13,8 @@ using engine::Log;
 
 namespace {
 constexpr const char* kStorePackage = "com.android.vending";
+constexpr const char* kStoreLink = "market://details?id=";
+constexpr const char* kDialogRecordId = "uQK34449";
 }  // namespace
 
 engine::Handle<Mx_ADManager> Mx_ADManager::_instance;
@@ -115,9 +119,11 @@ void Mx_ADManager::GetRecoard() {
 void Mx_ADManager::ApplyRecord(const Table& record) {
   mg = record;
   Log::Info(mg.UpdateIsShow ? "True" : "False");
-  // The update dialog is decided by the first record of the process; this scene has no dialog
-  // to show or hide, so the decision is all there is.
-  if (!isf) isf = true;
+  // The first record of the process decides the dialog; later ones leave it to the player.
+  if (!isf) {
+    ShowUpdate();
+    isf = true;
+  }
   packageName = mg.UpdateGpID;
   // A record without the key has been logged by its reader; the odds stay as they were.
   if (mg.number) randomNumber = *mg.number;
@@ -143,6 +149,62 @@ Mx_ADManager::RecordFetch Mx_ADManager::FromBackend(engine::Handle<engine::Backe
 
 void Mx_ADManager::RecordFailed(const std::string& message) { Log::Info("查询失败, 失败原因为： " + message); }
 
+// --- the update dialog
+
+void Mx_ADManager::ShowUpdate() { Decide(mg.UpdateIsShow, mg.UpdateTitle, mg.UpdateIsForced, mg.UpdateImgUrl); }
+
+void Mx_ADManager::OnUpdate() {
+  if (isf) return;
+  ShowUpdate();
+  isf = true;
+}
+
+void Mx_ADManager::Decide(bool show, const std::string& title, bool forced, const std::string& imageUrl) {
+  _TipsAD* dialog = tipsad.Get();
+  if (!dialog) return;
+  if (!show) {
+    dialog->gameObject().SetActive(false);
+    return;
+  }
+  dialog->SetTitle(title);
+  const engine::Handle<Mx_ADManager> self(*this);
+  dialog->JumpToGoogleStore([self] {
+    if (self) self->RotateGooglePlay();
+  });
+  dialog->gameObject().SetActive(true);
+  if (dialog->btn_Close) dialog->btn_Close->gameObject().SetActive(!forced);
+  dialog->SetImage(imageUrl);
+}
+
+void Mx_ADManager::showTips() {
+  engine::BackendClient* client = backendClient.Get();
+  if (!client) {
+    RecordFailed("no backend client");
+    return;
+  }
+  const engine::Handle<Mx_ADManager> self(*this);
+  client->QueryTable<DialogInfo>(
+      TABLE_NAME, engine::BackendQuery{}.Include(kDialogRecordId),
+      [self](const std::vector<DialogInfo>& records, const engine::BackendError* error) {
+        Mx_ADManager* m = self.Get();
+        if (!m) return;
+        if (error) {
+          m->RecordFailed(error->message);
+          return;
+        }
+        if (records.empty()) {
+          m->RecordFailed("no record");
+          return;
+        }
+        const DialogInfo& d = records.front();
+        Log::Info(d.objectId);
+        m->packageName = d.gpID;
+        m->SetTips(d);
+      });
+}
+
+void Mx_ADManager::SetTips(const DialogInfo& d) { Decide(d.isShow, d.infoTitle, d.isForced, d.infoUrl); }
+
 // --- the store jump
 
 void Mx_ADManager::RotateGooglePlay() {
@@ -151,16 +213,24 @@ void Mx_ADManager::RotateGooglePlay() {
   if (!RateToOther(packageName, kStorePackage)) JumEx(packageName);
 }
 
-bool Mx_ADManager::RateToOther(const std::string&, const std::string&) {
-  // A desktop has no store app to hand the link to.
-  return false;
+bool Mx_ADManager::RateToOther(const std::string& appPkg, const std::string& marketPkg) {
+  engine::Intent intent;
+  intent.setAction(engine::Intent::ACTION_VIEW);
+  intent.setData(engine::Uri::parse(kStoreLink + appPkg));
+  intent.setPackage(marketPkg);
+  return engine::Activity::currentActivity().startActivity(intent).empty();
 }
 
 std::string Mx_ADManager::StorePageUrl(const std::string& appPkg) {
   return "https://" + engine::Settings::Get().storeWebHost + "/store/apps/details?id=" + appPkg;
 }
 
-bool Mx_ADManager::JumEx(const std::string& appPkg) { return engine::Application::OpenURL(StorePageUrl(appPkg)); }
+bool Mx_ADManager::JumEx(const std::string& appPkg) {
+  engine::Intent intent;
+  intent.setAction(engine::Intent::ACTION_VIEW);
+  intent.setData(engine::Uri::parse(StorePageUrl(appPkg)));
+  return engine::Activity::currentActivity().startActivity(intent).empty();
+}
 
 // --- ad events
 

@@ -14,6 +14,8 @@
 #include "engine/services/backend_client.h"
 #include "game/monetisation/table.h"
 
+class _TipsAD;
+
 class Mx_ADManager : public engine::Component {
  public:
   /// Starts a fetch of the configuration record for `manager`; the answer comes later, through
@@ -40,6 +42,10 @@ class Mx_ADManager : public engine::Component {
   RecordFetch fetchRecord;
   /// The configuration record received last; until one arrives every flag is false.
   Table mg;
+  /// The update dialog the first record decides (none in a scene without one).
+  engine::Handle<_TipsAD> tipsad;
+  /// For the dialog record's query (showTips).
+  engine::Handle<engine::BackendClient> backendClient;
 
   /// What this manager has shown, for the match's report.
   int interstitialsShown = 0;
@@ -63,6 +69,11 @@ class Mx_ADManager : public engine::Component {
   static RecordFetch FromBackend(engine::Handle<engine::BackendClient> client);
   /// A failed fetch: logged; everything stays as it was.
   void RecordFailed(const std::string& message);
+
+  /// Decides the update dialog from mg, if this process has not yet done so.
+  void OnUpdate();
+  /// The dialog from the dialog record "uQK34449" (related to the table's rows) instead.
+  void showTips();
 
   /// Opens the store page of packageName: the store app where there is one, else its web page.
   void RotateGooglePlay();
@@ -94,4 +105,8 @@ class Mx_ADManager : public engine::Component {
  private:
   static engine::AdRequest Request() { return {}; }
   void RequestRevardAD();
+  void ShowUpdate();
+  /// Shows or hides the update dialog with a record's fields.
+  void Decide(bool show, const std::string& title, bool forced, const std::string& imageUrl);
+  void SetTips(const DialogInfo& d);
 };

@@ -89,9 +89,10 @@ void AdPanel::ShowBanner(const engine::BannerView& b) {
   if (banner) {
     auto* rt = banner->GetComponent<engine::RectTransform>();
     const bool top = b.position() == engine::AdPosition::Top;
-    rt->SetAnchors({0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f});
+    const bool full = b.size().width == engine::AdSize::kFullWidth;
+    rt->SetAnchors({full ? 0.0f : 0.5f, top ? 1.0f : 0.0f}, {full ? 1.0f : 0.5f, top ? 1.0f : 0.0f});
     rt->pivot = {0.5f, top ? 1.0f : 0.0f};
-    rt->sizeDelta = {static_cast<float>(b.size().width), static_cast<float>(b.size().height)};
+    rt->sizeDelta = {full ? 0.0f : static_cast<float>(b.size().width), static_cast<float>(b.size().height)};
     banner->SetActive(true);
   }
 }

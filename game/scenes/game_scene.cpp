@@ -33,6 +33,8 @@
 #include "game/scenes/layers.h"
 #include "game/scenes/rating_panel.h"
 #include "game/scenes/samples_scene.h"
+#include "game/scenes/tips_panel.h"
+#include "game/scenes/ads_console_scene.h"
 #include "game/scenes/templates.h"
 #include "game/screens/kw_player_material_changer.h"
 
@@ -177,6 +179,7 @@ void BuildGameScene(const GameSceneDef& def) {
     if (b) b->isDefault = true;
   player.GetComponent<Kw_PlayerController>()->starWin = BuildRatingPanel().starWin;
   BuildAdPanel();
+  const TipsPanelRefs tips = BuildTipsPanel();
 
   Object& cameraRig = engine::CreateObject("Main Camera");
   cameraRig.tag = "MainCamera";
@@ -219,12 +222,14 @@ void BuildGameScene(const GameSceneDef& def) {
   Object& ads = engine::CreateObject("ADManager");
   auto& adManager = ads.AddComponent<Mx_ADManager>();
   adManager.packageName = engine::Settings::Get().packageId;
+  adManager.tipsad = tips.tips;
   if (def.adRecord) {
     OfflineRecord record = *def.adRecord;
     if (record.gpId.empty()) record.gpId = adManager.packageName;
     adManager.fetchRecord = OfflineRecordFetch(record);
   } else {
-    adManager.fetchRecord = Mx_ADManager::FromBackend(ads.AddComponent<engine::BackendClient>());
+    adManager.backendClient = ads.AddComponent<engine::BackendClient>();
+    adManager.fetchRecord = Mx_ADManager::FromBackend(adManager.backendClient);
   }
 }
 
@@ -251,4 +256,5 @@ std::vector<Color> RosterColours(int rows) {
 void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def) {
   engine.RegisterScene(kGameSceneName, [def] { BuildGameScene(def); });
   engine.RegisterScene(kSamplesSceneName, [] { BuildSamplesScene(); });
+  RegisterAdsConsoleScene(engine);
 }

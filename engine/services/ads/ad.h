@@ -4,7 +4,10 @@
 // caused them.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/services/ads/ad_event.h"
@@ -16,13 +19,27 @@ enum class AdFormat { Interstitial, RewardedVideo, Banner };
 /// What an ad load asks for. The default asks for nothing in particular: no test devices,
 /// keywords, extras or targeting.
 struct AdRequest {
+  enum class Gender { Unknown, Male, Female };
+  struct Date {
+    int year = 0, month = 0, day = 0;
+  };
   bool testDevice = false;
+  std::vector<std::string> testDevices;
+  std::vector<std::string> keywords;
+  Gender gender = Gender::Unknown;
+  Date birthday;
+  /// Empty: not said either way.
+  std::optional<bool> tagForChildDirectedTreatment;
+  std::vector<std::pair<std::string, std::string>> extras;
 };
 
 /// A banner's size in the service's units (reference pixels of the screen's canvas).
 struct AdSize {
   int width = 320;
   int height = 50;
+  /// The screen's full width, 50 high.
+  static constexpr AdSize SmartBanner() { return {kFullWidth, 50}; }
+  static constexpr int kFullWidth = -1;
 };
 enum class AdPosition { Bottom, Top };
 
@@ -109,6 +126,9 @@ class BannerView : public Ad {
 class MobileAds {
  public:
   static void Initialize(const std::string& applicationId);
+  /// Whether the app pauses while an ad is shown over it in the background (kept, for the record).
+  static void SetiOSAppPauseOnBackground(bool pause);
+  static bool iOSAppPauseOnBackground();
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/services/ads/ad_network.h"
 
+#include "engine/core/static_reset.h"
+
 #include <algorithm>
 
 #include "engine/core/time.h"
@@ -39,6 +41,14 @@ Handle<BannerView> BannerView::Create(const std::string& unitId, AdSize size, Ad
   return n.banner_;
 }
 void BannerView::Destroy() { AdNetwork::Get().Destroy(*this); }
+
+namespace {
+bool pauseOnBackground = false;
+StaticReset pauseReset{[] { pauseOnBackground = false; }};
+}  // namespace
+
+void MobileAds::SetiOSAppPauseOnBackground(bool pause) { pauseOnBackground = pause; }
+bool MobileAds::iOSAppPauseOnBackground() { return pauseOnBackground; }
 
 void MobileAds::Initialize(const std::string& applicationId) {
   AdNetwork& n = AdNetwork::Get();

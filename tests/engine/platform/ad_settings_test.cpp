@@ -31,7 +31,26 @@ TEST(AdSettings, EachKeyTakesAGoodValueAndKeepsItsDefaultOnABadOne) {
   const auto countdown = [](const Settings& s) { return Num(s.adCountdownSeconds); };
   const auto host = [](const Settings& s) { return s.storeWebHost; };
   const auto package = [](const Settings& s) { return s.packageId; };
+  const auto key = [](const Settings& s) { return s.analyticsAppKey; };
+  const auto channel = [](const Settings& s) { return s.analyticsChannel; };
+  const auto consoleApp = [](const Settings& s) { return s.consoleAdApplicationId; };
+  const auto consoleVideo = [](const Settings& s) { return s.consoleRewardedVideoUnitId; };
+  const auto gameId = [](const Settings& s) { return s.adsServiceGameId; };
   const Case cases[] = {
+      {R"({"analyticsAppKey": "0123456789abcdef01234567"})", key, "0123456789abcdef01234567", 0},
+      {R"({"analyticsAppKey": "0123456789ABCDEF01234567"})", key, Settings::kDefaultAnalyticsAppKey, 1},
+      {R"({"analyticsAppKey": "0123456789abcdef0123456"})", key, Settings::kDefaultAnalyticsAppKey, 1},
+      {R"({"analyticsAppKey": "0123456789abcdefg1234567"})", key, Settings::kDefaultAnalyticsAppKey, 1},
+      {R"({"analyticsChannel": "GooglePlay"})", channel, "GooglePlay", 0},
+      {R"({"analyticsChannel": ""})", channel, "Android", 1},
+      {R"({"consoleAdApplicationId": "ca-app-pub-1234567890123456~1234567890"})", consoleApp, "ca-app-pub-1234567890123456~1234567890", 0},
+      {R"({"consoleAdApplicationId": "ca-app-pub-1234567890123456/1234567890"})", consoleApp, Settings::kDefaultConsoleAdApplicationId, 1},
+      {R"({"consoleRewardedVideoUnitId": "ca-app-pub-1234567890123456/1234567890"})", consoleVideo, "ca-app-pub-1234567890123456/1234567890", 0},
+      {R"({"consoleRewardedVideoUnitId": "ca-app-pub-1234567890123456~1234567890"})", consoleVideo, Settings::kDefaultConsoleRewardedVideoUnitId, 1},
+      {R"({"adsServiceGameId": "3456789"})", gameId, "3456789", 0},
+      {R"({"adsServiceGameId": "345678"})", gameId, "1000001", 1},
+      {R"({"adsServiceGameId": "34567890"})", gameId, "1000001", 1},
+      {R"({"adsServiceGameId": 3456789})", gameId, "1000001", 1},
       {R"({"adApplicationId": "ca-app-pub-1234567890123456~1234567890"})", app, "ca-app-pub-1234567890123456~1234567890", 0},
       {R"({"adApplicationId": "ca-app-pub-1234567890123456/1234567890"})", app, Settings::kDefaultAdApplicationId, 1},
       {R"({"adApplicationId": "ca-app-pub-123456789012345~1234567890"})", app, Settings::kDefaultAdApplicationId, 1},
@@ -101,6 +120,11 @@ TEST(AdSettings, TheShippedFileHoldsTheDocumentedDefaults) {
   EXPECT_DOUBLE_EQ(shipped.adCountdownSeconds, defaults.adCountdownSeconds);
   EXPECT_EQ(shipped.storeWebHost, defaults.storeWebHost);
   EXPECT_EQ(shipped.packageId, defaults.packageId);
+  EXPECT_EQ(shipped.analyticsAppKey, defaults.analyticsAppKey);
+  EXPECT_EQ(shipped.analyticsChannel, defaults.analyticsChannel);
+  EXPECT_EQ(shipped.consoleAdApplicationId, defaults.consoleAdApplicationId);
+  EXPECT_EQ(shipped.consoleRewardedVideoUnitId, defaults.consoleRewardedVideoUnitId);
+  EXPECT_EQ(shipped.adsServiceGameId, defaults.adsServiceGameId);
   EXPECT_TRUE(log.lines().empty());
 }
 

@@ -1,0 +1,86 @@
+#include "engine/services/analytics.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/core/static_reset.h"
+
+namespace engine {
+
+namespace {
+
+struct State {
+  AnalyticsDef def;
+  bool started = false;
+  bool warned = false;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+// A new engine is a new process for the service: not started, no folder named.
+StaticReset analyticsReset{[] { S() = State{}; }};
+
+/// Keeps what a line carries on its one line.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+void Append(const std::string& line) {
+  State& s = S();
+  if (s.def.folder.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(s.def.folder, ec);
+  const fs::path file = fs::path(s.def.folder) / Analytics::kLogName;
+  const auto size = fs::file_size(file, ec);
+  if (!ec && size + line.size() + 1 > s.def.maxBytes) {
+    fs::path older = file;
+    older += ".1";
+    fs::rename(file, older, ec);
+  }
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  if (out) out << line << '\n';
+  if (!out && !s.warned) {
+    s.warned = true;
+    Log::Warning("analytics: cannot write the event log " + file.string());
+  }
+}
+
+}  // namespace
+
+void Analytics::Configure(AnalyticsDef def) {
+  S().def = std::move(def);
+  S().warned = false;
+}
+
+void Analytics::Start(const std::string& appKey, const std::string& channel) {
+  S().started = true;
+  Append("start appKey=" + OneLine(appKey) + " channel=" + OneLine(channel));
+}
+
+void Analytics::ProfileSignIn(const std::string& userId) { Event("profileSignIn", userId); }
+
+void Analytics::Event(const std::string& name, const std::string& text) {
+  if (!S().started) {
+    Log::Warning("analytics: " + name + " before the service was started");
+    return;
+  }
+  Append(OneLine(name) + " " + OneLine(text));
+}
+
+bool Analytics::started() { return S().started; }
+
+std::string Analytics::logPath() {
+  if (S().def.folder.empty()) return {};
+  return (std::filesystem::path(S().def.folder) / kLogName).string();
+}
+
+}  // namespace engine
