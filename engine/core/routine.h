@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -25,6 +26,11 @@ struct WaitForSeconds {
 };
 struct NextFrame {};
 struct WaitUntil {
+  // A constructor, not an aggregate: GCC 12 destroys an aggregate-initialised co_await operand
+  // twice, freeing what the condition captured while the routine still waits on it.
+  template <class Condition>
+    requires std::is_invocable_r_v<bool, Condition&>
+  WaitUntil(Condition c) : condition(std::move(c)) {}
   std::function<bool()> condition;
 };
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -116,6 +117,27 @@ TEST_F(Scheduling, RoutinesResumeOnNextFrameAndOnACondition) {
   Step();
   EXPECT_EQ(s.stage, 3);
   EXPECT_EQ(engine.scheduler().routineCount(), 0);
+}
+
+TEST_F(Scheduling, AConditionMayHoldWhatItCapturesForAsLongAsItWaits) {
+  // A condition that owns its state (a shared download, say) is kept whole until it is met.
+  struct Holder : Component {
+    bool done = false;
+    Routine Run(std::shared_ptr<int> flag) {
+      co_await WaitUntil{[flag] { return *flag == 1; }};
+      done = true;
+    }
+  };
+  auto flag = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = flag;
+  Holder& h = engine.CreateObject("h").AddComponent<Holder>();
+  h.StartCoroutine(h.Run(flag));
+  Step(2);
+  *flag = 1;
+  flag.reset();
+  EXPECT_FALSE(watch.expired()) << "the waiting condition still holds its capture";
+  Step();
+  EXPECT_TRUE(h.done);
 }
 
 TEST_F(Scheduling, DisablingOrDestroyingTheOwnerEndsItsRoutines) {
