@@ -4,19 +4,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "app/match_report.h"
 #include "game/match/kw_game_manager.h"
 
 namespace {
-const char* EndName(MatchEnd end) {
-  switch (end) {
-    case MatchEnd::TimeOut: return "time-out";
-    case MatchEnd::PlayerDead: return "killed";
-    case MatchEnd::LastGroupStanding: return "last group standing";
-    case MatchEnd::None: break;
-  }
-  return "running";
-}
-
 /// A CSV field: quoted when it holds a comma, a quote or a line break.
 std::string Field(const std::string& text) {
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
@@ -32,7 +23,7 @@ BatchRow BatchRow::FromScene(std::uint64_t seed, float seconds) {
   r.seconds = seconds;
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
   if (!manager) return Failed(seed, "failed", "no match manager in the scene");
-  r.end = EndName(manager->matchEnd);
+  r.end = MatchEndName(manager->matchEnd);
   for (const GroupRef& g : manager->data) r.groups.push_back({g->LeaderName, g->GroupCount, g->KillCount, g->isDead});
   const auto ranking = manager->getFinalRakings();
   if (!manager->data.empty()) {

@@ -9,8 +9,7 @@
 #include "game/monetisation/mx_ad_manager.h"
 #include "game/player/kw_player_controller.h"
 
-namespace {
-const char* EndName(MatchEnd end) {
+const char* MatchEndName(MatchEnd end) {
   switch (end) {
     case MatchEnd::TimeOut: return "time-out";
     case MatchEnd::PlayerDead: return "killed";
@@ -19,7 +18,6 @@ const char* EndName(MatchEnd end) {
   }
   return "running";
 }
-}  // namespace
 
 MatchReport MatchReport::FromScene(float secondsPlayed) {
   MatchReport r;
@@ -27,7 +25,7 @@ MatchReport MatchReport::FromScene(float secondsPlayed) {
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
   if (!manager) return r;
   r.ended = manager->matchEnd != MatchEnd::None;
-  r.end = EndName(manager->matchEnd);
+  r.end = MatchEndName(manager->matchEnd);
   const auto ranking = manager->getFinalRakings();
   for (std::size_t i = 0; i < ranking.size() && i < 3; ++i)
     r.topThree.push_back({ranking[i]->LeaderName, ranking[i]->GroupCount, ranking[i]->KillCount});

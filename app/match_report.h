@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/match/kw_game_manager.h"
+
 struct MatchReport {
   struct Line {
     std::string name;
@@ -31,3 +33,7 @@ struct MatchReport {
   std::string Text() const;
   std::string Json() const;
 };
+
+/// How a match ended, as the report names it: "time-out", "killed", "last group standing" or
+/// "running".
+const char* MatchEndName(MatchEnd end);

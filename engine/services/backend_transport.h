@@ -29,6 +29,13 @@ struct BackendCall {
 struct BackendAnswer {
   std::optional<BackendError> error;
   nlohmann::json body;
+
+  /// An answer that carries only an error.
+  static BackendAnswer Failure(int code, std::string message) {
+    BackendAnswer a;
+    a.error = BackendError{code, std::move(message)};
+    return a;
+  }
 };
 
 class BackendTransport {

@@ -12,12 +12,6 @@
 namespace engine {
 namespace {
 
-BackendAnswer Failure(int code, std::string message) {
-  BackendAnswer a;
-  a.error = BackendError{code, std::move(message)};
-  return a;
-}
-
 std::string NowText() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -81,11 +75,11 @@ nlohmann::json* EmbeddedTransport::FindRecord(const std::string& table, const st
 }
 
 BackendAnswer EmbeddedTransport::Answer(const BackendCall& call) {
-  if (!unusable_.empty()) return Failure(BackendError::kConnectionFailed, unusable_);
+  if (!unusable_.empty()) return BackendAnswer::Failure(BackendError::kConnectionFailed, unusable_);
   switch (call.kind) {
     case BackendCall::Kind::Fetch: {
       const nlohmann::json* row = FindRecord(call.table, call.objectId);
-      if (!row) return Failure(BackendError::kObjectNotFound, "Object not found.");
+      if (!row) return BackendAnswer::Failure(BackendError::kObjectNotFound, "Object not found.");
       return BackendAnswer{std::nullopt, *row};
     }
     case BackendCall::Kind::Query: {
@@ -116,20 +110,20 @@ BackendAnswer EmbeddedTransport::Answer(const BackendCall& call) {
     case BackendCall::Kind::UpdateUser: {
       nlohmann::json* row = FindRecord(call.table, call.objectId);
       // The server's own answers: no session, no change, whatever the user.
-      if (call.sessionToken.empty()) return Failure(206, "Permission denied");
+      if (call.sessionToken.empty()) return BackendAnswer::Failure(206, "Permission denied");
       const std::string* token = nullptr;
       if (row && row->contains("sessionToken") && (*row)["sessionToken"].is_string())
         token = &(*row)["sessionToken"].get_ref<const std::string&>();
-      if (!token || *token != call.sessionToken) return Failure(209, "Invalid session token");
+      if (!token || *token != call.sessionToken) return BackendAnswer::Failure(209, "Invalid session token");
       const nlohmann::json fields = nlohmann::json::parse(call.body, nullptr, false);
-      if (!fields.is_object()) return Failure(BackendError::kInvalidAnswer, "the update is not a JSON object");
+      if (!fields.is_object()) return BackendAnswer::Failure(BackendError::kInvalidAnswer, "the update is not a JSON object");
       for (const auto& [key, value] : fields.items()) (*row)[key] = value;
       const std::string at = NowText();
       (*row)["updatedAt"] = at;
       return BackendAnswer{std::nullopt, nlohmann::json{{"updatedAt", at}}};
     }
   }
-  return Failure(BackendError::kInvalidAnswer, "unknown call");
+  return BackendAnswer::Failure(BackendError::kInvalidAnswer, "unknown call");
 }
 
 void EmbeddedTransport::Start(std::uint64_t id, const BackendCall& call) { ready_.emplace_back(id, Answer(call)); }

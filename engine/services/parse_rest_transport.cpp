@@ -10,12 +10,6 @@
 namespace engine {
 namespace {
 
-BackendAnswer Failure(int code, std::string message) {
-  BackendAnswer a;
-  a.error = BackendError{code, std::move(message)};
-  return a;
-}
-
 bool IsWebAddress(const std::string& url) {
   std::string lower = url.substr(0, 8);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -89,7 +83,7 @@ std::string ParseRestTransport::UrlOf(const BackendCall& call) const {
 
 void ParseRestTransport::Start(std::uint64_t id, const BackendCall& call) {
   if (!IsWebAddress(def_.serverUrl)) {
-    early_.emplace_back(id, Failure(BackendError::kConnectionFailed,
+    early_.emplace_back(id, BackendAnswer::Failure(BackendError::kConnectionFailed,
                                     "the backend server address \"" + def_.serverUrl + "\" is not an http or https address"));
     return;
   }
@@ -99,7 +93,7 @@ void ParseRestTransport::Start(std::uint64_t id, const BackendCall& call) {
   t->cap = def_.maxAnswerBytes;
   t->easy = curl_easy_init();
   if (!t->easy) {
-    early_.emplace_back(id, Failure(BackendError::kConnectionFailed, "cannot start a transfer"));
+    early_.emplace_back(id, BackendAnswer::Failure(BackendError::kConnectionFailed, "cannot start a transfer"));
     return;
   }
   CURL* e = t->easy;
@@ -135,7 +129,7 @@ void ParseRestTransport::Start(std::uint64_t id, const BackendCall& call) {
   if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
     curl_slist_free_all(t->headers);
     curl_easy_cleanup(e);
-    early_.emplace_back(id, Failure(BackendError::kConnectionFailed, "cannot start a transfer"));
+    early_.emplace_back(id, BackendAnswer::Failure(BackendError::kConnectionFailed, "cannot start a transfer"));
     return;
   }
   transfers_.push_back(std::move(t));
@@ -144,11 +138,11 @@ void ParseRestTransport::Start(std::uint64_t id, const BackendCall& call) {
 BackendAnswer ParseRestTransport::Finish(Transfer& t, int curlCode) {
   const auto code = static_cast<CURLcode>(curlCode);
   if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-    return Failure(BackendError::kConnectionFailed,
+    return BackendAnswer::Failure(BackendError::kConnectionFailed,
                    "the answer from " + t.url + " is larger than " + std::to_string(def_.maxAnswerBytes) + " bytes");
   if (code != CURLE_OK) {
     const std::string detail = t.error[0] ? t.error : curl_easy_strerror(code);
-    return Failure(BackendError::kConnectionFailed, "no answer from " + t.url + ": " + detail);
+    return BackendAnswer::Failure(BackendError::kConnectionFailed, "no answer from " + t.url + ": " + detail);
   }
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -158,12 +152,12 @@ BackendAnswer ParseRestTransport::Finish(Transfer& t, int curlCode) {
     if (body.is_object() && body.contains("error") && body["error"].is_string()) {
       const int parseCode = body.contains("code") && body["code"].is_number_integer() ? body["code"].get<int>()
                                                                                        : static_cast<int>(status);
-      return Failure(parseCode, body["error"].get<std::string>());
+      return BackendAnswer::Failure(parseCode, body["error"].get<std::string>());
     }
-    return Failure(static_cast<int>(status), "HTTP " + std::to_string(status) + " from " + t.url);
+    return BackendAnswer::Failure(static_cast<int>(status), "HTTP " + std::to_string(status) + " from " + t.url);
   }
   if (body.is_discarded())
-    return Failure(BackendError::kInvalidAnswer, "the answer from " + t.url + " is not JSON");
+    return BackendAnswer::Failure(BackendError::kInvalidAnswer, "the answer from " + t.url + " is not JSON");
   return BackendAnswer{std::nullopt, std::move(body)};
 }
 

@@ -102,17 +102,13 @@ void AdPanel::HideBanner() {
 }
 
 AdPanel& BuildAdPanel(int sortingOrder) {
-  Object& canvas = engine::CreateObject("Ad Canvas");
-  canvas.AddComponent<engine::Canvas>().sortingOrder = sortingOrder;
-  canvas.AddComponent<engine::RectTransform>();
+  Object& canvas = OverlayCanvas("Ad Canvas", sortingOrder);
   auto& presenter = canvas.AddComponent<AdPanel>();
   const engine::Handle<AdPanel> self(presenter);
 
   Object& root = FullScreen("AdPanel", canvas);
   presenter.panel = root;
-  // The backdrop takes every touch: the game under an ad is out of reach.
-  auto& backdrop = FullScreen("Backdrop", root).AddComponent<engine::Image>();
-  backdrop.color = look::kShade;
+  Shade(root);
   root.AddComponent<AdCountdown>().owner = self;
 
   Object& block = Node("Ad", root, {kCentre, {}, {640, 660}});

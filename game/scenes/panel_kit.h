@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -55,6 +56,22 @@ inline engine::Object& FullScreen(const std::string& name, engine::Object& paren
   engine::Object& o = engine::CreateObject(name, &parent.transform());
   o.AddComponent<engine::RectTransform>().Stretch();
   return o;
+}
+
+/// A canvas of its own over the screens, drawn in `sortingOrder`.
+inline engine::Object& OverlayCanvas(const std::string& name, int sortingOrder) {
+  engine::Object& canvas = engine::CreateObject(name);
+  canvas.AddComponent<engine::Canvas>().sortingOrder = sortingOrder;
+  canvas.AddComponent<engine::RectTransform>();
+  return canvas;
+}
+
+/// The dark shade over the whole screen behind a panel; it takes every tap, so nothing under
+/// the panel answers while it shows.
+inline engine::Image& Shade(engine::Object& parent, float alpha = look::kShade.a) {
+  auto& shade = FullScreen("Backdrop", parent).AddComponent<engine::Image>();
+  shade.color = engine::Color{look::kShade.r, look::kShade.g, look::kShade.b, alpha};
+  return shade;
 }
 
 /// A plate or picture; `touches` false lets taps through to what lies under it.

@@ -66,17 +66,14 @@ engine::TextureRef StarPicture() {
 
 RatingPanelRefs BuildRatingPanel(int sortingOrder) {
   RatingPanelRefs refs;
-  Object& canvas = engine::CreateObject("Rating Canvas");
-  canvas.AddComponent<engine::Canvas>().sortingOrder = sortingOrder;
-  canvas.AddComponent<engine::RectTransform>();
+  Object& canvas = OverlayCanvas("Rating Canvas", sortingOrder);
 
   Object& root = FullScreen("StarWin", canvas);
   refs.starWin = root;
   auto& controller = root.AddComponent<StarsConroller>();
   refs.controller = controller;
   const engine::Handle<StarsConroller> self(controller);
-  auto& backdrop = FullScreen("Backdrop", root).AddComponent<engine::Image>();
-  backdrop.color = Color{look::kShade.r, look::kShade.g, look::kShade.b, 0.80f};
+  Shade(root, 0.80f);
 
   Object& block = Node("Rating", root, {kCentre, {}, {660, 560}});
   Plate("Plate", block, {kCentre, {}, {660, 560}}, look::kCard, 40);

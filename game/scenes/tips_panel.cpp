@@ -51,18 +51,13 @@ class OkPlacement : public engine::Component {
 
 TipsPanelRefs BuildTipsPanel(int sortingOrder) {
   TipsPanelRefs refs;
-  Object& canvas = engine::CreateObject("Tips Canvas");
-  canvas.AddComponent<engine::Canvas>().sortingOrder = sortingOrder;
-  canvas.AddComponent<engine::RectTransform>();
+  Object& canvas = OverlayCanvas("Tips Canvas", sortingOrder);
 
   Object& root = FullScreen("TipsAD", canvas);
   refs.root = root;
   auto& tips = root.AddComponent<_TipsAD>();
   refs.tips = tips;
-  // The shade takes taps: nothing under the dialog answers while it shows.
-  auto& backdrop = FullScreen("Backdrop", root).AddComponent<engine::Image>();
-  backdrop.color = Color{look::kShade.r, look::kShade.g, look::kShade.b, 0.80f};
-  backdrop.raycastTarget = true;
+  Shade(root, 0.80f);
 
   Object& card = Node("Card", root, {kCentre, {}, {660, 720}});
   tips.image = Plate("Plate", card, {kCentre, {}, {660, 720}}, look::kCard, 40);
