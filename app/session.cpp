@@ -28,6 +28,7 @@
 #include "engine/render/window.h"
 #include "engine/services/ads/ad_network.h"
 #include "engine/services/backend_module.h"
+#include "engine/services/video_ads.h"
 #include "engine/services/web_download.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
@@ -82,6 +83,7 @@ struct Session::Modules {
   engine::UIDrawModule uiDraw;
   engine::BackendModule backend;
   engine::WebModule web;
+  engine::VideoAdsModule videoAds;
 };
 
 Session::Session(const Options& options, GameSceneDef scene)
@@ -95,7 +97,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   if (options_.headless) engine::Screen::SetResolution(options_.windowWidth, options_.windowHeight);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ads, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
-           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web})
+           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web, &modules_->videoAds})
     engine_->AddModule(*m);
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
   RegisterGameScenes(*engine_, scene);

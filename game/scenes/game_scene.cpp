@@ -1,4 +1,5 @@
 #include "game/scenes/game_scene.h"
+#include "game/scenes/boot_scene.h"
 
 #include <array>
 #include <cmath>
@@ -240,5 +241,6 @@ std::vector<Color> RosterColours(int rows) {
 }
 
 void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def) {
+  engine.RegisterScene(kBootSceneName, [] { BuildBootScene(); });
   engine.RegisterScene(kGameSceneName, [def] { BuildGameScene(def); });
 }
