@@ -9,6 +9,7 @@
 #include "engine/platform/settings.h"
 #include "engine/services/video_ads.h"
 #include "engine/ui/gui.h"
+#include "game/boot/menu_ad_page.h"
 
 using engine::Log;
 
@@ -64,6 +65,14 @@ engine::Routine AdManager::OpenMenuScene(float waitTime, bool IsFromXml) {
   Log::Info(std::string("-------- CallToOpenMenuScene IsFromXml=") + (IsFromXml ? "True" : "False"));
   CancelInvoke("OpenMenuScene");
   IsMenuLoaded = true;
+}
+
+void AdManager::showBiGPromot() {
+  if (MenuAdPage::instance) StartCoroutine(MenuAdPage::instance->LoadImg());
+}
+
+void AdManager::showadPromo() {
+  if (MenuAdPage::instance) StartCoroutine(MenuAdPage::instance->ShowAdInGamea());
 }
 
 void AdManager::ShowAd(const std::string& zone) {

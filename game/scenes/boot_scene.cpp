@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/platform/settings.h"
 #include "game/boot/ad_manager.h"
+#include "game/boot/xml_reader.h"
 
 void BuildBootScene(const BootSceneDef& def) {
   const engine::Settings& s = engine::Settings::Get();
@@ -15,4 +16,6 @@ void BuildBootScene(const BootSceneDef& def) {
   m.channelName = static_cast<ChannelName>(s.promoChannel);
   m.serviceGameID = s.videoAdsGameId;
   m.isDebug = def.debugPanel;
+  // The feed reader goes on with the manager into the game scene.
+  o.AddComponent<XMLReader>();
 }

@@ -32,6 +32,7 @@
 #include "game/scenes/hud.h"
 #include "game/scenes/hud_layout.h"
 #include "game/scenes/layers.h"
+#include "game/scenes/promo_panel.h"
 #include "game/scenes/rating_panel.h"
 #include "game/scenes/templates.h"
 #include "game/screens/kw_player_material_changer.h"
@@ -184,6 +185,7 @@ void BuildGameScene(const GameSceneDef& def) {
     if (b) b->isDefault = true;
   player.GetComponent<Kw_PlayerController>()->starWin = BuildRatingPanel().starWin;
   BuildAdPanel();
+  BuildPromoPanel();
 
   Object& cameraRig = engine::CreateObject("Main Camera");
   cameraRig.tag = "MainCamera";
