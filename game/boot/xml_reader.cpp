@@ -5,6 +5,7 @@
 #include "engine/platform/settings.h"
 #include "engine/services/web_download.h"
 #include "game/boot/ad_manager.h"
+#include "game/boot/feed_section.h"
 #include "game/boot/menu_ad_page.h"
 
 using engine::Log;
@@ -109,12 +110,9 @@ void XMLReader::ReadSection(Section s) {
   if (!node) return;
   (s == Section::Portrait ? MoreGamesNode : s == Section::Icons ? IconGameNode : LandscapeNode) = node;
   Lists lists = ListsOf(*manager, s);
-  lists.addresses.clear();
-  for (int i = 1; i <= kMaxEntries; ++i)
-    if (auto v = node.Attribute(names.picture + std::to_string(i))) lists.addresses.push_back(*v);
-  lists.links.clear();
-  for (int i = 1; i - 1 < static_cast<int>(lists.addresses.size()); ++i)
-    if (auto v = node.Attribute(names.link + std::to_string(i))) lists.links.push_back(*v);
+  FeedSection read = ReadFeedSection(node, names.picture, names.link);
+  lists.addresses = std::move(read.addresses);
+  lists.links = std::move(read.links);
   lists.sprites.assign(lists.addresses.size(), nullptr);
   // A section without pictures has nothing to download or show.
   if (lists.addresses.empty()) return;

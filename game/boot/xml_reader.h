@@ -24,8 +24,6 @@ class XMLReader : public engine::Component {
   engine::XmlNode MoreGamesNode, IconGameNode, LandscapeNode;
   int NextMGIndex = 0, NextIConIndex = 0, NextLandIndex = 0;
 
-  /// Pictures read per section.
-  static constexpr int kMaxEntries = 10;
   /// Seconds from the portrait section's end to the removal of the app's own entry.
   static constexpr float kOwnEntryDelay = 5;
 
