@@ -47,6 +47,20 @@ for shape in $shapes; do
   cat "$shots/result.txt"
   "$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png" || status=1
 done
+# The promotion page over the menu and its icon, from the sample feed served on 127.0.0.1, for a
+# person to look at (it needs a network interface up besides loopback, as a device would).
+promo="$root/promo"
+mkdir -p "$promo/data"
+rm -f "$promo"/*.png
+promoRun=("$bin" --seed "${SEED:-1}" --window 720x1280 --screenshot "$promo/icon.png@3" --screenshot "$promo/page.png@6")
+echo "== promotion (720x1280)"
+if [ -n "${DISPLAY:-}" ]; then
+  THRONG_DATA_DIR="$promo/data" PORT=${PROMO_PORT:-8765} bash scripts/serve-feed.sh run "${promoRun[@]}" >/dev/null 2>&1 || status=1
+else
+  THRONG_DATA_DIR="$promo/data" PORT=${PROMO_PORT:-8765} bash scripts/serve-feed.sh run \
+    xvfb-run -a -s "-screen 0 720x1280x24" "${promoRun[@]}" >/dev/null 2>&1 || status=1
+fi
+[ -s "$promo/page.png" ] || { echo "screenshots: no promotion page picture"; status=1; }
 if [ "$status" -ne 0 ]; then
   echo "screenshots: a check failed; pictures in $root"
   exit 1

@@ -3,6 +3,7 @@
 #include "engine/ui/canvas.h"
 #include "game/boot/menu_ad_page.h"
 #include "game/boot/show_in_game_icon.h"
+#include "game/match/kw_game_manager.h"
 #include "game/scenes/panel_kit.h"
 
 using engine::Color;
@@ -12,7 +13,17 @@ using namespace panel_kit;
 
 namespace {
 constexpr engine::Vector2 kPictureSize{600, 900};
-constexpr float kIconSize = 128;
+constexpr float kIconSize = 96;
+constexpr float kIconMargin = 28;  // room for the pulse
+
+// The icon belongs to the menu: a match's finger may go anywhere on the screen.
+class IconInMenuOnly : public engine::Component {
+ public:
+  engine::Handle<ShowInGameIcon> icon;
+  void Update() override {
+    if (Kw_GameManager::isGameStarted && icon && icon->gameObject().activeSelf()) icon->gameObject().SetActive(false);
+  }
+};
 }  // namespace
 
 PromoPanelRefs BuildPromoPanel(int sortingOrder) {
@@ -22,13 +33,15 @@ PromoPanelRefs BuildPromoPanel(int sortingOrder) {
   canvas.AddComponent<engine::RectTransform>();
 
   // The icon first: the page, when it shows, lies over it.
-  Object& icon = Node("Promo Icon", canvas, {{0, 0.5f}, {24 + kIconSize / 2, 0}, {kIconSize, kIconSize}});
+  // In the menu's bottom-left corner, beside the privacy link and under the play button.
+  Object& icon = Node("Promo Icon", canvas, {{0, 0}, {kIconMargin, kIconMargin}, {kIconSize, kIconSize}, {0, 0}});
   auto& iconImage = icon.AddComponent<engine::RawImage>();
   iconImage.color = Color::white();
   auto& iconComponent = icon.AddComponent<ShowInGameIcon>();
   const engine::Handle<ShowInGameIcon> iconSelf(iconComponent);
   icon.AddComponent<engine::Button>().onClick.AddListener([iconSelf] { if (iconSelf) iconSelf->OnButtonClick(); });
   refs.icon = &iconComponent;
+  canvas.AddComponent<IconInMenuOnly>().icon = iconSelf;
 
   Object& root = FullScreen("Promo Page", canvas);
   auto& backdrop = FullScreen("Backdrop", root).AddComponent<engine::Image>();
