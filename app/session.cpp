@@ -35,6 +35,7 @@
 #include "engine/ui/ui_rects.h"
 #include "game/match/kw_game_manager.h"
 #include "game/monetisation/stars_conroller.h"
+#include "game/scenes/boot_scene.h"
 #include "game/scenes/game_scene.h"
 
 namespace {
@@ -113,7 +114,8 @@ Session::Session(const Options& options, GameSceneDef scene)
 Session::~Session() = default;
 
 void Session::Step(float dt) {
-  if (autopilot_) autopilot_->BeforeFrame(engine::Time::time());
+  // The autopilot plays the game scene: the boot scene before it has nothing to press.
+  if (autopilot_ && engine_->activeSceneName() != kBootSceneName) autopilot_->BeforeFrame(engine::Time::time());
   for (std::size_t i = 0; i < options_.presses.size(); ++i) {
     if (pressed_[i] || options_.presses[i].atSeconds > clock_) continue;
     pressed_[i] = true;

@@ -9,6 +9,7 @@
 #include "engine/platform/settings.h"
 #include "engine/render/screen.h"
 #include "game/boot/ad_manager.h"
+#include "game/match/kw_game_manager.h"
 #include "game/scenes/boot_scene.h"
 #include "game/scenes/game_scene.h"
 
@@ -59,6 +60,21 @@ TEST_F(BootSession, WithANetworkTheBootWaitsItsTime) {
   AdManager::instance->AllCommonUrl = "http://127.0.0.1:1/feed.xml";
   const double wait = engine::Settings::Get().bootWaitSeconds;
   EXPECT_NEAR(SecondsToGame(s), wait, 2 * kFrame);
+}
+
+TEST_F(BootSession, TheAutopilotStartsAMatchAfterTheBootWait) {
+  engine::Network::Force(true);
+  Options o = Headless();
+  o.autoplay = true;
+  Session s(o);
+  AdManager::instance->AllCommonUrl = "http://127.0.0.1:1/feed.xml";
+  double t = 0;
+  while (!Kw_GameManager::isGameStarted && t < 10) {
+    s.Step(kFrame);
+    t += kFrame;
+  }
+  EXPECT_TRUE(Kw_GameManager::isGameStarted);
+  EXPECT_GT(t, engine::Settings::Get().bootWaitSeconds);
 }
 
 TEST_F(BootSession, ANamedSceneStartsDirectly) {
