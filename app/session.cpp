@@ -28,12 +28,14 @@
 #include "engine/render/window.h"
 #include "engine/services/ads/ad_network.h"
 #include "engine/services/backend_module.h"
+#include "engine/services/video_ads.h"
 #include "engine/services/web_download.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rects.h"
 #include "game/match/kw_game_manager.h"
 #include "game/monetisation/stars_conroller.h"
+#include "game/scenes/boot_scene.h"
 #include "game/scenes/game_scene.h"
 
 namespace {
@@ -84,6 +86,7 @@ struct Session::Modules {
   engine::UIDrawModule uiDraw;
   engine::BackendModule backend;
   engine::WebModule web;
+  engine::VideoAdsModule videoAds;
 };
 
 Session::Session(const Options& options, GameSceneDef scene)
@@ -97,7 +100,7 @@ Session::Session(const Options& options, GameSceneDef scene)
   if (options_.headless) engine::Screen::SetResolution(options_.windowWidth, options_.windowHeight);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ads, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
-           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web})
+           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web, &modules_->videoAds})
     engine_->AddModule(*m);
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
   if (options_.people > 0) {
@@ -117,7 +120,8 @@ Session::Session(const Options& options, GameSceneDef scene)
 Session::~Session() = default;
 
 void Session::Step(float dt) {
-  if (autopilot_) autopilot_->BeforeFrame(engine::Time::time());
+  // The autopilot plays the game scene: the boot scene before it has nothing to press.
+  if (autopilot_ && engine_->activeSceneName() != kBootSceneName) autopilot_->BeforeFrame(engine::Time::time());
   for (std::size_t i = 0; i < options_.presses.size(); ++i) {
     if (pressed_[i] || options_.presses[i].atSeconds > clock_) continue;
     pressed_[i] = true;

@@ -13,6 +13,10 @@ cd "$(dirname "$0")/.."
 THRONG_DATA_DIR=$(mktemp -d)
 export THRONG_DATA_DIR
 trap 'rm -rf "$THRONG_DATA_DIR"' EXIT
+# Offline: the boot goes straight on to the game, so the pictures fall at the same moments.
+export THRONG_SETTINGS="$THRONG_DATA_DIR/settings.json"
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d["network"]="off"; json.dump(d,open(sys.argv[2],"w"))' \
+  config/settings.json "$THRONG_SETTINGS"
 bin=build/release/throng
 check=build/release/tools/throng_check_screenshots
 [ -x "$check" ] || check=$(find build/release -name throng_check_screenshots -type f | head -n 1)
@@ -62,7 +66,7 @@ for kind in plain forced; do
   sed -e 's/"UpdateIsShow": false/"UpdateIsShow": true/' -e "s/\"UpdateIsForced\": false/\"UpdateIsForced\": $forced/" \
     config/backend_records.json >"$THRONG_DATA_DIR/records-$kind.json"
   sed -e "s|\"backendRecordsFile\": \"\"|\"backendRecordsFile\": \"$THRONG_DATA_DIR/records-$kind.json\"|" \
-    config/settings.json >"$THRONG_DATA_DIR/settings-$kind.json"
+    "$THRONG_SETTINGS" >"$THRONG_DATA_DIR/settings-$kind.json"
   dialog=(env THRONG_SETTINGS="$THRONG_DATA_DIR/settings-$kind.json" "$bin" --autoplay --seed 1 --window 720x1280
           --seconds 2 --screenshot "$extra/update-$kind.png@1.5")
   if [ -n "${DISPLAY:-}" ]; then "${dialog[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${dialog[@]}" >/dev/null 2>&1; fi
@@ -73,6 +77,20 @@ for f in update-plain update-forced ads-console; do
   [ -s "$extra/$f.png" ] || { echo "screenshots: $f.png was not written"; status=1; }
 done
 
+# The promotion page over the menu and its icon, from the sample feed served on 127.0.0.1, for a
+# person to look at (it needs a network interface up besides loopback, as a device would).
+promo="$root/promo"
+mkdir -p "$promo/data"
+rm -f "$promo"/*.png
+promoRun=("$bin" --seed "${SEED:-1}" --window 720x1280 --screenshot "$promo/icon.png@3" --screenshot "$promo/page.png@6")
+echo "== promotion (720x1280)"
+if [ -n "${DISPLAY:-}" ]; then
+  THRONG_DATA_DIR="$promo/data" PORT=${PROMO_PORT:-8765} bash scripts/serve-feed.sh run "${promoRun[@]}" >/dev/null 2>&1 || status=1
+else
+  THRONG_DATA_DIR="$promo/data" PORT=${PROMO_PORT:-8765} bash scripts/serve-feed.sh run \
+    xvfb-run -a -s "-screen 0 720x1280x24" "${promoRun[@]}" >/dev/null 2>&1 || status=1
+fi
+[ -s "$promo/page.png" ] || { echo "screenshots: no promotion page picture"; status=1; }
 if [ "$status" -ne 0 ]; then
   echo "screenshots: a check failed; pictures in $root"
   exit 1

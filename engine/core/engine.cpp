@@ -79,12 +79,17 @@ void Engine::OnComponentAttached(Component& c, std::type_index type) {
 void Engine::EndConstruction() {
   assert(constructionDepth_ > 0 && "EndConstruction without BeginConstruction");
   if (--constructionDepth_ > 0) return;
-  // Awake / OnEnable may build more objects: keep draining until nothing is waiting.
+  // Awake / OnEnable may build more objects: keep draining until nothing is waiting. An object
+  // destroyed by its own Awake goes after the drain, not under the call that destroyed it.
+  ++lifecycleDepth_;
   for (std::size_t i = 0; i < pendingConstruction_.size(); ++i) {
     // A slot is emptied when its component is destroyed before its turn.
     if (Component* c = pendingConstruction_[i]) SyncLifecycle(*c);
   }
   pendingConstruction_.clear();
+  --lifecycleDepth_;
+  if (!inFrame_ && lifecycleDepth_ == 0 && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()))
+    FlushDestroyed();
 }
 
 void Engine::SyncLifecycle(Component& c) {
@@ -127,7 +132,7 @@ void Engine::Destroy(Object& object) {
   if (object.destroyed_) return;
   MarkDestroyed(object);
   pendingDestroy_.push_back(&object);
-  if (!inFrame_) FlushDestroyed();
+  if (!inFrame_ && lifecycleDepth_ == 0) FlushDestroyed();
 }
 
 void Engine::MarkDestroyed(Object& o) {
@@ -138,7 +143,7 @@ void Engine::MarkDestroyed(Object& o) {
 void Engine::Destroy(Component& component) {
   if (component.destroying_) return;
   pendingComponentDestroy_.push_back(&component);
-  if (!inFrame_) FlushDestroyed();
+  if (!inFrame_ && lifecycleDepth_ == 0) FlushDestroyed();
 }
 
 void Engine::DontDestroyOnLoad(Object& object) {

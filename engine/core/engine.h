@@ -190,6 +190,7 @@ class Engine {
   int sceneLoads_ = 0;
   bool inFrame_ = false;
   int constructionDepth_ = 0;
+  int lifecycleDepth_ = 0;  // inside the Awake / OnEnable drain of a construction
   double frameTime_ = 0;  // since scene load, scaled
   double fixedTime_ = 0;
   float smoothDelta_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/platform/settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
@@ -164,6 +165,47 @@ void ReadBackendSettings(const nlohmann::json& doc, const std::string& source, S
   text("backendRecordsFile", s.backendRecordsFile, "text", any);
 }
 
+// The boot and promotion keys: each bad value keeps its default, with one log line.
+void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const KeyReader r{doc, source};
+  r.Text("network", s.network, [](const std::string& v) { return v == "auto" || v == "off"; }, "\"auto\" or \"off\"");
+  r.Number("bootWaitSeconds", s.bootWaitSeconds, 0, 30);
+  r.Text("videoAdsGameId", s.videoAdsGameId,
+         [](const std::string& v) {
+           return v.size() == 5 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+         },
+         "five digits");
+  const auto list = [&](const char* key, std::string (&out)[Settings::kPromoChannels], bool (*valid)(const std::string&),
+                        const char* what) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return;
+    bool ok = it->is_array() && it->size() == Settings::kPromoChannels;
+    for (std::size_t i = 0; ok && i < it->size(); ++i) ok = (*it)[i].is_string() && valid((*it)[i].get<std::string>());
+    if (!ok) {
+      Log::Warning("settings " + source + ": " + key + " must be a list of " + std::to_string(Settings::kPromoChannels) +
+                   " " + what + "; using the defaults");
+      return;
+    }
+    for (int i = 0; i < Settings::kPromoChannels; ++i) out[i] = (*it)[i].get<std::string>();
+  };
+  list("promoChannelNames", s.promoChannelNames, IsShortText, "names");
+  list("promoFeedUrls", s.promoFeedUrls, &Application::IsWebAddress, "http or https addresses");
+  if (const auto it = doc.find("promoChannel"); it != doc.end()) {
+    if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() < Settings::kPromoChannels)
+      s.promoChannel = it->get<int>();
+    else
+      Log::Warning("settings " + source + ": promoChannel must be a whole number from 0 to " +
+                   std::to_string(Settings::kPromoChannels - 1) + "; using " + std::to_string(s.promoChannel));
+  }
+  double feedBytes = static_cast<double>(s.promoFeedMaxBytes), pictureBytes = static_cast<double>(s.promoPictureMaxBytes);
+  r.Number("promoFeedMaxBytes", feedBytes, 256, 4 << 20);
+  r.Number("promoPictureMaxBytes", pictureBytes, 1024, 32 << 20);
+  s.promoFeedMaxBytes = static_cast<long long>(feedBytes);
+  s.promoPictureMaxBytes = static_cast<long long>(pictureBytes);
+  r.Number("promoConnectTimeoutSeconds", s.promoConnectTimeoutSeconds, 0.05, 120);
+  r.Number("promoTimeoutSeconds", s.promoTimeoutSeconds, 0.05, 600);
+}
+
 }  // namespace
 
 bool Settings::IsAdId(const std::string& id, char separator) {
@@ -213,6 +255,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   }
   ParseAds(doc, source, s);
   ReadBackendSettings(doc, source, s);
+  ParseBoot(doc, source, s);
   return s;
 }
 

@@ -78,6 +78,28 @@ struct Settings {
   /// The embedded back end's records; "" for config/backend_records.json beside the program.
   std::string backendRecordsFile;
 
+  // --- boot and the promotion feed.
+  /// "auto": the device's interfaces decide whether there is a network; "off": there is none
+  /// (tests and offline play).
+  std::string network = "auto";
+  /// Seconds the boot scene waits before the game scene when there is a network [0, 30].
+  double bootWaitSeconds = 2.0;
+  /// The second ads service's game id: five digits.
+  std::string videoAdsGameId = "10000";
+  /// The publisher's channels and the feed each one reads; `promoChannel` picks one [0, 4].
+  static constexpr int kPromoChannels = 5;
+  std::string promoChannelNames[kPromoChannels] = {"Throng", "Arcade", "Puzzle", "Casual", "Sports"};
+  std::string promoFeedUrls[kPromoChannels] = {
+      "https://promo.throng.example/feeds/throng.xml", "https://promo.throng.example/feeds/arcade.xml",
+      "https://promo.throng.example/feeds/puzzle.xml", "https://promo.throng.example/feeds/casual.xml",
+      "https://promo.throng.example/feeds/sports.xml"};
+  int promoChannel = 0;
+  /// Downloads of the feed and of its pictures: caps and timeouts.
+  long long promoFeedMaxBytes = 64 << 10;
+  long long promoPictureMaxBytes = 2 << 20;
+  double promoConnectTimeoutSeconds = 5.0;
+  double promoTimeoutSeconds = 15.0;
+
   /// The settings in use: the file is read on the first call.
   static const Settings& Get();
   /// Reads the file again on the next Get (after THRONG_SETTINGS changed, in tests).

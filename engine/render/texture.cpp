@@ -34,6 +34,14 @@ std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
 
 std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const std::uint8_t> bytes, const std::string& what) {
   int w = 0, h = 0, n = 0;
+  // A few bytes can claim a huge picture: its size is read first, and a picture larger than the
+  // cap is refused before any pixel is decoded.
+  if (!bytes.empty() && stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n) &&
+      static_cast<long long>(w) * h > kMaxPixels) {
+    Log::Warning(what + " is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+                 std::to_string(kMaxPixels) + ": refused");
+    return nullptr;
+  }
   stbi_uc* data = bytes.empty() ? nullptr
                                 : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
   if (!data) {

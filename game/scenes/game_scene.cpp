@@ -1,4 +1,5 @@
 #include "game/scenes/game_scene.h"
+#include "game/scenes/boot_scene.h"
 
 #include <array>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "game/scenes/hud.h"
 #include "game/scenes/hud_layout.h"
 #include "game/scenes/layers.h"
+#include "game/scenes/promo_panel.h"
 #include "game/scenes/rating_panel.h"
 #include "game/scenes/samples_scene.h"
 #include "game/scenes/tips_panel.h"
@@ -180,6 +182,7 @@ void BuildGameScene(const GameSceneDef& def) {
   player.GetComponent<Kw_PlayerController>()->starWin = BuildRatingPanel().starWin;
   BuildAdPanel();
   const TipsPanelRefs tips = BuildTipsPanel();
+  BuildPromoPanel();
 
   Object& cameraRig = engine::CreateObject("Main Camera");
   cameraRig.tag = "MainCamera";
@@ -254,6 +257,7 @@ std::vector<Color> RosterColours(int rows) {
 }
 
 void RegisterGameScenes(engine::Engine& engine, const GameSceneDef& def) {
+  engine.RegisterScene(kBootSceneName, [] { BuildBootScene(); });
   engine.RegisterScene(kGameSceneName, [def] { BuildGameScene(def); });
   engine.RegisterScene(kSamplesSceneName, [] { BuildSamplesScene(); });
   RegisterAdsConsoleScene(engine);

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "game/agents/kw_follower.h"
 #include "game/match/kw_game_manager.h"
+#include "game/scenes/game_scene.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ TEST(PeopleOption, TheCapIsFiveTimesTheCrowdAndTheDefaultsStay) {
     Options o;
     o.headless = true;
     o.people = people;
+    o.scene = kGameSceneName;  // the match manager lives in the game scene, after the boot
     Session s(o);
     Kw_GameManager* manager = Kw_GameManager::Instance.Get();
     ASSERT_NE(manager, nullptr);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/platform/network.h"
+
 int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
   std::string dir = (std::filesystem::temp_directory_path() / "throng-tests-XXXXXX").string();
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("THRONG_DATA_DIR", dir.c_str(), 1);
+  // No test reaches beyond this machine: the ones about a network say so themselves.
+  engine::Network::Force(false);
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
