@@ -2,9 +2,9 @@
 # Plays an autopiloted match in a real window (under a virtual display when there is none) for
 # each window shape - a portrait phone, a landscape window and a small window - and checks its
 # pictures: the menu, a frame of the match, the result panel, and that no two UI elements meet.
-# The end's first ad is pictured too (ad.png), and the samples scene (samples.png), and in
-# build/screenshots/dialogs the update dialog (forced and not) and the ad test console, for a
-# person to look at.
+# The end's first ad is pictured too (ad.png) and told from the match, and the samples scene
+# (samples.png); in build/screenshots/dialogs the rating panel and the update dialog (forced and
+# not), each told from a match of its size, and the ad test console, for a person to look at.
 # The PNGs (and the UI rectangles beside them) stay in build/screenshots/SHAPE for a person to
 # look at.
 set -euo pipefail
@@ -55,6 +55,7 @@ for shape in $shapes; do
   fi
   [ -s "$shots/samples.png" ] || { echo "screenshots: no picture of the samples scene"; status=1; }
   "$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png" || status=1
+  "$check" --differs-from "$shots/match.png" "ad:$shots/ad.png" || status=1
 done
 # The update dialog, forced and not, raised by records that ask for it, and the ad test console.
 extra="$root/dialogs"
@@ -71,11 +72,18 @@ for kind in plain forced; do
           --seconds 2 --screenshot "$extra/update-$kind.png@1.5")
   if [ -n "${DISPLAY:-}" ]; then "${dialog[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${dialog[@]}" >/dev/null 2>&1; fi
 done
+# The rating panel, between the ads and the result panel, for a seed whose draw offers it; its
+# match picture is the one the panels of this size are told from.
+rating=("$bin" --autoplay --seed 4 --window 720x1280 --seconds 68
+        --screenshot "$extra/match.png@25" --screenshot "$extra/rating.png@67.5")
+if [ -n "${DISPLAY:-}" ]; then "${rating[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${rating[@]}" >/dev/null 2>&1; fi
 console=("$bin" --scene AdsConsole --window 720x1280 --seconds 2 --screenshot "$extra/ads-console.png@1.5")
 if [ -n "${DISPLAY:-}" ]; then "${console[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${console[@]}" >/dev/null 2>&1; fi
-for f in update-plain update-forced ads-console; do
+for f in update-plain update-forced ads-console match rating; do
   [ -s "$extra/$f.png" ] || { echo "screenshots: $f.png was not written"; status=1; }
 done
+"$check" --differs-from "$extra/match.png" "card:$extra/rating.png" "card:$extra/update-plain.png" \
+  "card:$extra/update-forced.png" || status=1
 
 # The promotion page over the menu and its icon, from the sample feed served on 127.0.0.1, for a
 # person to look at (it needs a network interface up besides loopback, as a device would).

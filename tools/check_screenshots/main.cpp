@@ -5,6 +5,12 @@
 // edge (a pointer to a leader out of sight); END: the result panel covers the match.
 // Each picture's UI rectangles (PICTURE.rects, written with it) show no two elements of the
 // screens meeting and none leaving the window.
+//   check_screenshots --differs-from MATCH KIND:PICTURE...
+// Each PICTURE is a panel over the match, of the same size as the MATCH picture: it differs from
+// the match as the result panel does, and shows its kind's own mark - KIND "ad": the ad panel's
+// dark shade over most of the window and the ad's blue picture at its middle; KIND "card": a
+// dimmed window with the panel's card colour over a good part of it (the rating panel, the update
+// dialog).
 // Prints what it found and exits 1 when a check fails.
 #include <stb_image.h>
 
@@ -70,11 +76,92 @@ bool Coloured(const engine::Color& c) {
   return mx > 0 && (mx - mn) / mx >= 0.35f;
 }
 
+double Luma(const unsigned char* px) { return 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2]; }
+
+/// Share of the picture's pixels darker than `luma`.
+double DarkShare(const Picture& p, double luma) {
+  std::size_t dark = 0;
+  const std::size_t n = p.rgb.size() / 3;
+  for (std::size_t i = 0; i < n; ++i) dark += Luma(&p.rgb[3 * i]) < luma;
+  return static_cast<double>(dark) / static_cast<double>(n);
+}
+
+/// Share of the pixels within a few levels of `c`, in the picture's middle `part` of its width
+/// and height (1: the whole picture).
+double ColourShare(const Picture& p, const engine::Color& c, double part) {
+  const int x0 = static_cast<int>(p.w * (1 - part) / 2), x1 = p.w - x0;
+  const int y0 = static_cast<int>(p.h * (1 - part) / 2), y1 = p.h - y0;
+  const double r = c.r * 255, g = c.g * 255, b = c.b * 255;
+  long near = 0, all = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x, ++all) {
+      const unsigned char* px = p.At(x, y);
+      near += std::abs(px[0] - r) < 14 && std::abs(px[1] - g) < 14 && std::abs(px[2] - b) < 14;
+    }
+  }
+  return all ? static_cast<double>(near) / static_cast<double>(all) : 0;
+}
+
+std::string Percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100))) + "%"; }
+
+/// The panels pictured over a match: --differs-from MATCH KIND:PICTURE...
+int CheckPanels(int argc, char** argv) {
+  Picture match;
+  if (!match.Load(argv[2])) {
+    std::printf("FAIL %s: cannot read the picture\n", argv[2]);
+    return 1;
+  }
+  // The ad's picture plate and the panels' card, as the game draws them.
+  constexpr engine::Color kAdPicture{0.25f, 0.45f, 0.95f, 1};
+  constexpr engine::Color kCard{0.13f, 0.17f, 0.32f, 1};
+  bool ok = true;
+  auto check = [&ok](bool pass, const std::string& what) {
+    std::printf("%s %s\n", pass ? "ok  " : "FAIL", what.c_str());
+    ok = ok && pass;
+  };
+  const double matchDark = DarkShare(match, 40);
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const std::size_t colon = arg.find(':');
+    const std::string kind = colon == std::string::npos ? "" : arg.substr(0, colon);
+    const std::string name = colon == std::string::npos ? arg : arg.substr(colon + 1);
+    if (kind != "ad" && kind != "card") {
+      check(false, arg + ": a kind, ad: or card:, before the picture");
+      continue;
+    }
+    Picture p;
+    if (!p.Load(name.c_str())) {
+      check(false, name + ": cannot read the picture");
+      continue;
+    }
+    check(p.w == match.w && p.h == match.h, name + ": the match picture's size");
+    const double diff = Difference(p, match);
+    check(diff > 8, name + ": differs from the match (" + std::to_string(static_cast<int>(diff)) + ")");
+    const double dark = DarkShare(p, 40);
+    if (kind == "ad") {
+      check(dark > 0.6, name + ": the ad's shade darkens most of the window (" + Percent(dark) + " dark, the match " +
+                            Percent(matchDark) + ")");
+      const double blue = ColourShare(p, kAdPicture, 0.1);
+      check(blue > 0.5, name + ": the ad's picture at the middle (" + Percent(blue) + ")");
+    } else {
+      check(dark > matchDark + 0.2, name + ": a shade dims the window (" + Percent(dark) + " dark, the match " +
+                                        Percent(matchDark) + ")");
+      const double card = ColourShare(p, kCard, 1);
+      check(card > 0.18, name + ": the panel's card covers a good part of the window (" + Percent(card) + ", the match " +
+                             Percent(ColourShare(match, kCard, 1)) + ")");
+    }
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--differs-from") return CheckPanels(argc, argv);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: check_screenshots MENU.png MID.png END.png\n");
+    std::fprintf(stderr,
+                 "usage: check_screenshots MENU.png MID.png END.png\n"
+                 "       check_screenshots --differs-from MATCH.png ad:PICTURE.png|card:PICTURE.png...\n");
     return 2;
   }
   Picture menu, mid, end;
