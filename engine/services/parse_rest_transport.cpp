@@ -7,14 +7,12 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/services/curl_transfer.h"
+
 namespace engine {
 namespace {
 
-bool IsWebAddress(const std::string& url) {
-  std::string lower = url.substr(0, 8);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return (lower.rfind("http://", 0) == 0 && url.size() > 7) || (lower.rfind("https://", 0) == 0 && url.size() > 8);
-}
+using curl_transfer::IsWebAddress;
 
 std::string Escape(const std::string& s) {
   std::string out;
@@ -30,8 +28,6 @@ std::string Escape(const std::string& s) {
   }
   return out;
 }
-
-long Milliseconds(double seconds) { return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0))); }
 
 }  // namespace
 
@@ -98,15 +94,8 @@ void ParseRestTransport::Start(std::uint64_t id, const BackendCall& call) {
   }
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_transfer::SetSafeDefaults(e, {def_.connectTimeoutSeconds, def_.timeoutSeconds, def_.maxAnswerBytes});
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(def_.connectTimeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(def_.timeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(def_.maxAnswerBytes));
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -173,20 +162,15 @@ void ParseRestTransport::Poll(Finished& finished) {
   for (auto& entry : early_) finished.push_back(std::move(entry));
   early_.clear();
   if (transfers_.empty()) return;
-  auto* multi = static_cast<CURLM*>(multi_);
-  int running = 0;
-  curl_multi_perform(multi, &running);
-  int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-    if (msg->msg != CURLMSG_DONE) continue;
+  curl_transfer::PerformAndCollect(static_cast<CURLM*>(multi_), [&](CURL* easy, CURLcode code) {
     Transfer* done = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &done);
-    const int result = msg->data.result;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &done);
+    const int result = code;
     const auto it = std::find_if(transfers_.begin(), transfers_.end(), [done](const auto& t) { return t.get() == done; });
-    if (it == transfers_.end()) continue;
+    if (it == transfers_.end()) return;
     finished.emplace_back(done->id, Finish(*done, result));
     Remove(static_cast<std::size_t>(it - transfers_.begin()));
-  }
+  });
 }
 
 void ParseRestTransport::Cancel(std::uint64_t id) {

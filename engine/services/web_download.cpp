@@ -7,16 +7,12 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/services/curl_transfer.h"
+
 namespace engine {
 namespace {
 
-bool IsWebAddress(const std::string& url) {
-  std::string lower = url.substr(0, 8);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return (lower.rfind("http://", 0) == 0 && url.size() > 7) || (lower.rfind("https://", 0) == 0 && url.size() > 8);
-}
-
-long Milliseconds(double seconds) { return std::max(1L, static_cast<long>(std::lround(seconds * 1000.0))); }
+using curl_transfer::IsWebAddress;
 
 std::size_t Write(char* data, std::size_t size, std::size_t count, void* self) {
   auto& d = *static_cast<WebDownload*>(self);
@@ -84,17 +80,10 @@ bool WebModule::Add(const std::shared_ptr<WebDownload>& d, const WebDownloadDef&
   CURL* e = curl_easy_init();
   if (!e) return false;
   curl_easy_setopt(e, CURLOPT_URL, d->url_.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_transfer::SetSafeDefaults(e, {def.connectTimeoutSeconds, def.timeoutSeconds, def.maxBytes});
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);  // picture hosts redirect; never to another scheme
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(def.connectTimeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(def.timeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(def.maxBytes));
   curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Write);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, d.get());
@@ -123,15 +112,9 @@ void WebModule::Remove(WebDownload& d) {
 
 void WebModule::OnBeginFrame() {
   if (running_.empty()) return;
-  auto* multi = static_cast<CURLM*>(multi_);
-  int active = 0;
-  curl_multi_perform(multi, &active);
-  int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-    if (msg->msg != CURLMSG_DONE) continue;
+  curl_transfer::PerformAndCollect(static_cast<CURLM*>(multi_), [&](CURL* easy, CURLcode code) {
     WebDownload* d = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &d);
-    const CURLcode code = msg->data.result;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &d);
     std::string error;
     if (d->tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
       error = "the answer from " + d->url_ + " is larger than " + std::to_string(d->cap_) + " bytes";
@@ -143,7 +126,7 @@ void WebModule::OnBeginFrame() {
       if (r.get() == d) keep = r;
     Remove(*d);
     d->Finish(std::move(error));
-  }
+  });
 }
 
 }  // namespace engine
