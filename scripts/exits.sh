@@ -16,8 +16,7 @@ trap 'rm -rf "$out"' EXIT
 export THRONG_DATA_DIR="$out/data"
 # Offline, as CI is: the boot goes straight on to the game scene, whose lines the checks wait for.
 export THRONG_SETTINGS="$out/settings.json"
-python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d["network"]="off"; json.dump(d,open(sys.argv[2],"w"))' \
-  config/settings.json "$THRONG_SETTINGS"
+bash scripts/offline-settings.sh "$THRONG_SETTINGS"
 
 fail() { echo "exits: $*" >&2; exit 1; }
 

@@ -15,8 +15,7 @@ export THRONG_DATA_DIR
 trap 'rm -rf "$THRONG_DATA_DIR"' EXIT
 # Offline: the boot goes straight on to the game, so the pictures fall at the same moments.
 export THRONG_SETTINGS="$THRONG_DATA_DIR/settings.json"
-python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d["network"]="off"; json.dump(d,open(sys.argv[2],"w"))' \
-  config/settings.json "$THRONG_SETTINGS"
+bash scripts/offline-settings.sh "$THRONG_SETTINGS"
 bin=build/release/throng
 check=build/release/tools/throng_check_screenshots
 [ -x "$check" ] || check=$(find build/release -name throng_check_screenshots -type f | head -n 1)

@@ -9,8 +9,7 @@ trap 'rm -rf "$out"' EXIT
 export THRONG_DATA_DIR="$out/data"  # never the player's own preferences
 # Offline, as CI is: the boot goes straight on to the game and no feed is fetched.
 export THRONG_SETTINGS="$out/settings.json"
-python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d["network"]="off"; json.dump(d,open(sys.argv[2],"w"))' \
-  config/settings.json "$THRONG_SETTINGS"
+bash scripts/offline-settings.sh "$THRONG_SETTINGS"
 
 # Started by the Space key and never steered, the leader runs straight on: the match starts and
 # ends by one of its ends (the timer, or the leader's death once its empty group meets a rival).

@@ -19,8 +19,7 @@ trap 'rm -rf "$out"' EXIT
 export THRONG_DATA_DIR="$out/data"
 # Offline, as CI is: no match waits for the boot or reaches for the promotion feed.
 export THRONG_SETTINGS="$out/settings.json"
-python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d["network"]="off"; json.dump(d,open(sys.argv[2],"w"))' \
-  config/settings.json "$THRONG_SETTINGS"
+bash scripts/offline-settings.sh "$THRONG_SETTINGS"
 # A sanitizer report fails the run and says where.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
