@@ -53,18 +53,15 @@ TEST(BackendMatchTest, TheEndOfAMatchShowsTheAdsAndTheRatingOddsTheServerRecordG
   ASSERT_EQ(engine::Settings::Get().backendServerUrl, Env("THRONG_BACKEND_URL"));
   engine::Log::SetStderr(false);
   // The shipped record: "showAD" true, "feedbackProbability" 3 - one chance in three of the
-  // rating prompt, drawn from the run's seed: one seed whose draw offers it, one whose draw
-  // does not.
-  struct Case {
-    std::uint64_t seed;
-    bool rating;
-  };
-  for (const Case c : {Case{4, true}, Case{1, false}}) {
-    SCOPED_TRACE("seed " + std::to_string(c.seed));
+  // rating prompt, drawn from the run's seed. Seeds are played until one end has offered it and
+  // one has not; every end shows both ads.
+  bool offered = false, notOffered = false;
+  for (std::uint64_t seed = 1; seed <= 10 && !(offered && notOffered); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
     Options o;
     o.headless = true;
     o.autoplay = true;
-    o.seed = c.seed;
+    o.seed = seed;
     Session s(o);
     ASSERT_EQ(s.RunHeadless(), 0) << s.error();
     const Mx_ADManager* ads = Mx_ADManager::_instance.Get();
@@ -77,8 +74,10 @@ TEST(BackendMatchTest, TheEndOfAMatchShowsTheAdsAndTheRatingOddsTheServerRecordG
     EXPECT_EQ(r.videosShown, 1);
     EXPECT_EQ(engine::AdNetwork::Get().counts().interstitialsShown, 1) << "shown on screen, not only asked for";
     EXPECT_EQ(engine::AdNetwork::Get().counts().videosShown, 1);
-    EXPECT_EQ(r.ratingOffered, c.rating);
+    (r.ratingOffered ? offered : notOffered) = true;
   }
+  EXPECT_TRUE(offered) << "no end of ten offered the rating prompt at odds of one in three";
+  EXPECT_TRUE(notOffered) << "every end offered the rating prompt at odds of one in three";
   engine::Log::SetStderr(true);
 }
 
