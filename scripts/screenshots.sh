@@ -71,10 +71,14 @@ for kind in plain forced; do
           --seconds 2 --screenshot "$extra/update-$kind.png@1.5")
   if [ -n "${DISPLAY:-}" ]; then "${dialog[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${dialog[@]}" >/dev/null 2>&1; fi
 done
-# The rating panel, between the ads and the result panel, for a seed whose draw offers it; its
-# match picture is the one the panels of this size are told from.
-rating=("$bin" --autoplay --seed 4 --window 720x1280 --seconds 68
-        --screenshot "$extra/match.png@25" --screenshot "$extra/rating.png@67.5")
+# The rating panel, between the ads and the result panel, from a record whose odds offer it at
+# every end (the shipped odds leave it to the seed's draw); its match picture is the one the
+# panels of this size are told from.
+sed -e 's/"feedbackProbability": 3/"feedbackProbability": 1/' config/backend_records.json >"$THRONG_DATA_DIR/records-rating.json"
+sed -e "s|\"backendRecordsFile\": \"\"|\"backendRecordsFile\": \"$THRONG_DATA_DIR/records-rating.json\"|" \
+  "$THRONG_SETTINGS" >"$THRONG_DATA_DIR/settings-rating.json"
+rating=(env THRONG_SETTINGS="$THRONG_DATA_DIR/settings-rating.json" "$bin" --autoplay --seed 1 --window 720x1280
+        --seconds 68 --screenshot "$extra/match.png@25" --screenshot "$extra/rating.png@67.5")
 if [ -n "${DISPLAY:-}" ]; then "${rating[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${rating[@]}" >/dev/null 2>&1; fi
 console=("$bin" --scene AdsConsole --window 720x1280 --seconds 2 --screenshot "$extra/ads-console.png@1.5")
 if [ -n "${DISPLAY:-}" ]; then "${console[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${console[@]}" >/dev/null 2>&1; fi
