@@ -209,8 +209,7 @@ Vector3 Autopilot::ChooseHeading() const {
   // A wall ahead: turn along it rather than grind into it.
   engine::RaycastHit hit;
   const std::uint32_t walls = 1u << layers::kDefault;
-  if (engine::Physics::Raycast(at + Vector3{0, 1, 0}, h, hit, 5.0f, walls,
-                               engine::QueryTriggerInteraction::Ignore)) {
+  if (engine::Physics::Raycast(at + Vector3{0, 1, 0}, h, hit, 5.0f, walls, engine::QueryTriggerInteraction::Ignore)) {
     const Vector3 along = Vector3::Cross(Vector3::up(), hit.normal);
     h = (Vector3::Dot(along, h) >= 0 ? along : -along) * 0.8f + hit.normal * 0.2f;
     h.y = 0;

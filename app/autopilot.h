@@ -83,8 +83,8 @@ class Autopilot {
   engine::Vector2 dragOrigin_;
   double nextDecision_ = 0;
   int playAgainLeft_ = 0;
-  double endedAt_ = -1;  // scene time the match was seen ended, -1 while it runs
-  int ratingStep_ = 0;   // where the finger is in sliding across the stars
-  bool closeSeen_ = false;  // the ad's close button was there at the last look
+  double endedAt_ = -1;       // scene time the match was seen ended, -1 while it runs
+  int ratingStep_ = 0;        // where the finger is in sliding across the stars
+  bool closeSeen_ = false;    // the ad's close button was there at the last look
   double ratingSeenAt_ = -1;  // scene time the rating panel was first seen, -1 while it is not
 };

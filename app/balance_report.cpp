@@ -41,16 +41,15 @@ std::string Chart(const std::string& title, const std::vector<Bar>& bars) {
   double top = 0;
   for (const Bar& b : bars) top = std::max(top, b.value);
   const int height = kTop + kRow * static_cast<int>(bars.size()) + 8;
-  std::string svg = "<figure><svg width=\"" +
-                    std::to_string(kLabel + kWidth + kValue) + "\" height=\"" + std::to_string(height) +
-                    "\" role=\"img\" aria-label=\"" + Escape(title) + "\">\n";
+  std::string svg = "<figure><svg width=\"" + std::to_string(kLabel + kWidth + kValue) + "\" height=\"" +
+                    std::to_string(height) + "\" role=\"img\" aria-label=\"" + Escape(title) + "\">\n";
   svg += "<text x=\"0\" y=\"18\" class=\"title\">" + Escape(title) + "</text>\n";
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const Bar& b = bars[i];
     const int y = kTop + kRow * static_cast<int>(i);
     const double w = top > 0 ? kWidth * b.value / top : 0;
-    svg += "<text x=\"" + std::to_string(kLabel - 8) + "\" y=\"" + std::to_string(y + 15) +
-           "\" text-anchor=\"end\">" + Escape(b.label) + "</text>";
+    svg += "<text x=\"" + std::to_string(kLabel - 8) + "\" y=\"" + std::to_string(y + 15) + "\" text-anchor=\"end\">" +
+           Escape(b.label) + "</text>";
     svg += "<rect x=\"" + std::to_string(kLabel) + "\" y=\"" + std::to_string(y + 3) + "\" width=\"" + Number(w, 1) +
            "\" height=\"" + std::to_string(kRow - 6) + "\"/>";
     svg += "<text x=\"" + Number(kLabel + w + 6, 1) + "\" y=\"" + std::to_string(y + 15) + "\">" + Escape(b.shown) +
@@ -72,9 +71,12 @@ std::string BalanceReportHtml(const BalanceTable& t, const std::string& title) {
       std::to_string(t.failures.size()) + " failed; the player won " + std::to_string(t.playerWins) + " (" +
       Percent(t.playerWins, t.played) + ").</p>\n";
 
-  html += Chart("How the matches ended", {{"time-out", double(t.timeOuts), std::to_string(t.timeOuts) + " (" + Percent(t.timeOuts, t.played) + ")"},
-                                          {"killed", double(t.killed), std::to_string(t.killed) + " (" + Percent(t.killed, t.played) + ")"},
-                                          {"last group standing", double(t.lastGroup), std::to_string(t.lastGroup) + " (" + Percent(t.lastGroup, t.played) + ")"}});
+  html +=
+      Chart("How the matches ended",
+            {{"time-out", double(t.timeOuts), std::to_string(t.timeOuts) + " (" + Percent(t.timeOuts, t.played) + ")"},
+             {"killed", double(t.killed), std::to_string(t.killed) + " (" + Percent(t.killed, t.played) + ")"},
+             {"last group standing", double(t.lastGroup),
+              std::to_string(t.lastGroup) + " (" + Percent(t.lastGroup, t.played) + ")"}});
   std::vector<Bar> ranks;
   for (std::size_t r = 0; r < t.rankCounts.size(); ++r)
     ranks.push_back({"rank " + std::to_string(r + 1), double(t.rankCounts[r]),

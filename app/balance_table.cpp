@@ -47,7 +47,8 @@ BalanceTable BalanceTable::FromRows(const std::vector<BatchRow>& rows) {
     else if (r.end == "last group standing") ++t.lastGroup;
     else ++t.unfinished;
     if (r.playerRank > 0) {
-      if (static_cast<int>(t.rankCounts.size()) < r.playerRank) t.rankCounts.resize(static_cast<std::size_t>(r.playerRank));
+      if (static_cast<int>(t.rankCounts.size()) < r.playerRank)
+        t.rankCounts.resize(static_cast<std::size_t>(r.playerRank));
       ++t.rankCounts[static_cast<std::size_t>(r.playerRank - 1)];
     }
     if (r.playerWon()) ++t.playerWins;

@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     engine::Log::AddSink([&logFile](engine::LogLevel level, std::string_view text) {
-      logFile << '[' << engine::Time::realtimeSinceStartup() << "] " << engine::LogLevelName(level)
-              << ": " << text << '\n';
+      logFile << '[' << engine::Time::realtimeSinceStartup() << "] " << engine::LogLevelName(level) << ": " << text
+              << '\n';
     });
   }
   engine::Log::SetClock([] { return engine::Time::realtimeSinceStartup(); });

@@ -21,9 +21,15 @@ std::optional<engine::KeyCode> ParseKey(std::string_view name) {
     KeyCode key;
   };
   static constexpr Entry kKeys[] = {
-      {"space", KeyCode::Space}, {"up", KeyCode::UpArrow},       {"down", KeyCode::DownArrow},
-      {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow}, {"q", KeyCode::Q},
-      {"e", KeyCode::E},         {"escape", KeyCode::Escape},    {"return", KeyCode::Return},
+      {"space", KeyCode::Space},
+      {"up", KeyCode::UpArrow},
+      {"down", KeyCode::DownArrow},
+      {"left", KeyCode::LeftArrow},
+      {"right", KeyCode::RightArrow},
+      {"q", KeyCode::Q},
+      {"e", KeyCode::E},
+      {"escape", KeyCode::Escape},
+      {"return", KeyCode::Return},
   };
   for (const Entry& e : kKeys)
     if (e.name == name) return e.key;
@@ -117,7 +123,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--fps") {
       if (!value(v)) return r;
       int n = 0;
-      if (!ParseNumber(v, n) || n <= 0 || n > 1000) r.error = "--fps needs a whole number from 1 to 1000, got '" + v + "'";
+      if (!ParseNumber(v, n) || n <= 0 || n > 1000)
+        r.error = "--fps needs a whole number from 1 to 1000, got '" + v + "'";
       o.fps = n;
     } else if (a == "--scene") {
       if (!value(v)) return r;
@@ -126,32 +133,38 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       int n = 0;
       // The result panel lists three groups: fewer could never fill it.
-      if (!ParseNumber(v, n) || n < 3 || n > 10) r.error = "--leaders needs a whole number from 3 to 10, got '" + v + "'";
+      if (!ParseNumber(v, n) || n < 3 || n > 10)
+        r.error = "--leaders needs a whole number from 3 to 10, got '" + v + "'";
       o.leaders = n;
     } else if (a == "--matches") {
       if (!value(v)) return r;
       int n = 0;
-      if (!ParseNumber(v, n) || n < 1 || n > 100000) r.error = "--matches needs a whole number from 1 to 100000, got '" + v + "'";
+      if (!ParseNumber(v, n) || n < 1 || n > 100000)
+        r.error = "--matches needs a whole number from 1 to 100000, got '" + v + "'";
       o.matches = n;
     } else if (a == "--people") {
       if (!value(v)) return r;
       int n = 0;
-      if (!ParseNumber(v, n) || n < 10 || n > 20000) r.error = "--people needs a whole number from 10 to 20000, got '" + v + "'";
+      if (!ParseNumber(v, n) || n < 10 || n > 20000)
+        r.error = "--people needs a whole number from 10 to 20000, got '" + v + "'";
       o.people = n;
     } else if (a == "--batch") {
       if (!value(v)) return r;
       int n = 0;
-      if (!ParseNumber(v, n) || n < 1 || n > 100000) r.error = "--batch needs a whole number from 1 to 100000, got '" + v + "'";
+      if (!ParseNumber(v, n) || n < 1 || n > 100000)
+        r.error = "--batch needs a whole number from 1 to 100000, got '" + v + "'";
       o.batch = n;
     } else if (a == "--jobs") {
       if (!value(v)) return r;
       int n = 0;
-      if (!ParseNumber(v, n) || n < 1 || n > 256) r.error = "--jobs needs a whole number from 1 to 256, got '" + v + "'";
+      if (!ParseNumber(v, n) || n < 1 || n > 256)
+        r.error = "--jobs needs a whole number from 1 to 256, got '" + v + "'";
       o.jobs = n;
     } else if (a == "--match-timeout") {
       if (!value(v)) return r;
       double s = 0;
-      if (!ParseNumber(v, s) || s <= 0 || s > 86400) r.error = "--match-timeout needs a number of seconds above 0 and up to 86400, got '" + v + "'";
+      if (!ParseNumber(v, s) || s <= 0 || s > 86400)
+        r.error = "--match-timeout needs a number of seconds above 0 and up to 86400, got '" + v + "'";
       o.matchTimeout = s;
     } else if (a == "--report") {
       if (!value(v)) return r;
@@ -169,7 +182,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!SplitAt(v, what, time) || !(key = ParseKey(what))) {
         r.error = "--press needs KEY@SECONDS with a known key, got '" + v + "'";
       } else if (!ParseTime(time, at)) {
-        r.error = "--press needs a time of 0 or more seconds after the '@', got '" + std::string(time) + "' in '" + v + "'";
+        r.error =
+            "--press needs a time of 0 or more seconds after the '@', got '" + std::string(time) + "' in '" + v + "'";
       } else {
         o.presses.push_back({*key, at});
       }
@@ -180,7 +194,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!SplitAt(v, what, time)) {
         r.error = "--screenshot needs FILE@SECONDS, got '" + v + "'";
       } else if (!ParseTime(time, at)) {
-        r.error = "--screenshot needs a time of 0 or more seconds after the '@', got '" + std::string(time) + "' in '" + v + "'";
+        r.error = "--screenshot needs a time of 0 or more seconds after the '@', got '" + std::string(time) + "' in '" +
+                  v + "'";
       } else {
         o.screenshots.push_back({std::string(what), at});
       }
@@ -210,8 +225,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   } else if (o.matches > 1 || !o.presses.empty() || !o.screenshots.empty() || !o.logFile.empty() || o.frames ||
              o.seconds) {
     // Every match of a batch is a whole autopiloted headless match of its own.
-    r.error = "--batch plays whole autopiloted matches: it takes no --matches, --press, --screenshot, --log, "
-              "--frames or --seconds";
+    r.error =
+        "--batch plays whole autopiloted matches: it takes no --matches, --press, --screenshot, --log, "
+        "--frames or --seconds";
   }
   if (!r.error.empty()) return r;
   if (o.matches > 1 && !o.autoplay) r.error = "--matches above 1 needs --autoplay to press PLAY AGAIN";

@@ -99,8 +99,9 @@ Session::Session(const Options& options, GameSceneDef scene)
   // autopilot's finger follow it); a window sets its own when it opens.
   if (options_.headless) engine::Screen::SetResolution(options_.windowWidth, options_.windowHeight);
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
-           &modules_->input, &modules_->ads, &modules_->ui, &modules_->physics, &modules_->systems, &modules_->navigation,
-           &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw, &modules_->backend, &modules_->web, &modules_->videoAds})
+           &modules_->input, &modules_->ads, &modules_->ui, &modules_->physics, &modules_->systems,
+           &modules_->navigation, &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw,
+           &modules_->backend, &modules_->web, &modules_->videoAds})
     engine_->AddModule(*m);
   if (options_.leaders > 0) scene.leaderCount = options_.leaders;
   if (options_.people > 0) {
@@ -110,7 +111,8 @@ Session::Session(const Options& options, GameSceneDef scene)
   RegisterGameScenes(*engine_, scene);
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);
-  if (options_.autoplay) autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed), AutopilotPlan());
+  if (options_.autoplay)
+    autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed), AutopilotPlan());
   // Statics outlive scenes but not sessions: the engine built above started them afresh.
   engine::AdNetwork::Get().Reset(AdNetworkFromSettings(options_.seed));
   if (options_.scene.empty() ? !engine_->LoadScene(0) : !engine_->LoadScene(options_.scene))

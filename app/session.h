@@ -64,7 +64,7 @@ class Session {
   std::unique_ptr<engine::Engine> engine_;
   struct Modules;
   std::unique_ptr<Modules> modules_;
-  double clock_ = 0;   // seconds of simulated real time
+  double clock_ = 0;  // seconds of simulated real time
   long frames_ = 0;
   double endedAt_ = -1;
   double panelsSeenAt_ = -1;  // when the end's ads or rating panel were last on screen

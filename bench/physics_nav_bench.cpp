@@ -137,7 +137,7 @@ struct Scene {
   std::vector<Vector3> nodes;
   std::vector<engine::Transform*> transforms;  // every agent, leaders first in each group
   std::vector<engine::NavMeshAgent*> agents;
-  std::vector<int> leaderOf;                   // agent index of each agent's leader (self for leaders)
+  std::vector<int> leaderOf;  // agent index of each agent's leader (self for leaders)
   std::vector<int> groupOf;
   std::vector<std::pair<Vector3, Vector3>> boxes;  // building centre and size
 };
@@ -164,7 +164,8 @@ Scene BuildScene(int n) {
   def.blocks = std::max(5, static_cast<int>(std::lround(5.0 * std::sqrt(n / 500.0))));
   const CityInfo city = BuildCity(def);
   for (engine::Transform* t : city.nodes->transform().children()) s.nodes.push_back(t->position());
-  for (auto* b : engine::FindObjectsOfType<engine::BoxCollider>()) s.boxes.push_back({b->transform().position(), b->size});
+  for (auto* b : engine::FindObjectsOfType<engine::BoxCollider>())
+    s.boxes.push_back({b->transform().position(), b->size});
 
   BenchRandom rng(7);
   const int groups = (n + kGroupSize - 1) / kGroupSize;
@@ -213,8 +214,7 @@ enum class CrowdFlags { WithAvoidance, LikeForLike };
 
 void BuildCrowd(CrowdPeer& peer, const Scene& s, CrowdFlags flags) {
   peer.crowd = dtAllocCrowd();
-  peer.crowd->init(static_cast<int>(s.agents.size()), kLeaderRadius,
-                   const_cast<dtNavMesh*>(s.nav->detourMesh()));
+  peer.crowd->init(static_cast<int>(s.agents.size()), kLeaderRadius, const_cast<dtNavMesh*>(s.nav->detourMesh()));
   for (std::size_t i = 0; i < s.agents.size(); ++i) {
     dtCrowdAgentParams p{};
     p.radius = kPersonRadius;
@@ -226,8 +226,8 @@ void BuildCrowd(CrowdPeer& peer, const Scene& s, CrowdFlags flags) {
     p.separationWeight = 2;
     if (flags == CrowdFlags::WithAvoidance) {
       p.collisionQueryRange = p.radius * 12;
-      p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                      DT_CROWD_OBSTACLE_AVOIDANCE;
+      p.updateFlags =
+          DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
       p.obstacleAvoidanceType = 3;
     } else {
       // Ours pushes neighbours apart within a few radii and follows the corridor's corners.
@@ -315,8 +315,8 @@ struct TreePeer {
       radius.push_back(leader ? kLeaderRadius : kPersonRadius);
       filter.push_back(leader ? -30000 : -(1 + s.groupOf[i] % 10));
       last.push_back({at.x, at.z});
-      proxies.push_back(tree.CreateProxy(Box(last.back(), radius.back()),
-                                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(i))));
+      proxies.push_back(
+          tree.CreateProxy(Box(last.back(), radius.back()), reinterpret_cast<void*>(static_cast<std::uintptr_t>(i))));
     }
     pairs.reserve(s.agents.size() * 4);
     previous.reserve(s.agents.size() * 4);
@@ -446,8 +446,7 @@ void BM_CrowdInCity(benchmark::State& state) {
       ++frames;
     }
 
-    if (measure)
-      ourGapSum += MeanGap(s, [&](std::size_t i) { return s.transforms[i]->position(); });
+    if (measure) ourGapSum += MeanGap(s, [&](std::size_t i) { return s.transforms[i]->position(); });
     if (oursOnly) return std::chrono::duration<double>(t2 - t0).count();
 
     // Each bare crowd: the same schedule on its own agents; only its own calls are timed.
@@ -547,7 +546,8 @@ void BM_CrowdInCity(benchmark::State& state) {
   state.counters["ours_gap_m"] = ourGapSum / measured;
   state.counters["crowd_avoid_gap_m"] = avoid.gapSum / measured;
   state.counters["crowd_alike_gap_m"] = alike.gapSum / measured;
-  state.counters["box2d_begins_per_step"] = static_cast<double>(box2d.counter.begins) / static_cast<double>(frames + 60);
+  state.counters["box2d_begins_per_step"] =
+      static_cast<double>(box2d.counter.begins) / static_cast<double>(frames + 60);
   state.counters["tree_begins_per_step"] = static_cast<double>(tree.begins) / static_cast<double>(frames + 60);
   state.counters["new_per_frame"] = static_cast<double>(news) / static_cast<double>(std::max(1L, frames));
   state.counters["malloc_per_frame"] = static_cast<double>(mallocs) / static_cast<double>(std::max(1L, frames));
@@ -558,7 +558,13 @@ void BM_CrowdInCity(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CrowdInCity)->Arg(500)->Arg(2000)->Arg(5000)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdInCity)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrowdInCity)->Arg(20000)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -73,7 +73,8 @@ struct City {
       if (i == 44 || i == 45) r.material()->color = {1, 1, 1, 0.1f};
     }
     std::vector<MaterialRef> looks;
-    for (int i = 0; i < 10; ++i) looks.push_back(std::make_shared<Material>("Look", Color{i * 0.1f, 0.5f, 1 - i * 0.1f}));
+    for (int i = 0; i < 10; ++i)
+      looks.push_back(std::make_shared<Material>("Look", Color{i * 0.1f, 0.5f, 1 - i * 0.1f}));
     for (int i = 0; i < people; ++i) {
       Object& p = engine.CreateObject("Person");
       p.transform().SetPosition({(rnd() - 0.5f) * 120, 0, (rnd() - 0.5f) * 120});

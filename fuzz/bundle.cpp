@@ -19,8 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (c < 0x20 || c >= 0x7f) std::abort();  // the reason goes to a log line
     return 0;
   }
-  const float times[] = {0.0f, 0.5f, 1e9f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
-                         std::numeric_limits<float>::quiet_NaN(), -1.0f};
+  const float times[] = {0.0f,
+                         0.5f,
+                         1e9f,
+                         std::numeric_limits<float>::max(),
+                         std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(),
+                         -1.0f};
   for (int i = 0; i < static_cast<int>(b.clips.size()); ++i) {
     const engine::AnimationClipInfo& c = b.clips[static_cast<std::size_t>(i)];
     for (float t : times) {

@@ -42,7 +42,6 @@ class AnimationInstance : public FrameStepped<AnimationInstance> {
   /// The duration Step uses this frame: scaled time.
   float FrameDelta() const { return Time::deltaTime(); }
 
-
  private:
   int current_ = -1;
   float time_ = 0;

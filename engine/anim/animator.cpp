@@ -12,9 +12,7 @@
 
 namespace engine {
 
-Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
-  SetController(std::move(controller));
-}
+Animator::Animator(std::shared_ptr<const AnimatorController> controller) { SetController(std::move(controller)); }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
@@ -35,9 +33,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 
 // --- parameters ------------------------------------------------------------------------
 
-int Animator::FindParameter(std::string_view name) const {
-  return controller_ ? controller_->FindParameter(name) : -1;
-}
+int Animator::FindParameter(std::string_view name) const { return controller_ ? controller_->FindParameter(name) : -1; }
 
 int Animator::FindParameterChecked(std::string_view name) const {
   const int id = FindParameter(name);
@@ -98,7 +94,8 @@ bool Animator::GetBool(int id) const {
 }
 
 void Animator::SetBool(int id, bool value) {
-  if (ValidParameter(id, AnimatorParameterType::Bool)) values_[static_cast<std::size_t>(id)].value = value ? 1.0f : 0.0f;
+  if (ValidParameter(id, AnimatorParameterType::Bool))
+    values_[static_cast<std::size_t>(id)].value = value ? 1.0f : 0.0f;
 }
 
 void Animator::SetTrigger(int id) {
@@ -192,10 +189,18 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
   for (const AnimatorController::Condition& c : t.conditions) {
     const float v = values_[static_cast<std::size_t>(c.parameter)].value;
     switch (c.mode) {
-      case AnimatorConditionMode::If: if (v == 0) return false; break;
-      case AnimatorConditionMode::IfNot: if (v != 0) return false; break;
-      case AnimatorConditionMode::Greater: if (!(v > c.threshold)) return false; break;
-      case AnimatorConditionMode::Less: if (!(v < c.threshold)) return false; break;
+      case AnimatorConditionMode::If:
+        if (v == 0) return false;
+        break;
+      case AnimatorConditionMode::IfNot:
+        if (v != 0) return false;
+        break;
+      case AnimatorConditionMode::Greater:
+        if (!(v > c.threshold)) return false;
+        break;
+      case AnimatorConditionMode::Less:
+        if (!(v < c.threshold)) return false;
+        break;
     }
   }
   return true;

@@ -105,7 +105,6 @@ class Animator : public FrameStepped<Animator> {
   /// The duration Step uses this frame, by updateMode.
   float FrameDelta() const;
 
-
  private:
   struct LayerState {
     int current = -1;

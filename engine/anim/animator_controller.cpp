@@ -61,10 +61,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::Create(const Anima
     l.defaultState = l.states.empty() ? -1 : 0;
     if (!ld.defaultState.empty()) {
       const int d = c->FindState(li, ld.defaultState);
-      if (d < 0)
-        Log::Warning("Animator: layer '" + ld.name + "' has no default state '" + ld.defaultState + "'");
-      else
-        l.defaultState = d;
+      if (d < 0) Log::Warning("Animator: layer '" + ld.name + "' has no default state '" + ld.defaultState + "'");
+      else l.defaultState = d;
     }
 
     // Any-state transitions are checked before the current state's own.

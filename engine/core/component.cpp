@@ -15,8 +15,7 @@ void Component::SetEnabled(bool on) {
   object_->engine().SyncLifecycle(*this);
 }
 
-void Component::ScheduleCall(std::string_view name, std::function<void()> call, float delay,
-                             float period) {
+void Component::ScheduleCall(std::string_view name, std::function<void()> call, float delay, float period) {
   object_->engine().scheduler().Schedule(*this, name, std::move(call), delay, period);
 }
 

@@ -14,8 +14,8 @@ namespace engine {
 class Object;
 class Transform;
 class Engine;
-class Collider;   // engine/physics
-struct Collision; // engine/physics
+class Collider;    // engine/physics
+struct Collision;  // engine/physics
 
 class Component : public Trackable {
  public:
@@ -41,11 +41,13 @@ class Component : public Trackable {
   // --- scheduling by operation name: the name is kept for cancelling and logging.
   template <class C>
   void Invoke(std::string_view name, void (C::*operation)(), float delay) {
-    ScheduleCall(name, [this, operation] { (static_cast<C*>(this)->*operation)(); }, delay, 0);
+    ScheduleCall(
+        name, [this, operation] { (static_cast<C*>(this)->*operation)(); }, delay, 0);
   }
   template <class C>
   void InvokeRepeating(std::string_view name, void (C::*operation)(), float delay, float period) {
-    ScheduleCall(name, [this, operation] { (static_cast<C*>(this)->*operation)(); }, delay, period);
+    ScheduleCall(
+        name, [this, operation] { (static_cast<C*>(this)->*operation)(); }, delay, period);
   }
   void CancelInvoke();
   void CancelInvoke(std::string_view name);

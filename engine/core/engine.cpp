@@ -291,7 +291,7 @@ void Engine::SortBySerial(std::vector<Component*>& v) {
 }
 
 std::vector<const std::vector<Component*>*> Engine::BucketsOf(std::type_index asked,
-                                                             bool (*converts)(Component*)) const {
+                                                              bool (*converts)(Component*)) const {
   std::vector<const std::vector<Component*>*> out;
   for (const auto& [type, list] : byType_) {
     if (list.empty()) continue;

@@ -191,7 +191,7 @@ class Engine {
   bool inFrame_ = false;
   int constructionDepth_ = 0;
   int lifecycleDepth_ = 0;  // inside the Awake / OnEnable drain of a construction
-  double frameTime_ = 0;  // since scene load, scaled
+  double frameTime_ = 0;    // since scene load, scaled
   double fixedTime_ = 0;
   float smoothDelta_ = 0;
   Engine* previous_ = nullptr;

@@ -42,8 +42,7 @@ class Handle {
   }
   Handle(T& p) : Handle(&p) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+  requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
 
   /// The referenced thing, or null once it is destroyed.
   T* Get() const {
@@ -53,9 +52,7 @@ class Handle {
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   /// Needs no complete T, so a handle to a forward-declared type can be tested.
-  explicit operator bool() const {
-    return generation_ != 0 && detail::Resolve(slot_, generation_) != nullptr;
-  }
+  explicit operator bool() const { return generation_ != 0 && detail::Resolve(slot_, generation_) != nullptr; }
   bool operator==(const Handle& o) const { return Get() == o.Get(); }
   bool operator==(const T* p) const { return Get() == p; }
   void Reset() { generation_ = 0; }

@@ -34,11 +34,10 @@ void Log::Write(LogLevel level, std::string_view message) {
   LogState& s = State();
   if (s.toStderr) {
     if (s.clock) {
-      std::fprintf(stderr, "[%8.3f] %s: %.*s\n", s.clock(), LogLevelName(level),
-                   static_cast<int>(message.size()), message.data());
-    } else {
-      std::fprintf(stderr, "%s: %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
+      std::fprintf(stderr, "[%8.3f] %s: %.*s\n", s.clock(), LogLevelName(level), static_cast<int>(message.size()),
                    message.data());
+    } else {
+      std::fprintf(stderr, "%s: %.*s\n", LogLevelName(level), static_cast<int>(message.size()), message.data());
     }
   }
   for (std::size_t i = 0; i < s.sinks.size(); ++i) s.sinks[i].second(level, message);

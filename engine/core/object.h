@@ -66,8 +66,7 @@ class Object : public Trackable {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    for (Transform* child : transform_.children())
-      child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+    for (Transform* child : transform_.children()) child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 

@@ -4,8 +4,7 @@ namespace engine {
 namespace {
 
 // xoshiro256** seeded through splitmix64: small, fast and identical everywhere.
-std::uint64_t g_state[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
-                            0x2545F4914F6CDD1Dull};
+std::uint64_t g_state[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
 
 std::uint64_t SplitMix(std::uint64_t& x) {
   std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -41,7 +40,8 @@ int Random::Range(int min, int max) {
   // Rejection keeps the result uniform for spans that do not divide 2^64.
   const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
   std::uint64_t r;
-  do r = Next(); while (r >= limit);
+  do r = Next();
+  while (r >= limit);
   return static_cast<int>(min + static_cast<std::int64_t>(r % span));
 }
 

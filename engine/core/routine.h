@@ -29,8 +29,7 @@ struct WaitUntil {
   // A constructor, not an aggregate: GCC 12 destroys an aggregate-initialised co_await operand
   // twice, freeing what the condition captured while the routine still waits on it.
   template <class Condition>
-    requires std::is_invocable_r_v<bool, Condition&>
-  WaitUntil(Condition c) : condition(std::move(c)) {}
+  requires std::is_invocable_r_v<bool, Condition&> WaitUntil(Condition c) : condition(std::move(c)) {}
   std::function<bool()> condition;
 };
 

@@ -8,8 +8,8 @@
 
 namespace engine {
 
-void Scheduler::Schedule(Component& owner, std::string_view name, std::function<void()> call,
-                         float delay, float period) {
+void Scheduler::Schedule(Component& owner, std::string_view name, std::function<void()> call, float delay,
+                         float period) {
   calls_.push_back({Handle<Component>(owner), &owner, std::string(name), std::move(call),
                     Time::time() + static_cast<double>(delay > 0 ? delay : 0), period, true});
 }

@@ -17,8 +17,7 @@ class Component;
 class Scheduler {
  public:
   /// Calls `call` after `delay` seconds of scaled time, then every `period` seconds if period > 0.
-  void Schedule(Component& owner, std::string_view name, std::function<void()> call, float delay,
-                float period);
+  void Schedule(Component& owner, std::string_view name, std::function<void()> call, float delay, float period);
   /// Cancels every call of `owner` with this name; an empty name cancels all of its calls.
   void Cancel(const Component& owner, std::string_view name);
   bool IsScheduled(const Component& owner, std::string_view name) const;

@@ -11,13 +11,9 @@ Vector3 Transform::position() const {
   return parent_->TransformPoint(localPosition_);
 }
 
-void Transform::SetPosition(Vector3 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
+void Transform::SetPosition(Vector3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
 
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quaternion world) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world).normalized();

@@ -38,10 +38,10 @@ class ScopedWiringFaultHandler {
 
 /// Returns from the enclosing function (with the value after the message, if any) when `cond`
 /// fails, after reporting the fault. The message is only built when the check fails.
-#define ENGINE_CHECK_WIRING(cond, message, ...)                       \
-  do {                                                                \
-    if (!(cond)) [[unlikely]] {                                       \
-      ::engine::ReportWiringFault((message), __FILE__, __LINE__);     \
-      return __VA_ARGS__;                                             \
-    }                                                                 \
+#define ENGINE_CHECK_WIRING(cond, message, ...)                   \
+  do {                                                            \
+    if (!(cond)) [[unlikely]] {                                   \
+      ::engine::ReportWiringFault((message), __FILE__, __LINE__); \
+      return __VA_ARGS__;                                         \
+    }                                                             \
   } while (0)

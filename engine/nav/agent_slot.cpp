@@ -7,7 +7,7 @@
 namespace engine {
 
 AgentSlot::PathTaken AgentSlot::TakePath(dtPolyRef searchedTarget, const dtPolyRef* path, int n, bool found,
-                                          dtNavMeshQuery& query, std::vector<dtPolyRef>& merged) {
+                                         dtNavMeshQuery& query, std::vector<dtPolyRef>& merged) {
   AgentSlot& s = *this;
   const bool changed = s.targetRef != searchedTarget;
   const PathTaken taken = Join(path, n, found, query, merged);

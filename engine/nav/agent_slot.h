@@ -34,7 +34,7 @@ struct AgentSlot {
   // The corner the agent steers for, kept until it crosses into another polygon or nears the
   // corner: along a straight leg the funnel's first corner cannot change.
   float corner[3] = {0, 0, 0};
-  float beyondCorner = 0;  // path length from the corner on
+  float beyondCorner = 0;    // path length from the corner on
   dtPolyRef cornerFrom = 0;  // the corridor's first polygon when the corner was found
   int cornerAge = 0;
   bool cornerValid = false;
@@ -64,6 +64,5 @@ struct AgentSlot {
  private:
   PathTaken Join(const dtPolyRef* path, int n, bool found, dtNavMeshQuery& query, std::vector<dtPolyRef>& merged);
 };
-
 
 }  // namespace engine

@@ -13,7 +13,8 @@ namespace {
 
 // A new engine starts from the default budget, as it starts from a fresh clock: a setting left
 // by an earlier engine in the process would make the same seed play differently.
-StaticReset pathBudgetReset{[] { NavMesh::pathfindingIterationsPerFrame = NavMesh::kDefaultPathfindingIterationsPerFrame; }};
+StaticReset pathBudgetReset{
+    [] { NavMesh::pathfindingIterationsPerFrame = NavMesh::kDefaultPathfindingIterationsPerFrame; }};
 
 Navigation* Module() {
   Navigation* nav = Engine::HasCurrent() ? Engine::Current().GetModule<Navigation>() : nullptr;

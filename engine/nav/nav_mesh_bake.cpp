@@ -28,12 +28,12 @@ struct RecastBuffers {
 
 }  // namespace
 
-bool BakeNavMeshData(const NavMeshBakeSettings& s, const std::vector<NavMeshObstacleBox>& obstacles,
-                     BakedNavData& out, std::string& error) {
+bool BakeNavMeshData(const NavMeshBakeSettings& s, const std::vector<NavMeshObstacleBox>& obstacles, BakedNavData& out,
+                     std::string& error) {
   out = {};
   const float sizeX = s.boundsMax.x - s.boundsMin.x, sizeZ = s.boundsMax.z - s.boundsMin.z;
-  if (!(sizeX > 0) || !(sizeZ > 0) || !(s.cellSize > 0.01f) || !(s.cellHeight > 0.01f) ||
-      !(s.agentRadius >= 0) || !(s.agentHeight > 0)) {
+  if (!(sizeX > 0) || !(sizeZ > 0) || !(s.cellSize > 0.01f) || !(s.cellHeight > 0.01f) || !(s.agentRadius >= 0) ||
+      !(s.agentHeight > 0)) {
     error = "bake settings need a non-empty area, cellSize and cellHeight above 0.01 and a positive agent height";
     return false;
   }
@@ -121,7 +121,8 @@ bool BakeNavMeshData(const NavMeshBakeSettings& s, const std::vector<NavMeshObst
     return false;
   }
   b.dmesh = rcAllocPolyMeshDetail();
-  if (!b.dmesh || !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *b.dmesh)) {
+  if (!b.dmesh ||
+      !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *b.dmesh)) {
     error = "Recast could not build the detail mesh";
     return false;
   }

@@ -122,7 +122,8 @@ bool Navigation::Impl::Place(AgentSlot& s, Vector3 p) {
   query->findNearestPoly(center, ext, &filter, &ref, nearest);
   if (!ref) {
     if (!s.warnedOff)
-      Log::Warning("NavMeshAgent '" + s.agent->name() + "' is not close enough to the navigation mesh at " + Describe(p));
+      Log::Warning("NavMeshAgent '" + s.agent->name() + "' is not close enough to the navigation mesh at " +
+                   Describe(p));
     s.warnedOff = true;
     return false;
   }
@@ -232,7 +233,8 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
       Vector3 dir{s.corner[0] - s.pos[0], 0, s.corner[2] - s.pos[2]};
       dir = dir.normalized();
       float want = maxSpeed;
-      if (a.autoBraking && s.cornerIsEnd) want = std::min(want, std::sqrt(2 * accel * std::max(0.0f, rem - a.stoppingDistance)));
+      if (a.autoBraking && s.cornerIsEnd)
+        want = std::min(want, std::sqrt(2 * accel * std::max(0.0f, rem - a.stoppingDistance)));
       desired = dir * want;
     }
   } else {

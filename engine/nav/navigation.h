@@ -28,10 +28,10 @@ struct NavigationDef {
 
 /// What the scheduler did in the last update.
 struct NavigationStats {
-  int iterations = 0;          // budget spent
-  int requestsServed = 0;      // requests answered (path set, partial or failed)
-  int requestsWaiting = 0;     // still queued after the update
-  int longestWaitFrames = 0;   // the oldest answered request's wait, in frames
+  int iterations = 0;         // budget spent
+  int requestsServed = 0;     // requests answered (path set, partial or failed)
+  int requestsWaiting = 0;    // still queued after the update
+  int longestWaitFrames = 0;  // the oldest answered request's wait, in frames
 };
 
 class Navigation : public EngineModule {

@@ -11,7 +11,8 @@ void PathScheduler::Reserve(int slots, int maxPath) {
   if (ring_.size() < want) {
     // Unroll the ring into the larger buffer.
     std::vector<Request> grown(want);
-    for (int i = 0; i < count_; ++i) grown[static_cast<std::size_t>(i)] = ring_[(static_cast<std::size_t>(head_ + i)) % ring_.size()];
+    for (int i = 0; i < count_; ++i)
+      grown[static_cast<std::size_t>(i)] = ring_[(static_cast<std::size_t>(head_ + i)) % ring_.size()];
     ring_.swap(grown);
     head_ = 0;
   }
@@ -38,8 +39,8 @@ bool PathScheduler::Valid(const Request& r, const std::vector<AgentSlot>& slots)
   return s.agent && s.queued && s.ticket == r.ticket;
 }
 
-PathScheduler::Result PathScheduler::Run(int budget, int frame, std::vector<AgentSlot>& slots,
-                                         dtNavMeshQuery& query, const dtQueryFilter& filter) {
+PathScheduler::Result PathScheduler::Run(int budget, int frame, std::vector<AgentSlot>& slots, dtNavMeshQuery& query,
+                                         const dtQueryFilter& filter) {
   Result r;
   budget = std::max(1, budget);
   while (budget > 0 && count_ > 0) {
@@ -87,8 +88,7 @@ PathScheduler::Result PathScheduler::Run(int budget, int frame, std::vector<Agen
       continue;
     }
     int n = 0;
-    if (dtStatusSucceed(status))
-      query.finalizeSlicedFindPath(path_.data(), &n, static_cast<int>(path_.size()));
+    if (dtStatusSucceed(status)) query.finalizeSlicedFindPath(path_.data(), &n, static_cast<int>(path_.size()));
     pop();
     if (Answer(req, s, path_.data(), n, n > 0, query)) {
       ++r.served;

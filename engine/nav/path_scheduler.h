@@ -31,8 +31,7 @@ class PathScheduler {
 
   /// Spends at most `budget` iterations; hands each answer to its agent's slot (which alone
   /// writes its fields), reading the slots only for what to search.
-  Result Run(int budget, int frame, std::vector<AgentSlot>& slots, dtNavMeshQuery& query,
-             const dtQueryFilter& filter);
+  Result Run(int budget, int frame, std::vector<AgentSlot>& slots, dtNavMeshQuery& query, const dtQueryFilter& filter);
 
  private:
   struct Request {

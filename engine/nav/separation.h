@@ -16,7 +16,7 @@ class Separation {
  public:
   struct Body {
     float x = 0, z = 0, radius = 0;
-    bool active = false;  // takes part: pushes and is pushed
+    bool active = false;   // takes part: pushes and is pushed
     bool movable = false;  // may be pushed (a stopped agent still pushes others)
   };
 

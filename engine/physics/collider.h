@@ -24,7 +24,7 @@ struct ColliderShape {
   enum class Kind { Circle, Box, Plane };
   Kind kind = Kind::Circle;
   Vector3 center{};
-  Vector3 size{};      // box: full extents; circle: (2r, height, 2r)
+  Vector3 size{};  // box: full extents; circle: (2r, height, 2r)
 };
 
 class Collider : public Component {

@@ -88,8 +88,6 @@ inline b2AABB BoxOf(const ColliderEntry& e) {
 }
 
 /// How far the entry reaches from its centre on the plane.
-inline float ReachOf(const ColliderEntry& e) {
-  return e.box() ? std::sqrt(e.hx * e.hx + e.hz * e.hz) : e.hx;
-}
+inline float ReachOf(const ColliderEntry& e) { return e.box() ? std::sqrt(e.hx * e.hx + e.hz * e.hz) : e.hx; }
 
 }  // namespace engine

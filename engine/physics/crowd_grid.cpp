@@ -18,8 +18,8 @@ void CrowdGrid::Build(std::vector<ColliderEntry>& entries) {
     ColliderEntry& e = entries[i];
     e.moved = false;
     if (!e.collider || !e.inGrid) continue;
-    crowd_.push_back({e.center.x, e.center.y, e.hx, e.layerMask, e.layer, e.group, e.key, static_cast<int>(i), e.box(),
-                      e.trigger});
+    crowd_.push_back(
+        {e.center.x, e.center.y, e.hx, e.layerMask, e.layer, e.group, e.key, static_cast<int>(i), e.box(), e.trigger});
     reach = std::max(reach, ReachOf(e));
     layers_ |= 1u << e.layer;
     lo[0] = std::min(lo[0], e.center.x);

@@ -100,10 +100,10 @@ class CrowdGrid {
 
   static constexpr float kSmallestCell = 0.25f;
   SpatialHash grid_{2 * kReach};
-  std::vector<Item> crowd_;   // gathered at each step, in slot order
-  std::vector<Item> items_;   // the same, in the grid's order
-  std::vector<int> late_;     // crowd colliders registered since the grid was built
-  std::uint32_t layers_ = 0;  // layers that have a collider in the grid
+  std::vector<Item> crowd_;                          // gathered at each step, in slot order
+  std::vector<Item> items_;                          // the same, in the grid's order
+  std::vector<int> late_;                            // crowd colliders registered since the grid was built
+  std::uint32_t layers_ = 0;                         // layers that have a collider in the grid
   int cellMin_[2] = {0, 0}, cellMax_[2] = {-1, -1};  // the cells it covers (x, z)
 };
 

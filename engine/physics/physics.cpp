@@ -13,7 +13,9 @@ namespace {
 struct LayerMatrix {
   std::uint32_t masks[Physics::kLayerCount];
   std::uint32_t version = 1;
-  LayerMatrix() { for (auto& m : masks) m = Physics::kAllLayers; }
+  LayerMatrix() {
+    for (auto& m : masks) m = Physics::kAllLayers;
+  }
 };
 
 LayerMatrix& Matrix() {
@@ -37,8 +39,8 @@ StaticReset physicsSettingsReset{[] {
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (!ValidLayer(a) || !ValidLayer(b)) {
-    Log::Warning("Physics.IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) +
-                 " and " + std::to_string(b));
+    Log::Warning("Physics.IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " +
+                 std::to_string(b));
     return;
   }
   LayerMatrix& m = Matrix();
@@ -72,8 +74,8 @@ bool Physics::LayersCollide(int a, int b) {
 
 std::uint32_t Physics::matrixVersion() { return Matrix().version; }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
-                      std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                      QueryTriggerInteraction triggers) {
   PhysicsWorld* world = Engine::HasCurrent() ? Engine::Current().GetModule<PhysicsWorld>() : nullptr;
   if (!world) {
     static bool warned = false;

@@ -52,13 +52,13 @@ class Physics {
   /// `layerMask` in 3D: boxes and circles as upright prisms of their height, planes as the
   /// ground. Returns the nearest hit. Needs a PhysicsWorld in the current engine; without one
   /// it logs once and returns false.
-  static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
-                      float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
+  static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity,
+                      std::uint32_t layerMask = kAllLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   /// Every collider the ray meets within `maxDistance`, each once, nearest first, into `hits`
   /// (cleared first; its storage is reused). Returns how many.
-  static int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits,
-                        float maxDistance = kInfinity, std::uint32_t layerMask = kAllLayers,
+  static int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance = kInfinity,
+                        std::uint32_t layerMask = kAllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
                       std::uint32_t layerMask = kAllLayers,

@@ -187,8 +187,8 @@ struct PhysicsWorld::Impl {
     e.shape = shape;
     e.scale = scale;
     const int layer = c.gameObject().layer();
-    const bool refilter = rebuild || layer != e.layer || c.collisionGroup != e.group ||
-                          e.matrixVersion != Physics::matrixVersion();
+    const bool refilter =
+        rebuild || layer != e.layer || c.collisionGroup != e.group || e.matrixVersion != Physics::matrixVersion();
     e.layer = layer;
     e.group = c.collisionGroup;
     if (refilter) {
@@ -540,8 +540,8 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   return Cast(origin, direction, hit, maxDistance, layerMask, triggers, nullptr);
 }
 
-bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
-                        std::uint32_t layerMask, QueryTriggerInteraction triggers, std::vector<RaycastHit>* all) {
+bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                        QueryTriggerInteraction triggers, std::vector<RaycastHit>* all) {
   hit = {};
   Impl& m = *impl_;
   const Vector3 d = direction.normalized();
@@ -558,7 +558,7 @@ bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, RaycastHit& hit, floa
 }
 
 int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
-                            std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+                             std::uint32_t layerMask, QueryTriggerInteraction triggers) {
   hits.clear();
   RaycastHit ignored;
   Cast(origin, direction, ignored, maxDistance, layerMask, triggers, &hits);

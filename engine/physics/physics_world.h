@@ -46,8 +46,8 @@ class PhysicsWorld : public EngineModule {
   void OnSceneUnloaded() override;
 
   /// See Physics::Raycast.
-  bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
-               std::uint32_t layerMask, QueryTriggerInteraction triggers);
+  bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+               QueryTriggerInteraction triggers);
   /// See Physics::RaycastAll.
   int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
                  std::uint32_t layerMask, QueryTriggerInteraction triggers);

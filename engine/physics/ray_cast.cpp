@@ -111,8 +111,14 @@ bool SeenByQuery(const ColliderEntry& e, std::uint32_t mask, QueryTriggerInterac
 
 RayCast::RayCast(const std::vector<ColliderEntry>& entries, Vector3 origin, Vector3 direction, float reach,
                  std::uint32_t mask, QueryTriggerInteraction triggers, std::vector<RaycastHit>* all)
-    : best(reach), entries_(entries), origin_(origin), dir_(direction), reach_(reach), mask_(mask),
-      triggers_(triggers), all_(all) {}
+    : best(reach),
+      entries_(entries),
+      origin_(origin),
+      dir_(direction),
+      reach_(reach),
+      mask_(mask),
+      triggers_(triggers),
+      all_(all) {}
 
 void RayCast::Try(int slot) {
   const ColliderEntry& e = entries_[static_cast<std::size_t>(slot)];

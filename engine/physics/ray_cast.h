@@ -24,8 +24,8 @@ bool SeenByQuery(const ColliderEntry& e, std::uint32_t mask, QueryTriggerInterac
 class RayCast {
  public:
   /// `direction` is unit length; `all`, when given, gathers every hit within `reach`.
-  RayCast(const std::vector<ColliderEntry>& entries, Vector3 origin, Vector3 direction, float reach,
-          std::uint32_t mask, QueryTriggerInteraction triggers, std::vector<RaycastHit>* all);
+  RayCast(const std::vector<ColliderEntry>& entries, Vector3 origin, Vector3 direction, float reach, std::uint32_t mask,
+          QueryTriggerInteraction triggers, std::vector<RaycastHit>* all);
 
   /// Tests one collider's shape; a plane collider is the ground at its height.
   void Try(int slot);

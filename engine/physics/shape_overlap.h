@@ -54,8 +54,8 @@ inline bool CircleOverlap(b2Vec2 ca, float ra, b2Vec2 cb, float rb, b2Vec2& poin
 }
 
 /// A box (centre, yaw, half extents) and a circle; `point` is the box's point nearest the circle.
-inline bool BoxCircleOverlap(b2Vec2 center, const b2Rot& q, float hx, float hz, b2Vec2 circle,
-                             float radius, b2Vec2& point) {
+inline bool BoxCircleOverlap(b2Vec2 center, const b2Rot& q, float hx, float hz, b2Vec2 circle, float radius,
+                             b2Vec2& point) {
   const b2Vec2 l = ToLocal(q, circle - center);
   const float cx = std::clamp(l.x, -hx, hx), cz = std::clamp(l.y, -hz, hz);
   const float dx = l.x - cx, dz = l.y - cz;
@@ -65,8 +65,8 @@ inline bool BoxCircleOverlap(b2Vec2 center, const b2Rot& q, float hx, float hz, 
 }
 
 /// Two oriented boxes, by separating axes; `point` is halfway between their centres.
-inline bool BoxBoxOverlap(b2Vec2 ca, const b2Rot& qa, float ax, float az, b2Vec2 cb,
-                          const b2Rot& qb, float bx, float bz, b2Vec2& point) {
+inline bool BoxBoxOverlap(b2Vec2 ca, const b2Rot& qa, float ax, float az, b2Vec2 cb, const b2Rot& qb, float bx,
+                          float bz, b2Vec2& point) {
   const b2Vec2 axes[4] = {{qa.c, qa.s}, {-qa.s, qa.c}, {qb.c, qb.s}, {-qb.s, qb.c}};
   const b2Vec2 d = cb - ca;
   for (const b2Vec2& n : axes) {
@@ -82,7 +82,7 @@ inline bool BoxBoxOverlap(b2Vec2 ca, const b2Rot& qa, float ax, float az, b2Vec2
 /// half extents (hx, hz), or a circle of radius hx when `box` is false. False when they do not
 /// overlap.
 inline bool PushOut(b2Vec2 center, const b2Rot& q, float hx, float hz, bool box, b2Vec2 p, float radius,
-             b2Vec2& direction, float& depth) {
+                    b2Vec2& direction, float& depth) {
   const b2Vec2 l = ToLocal(q, p - center);
   const float lx = l.x, lz = l.y;
   float nx, nz;

@@ -29,14 +29,13 @@ class TouchList {
   }
 
   /// Two colliders touch in this step (each pair once).
-  void Add(int slotA, std::uint32_t serialA, int slotB, std::uint32_t serialB, b2Vec2 point,
-           bool trigger) {
+  void Add(int slotA, std::uint32_t serialA, int slotB, std::uint32_t serialB, b2Vec2 point, bool trigger) {
     if (slotB < slotA) {
       std::swap(slotA, slotB);
       std::swap(serialA, serialB);
     }
-    now_.push_back({static_cast<std::uint64_t>(slotA) << 32 | static_cast<std::uint32_t>(slotB),
-                    serialA, serialB, point, trigger});
+    now_.push_back({static_cast<std::uint64_t>(slotA) << 32 | static_cast<std::uint32_t>(slotB), serialA, serialB,
+                    point, trigger});
   }
 
   /// Ends the step: calls `began(touch)` for each touch of this step that the previous step did
@@ -47,8 +46,8 @@ class TouchList {
     std::size_t j = 0;
     for (const Touch& t : now_) {
       while (j < before_.size() && before_[j].slots < t.slots) ++j;
-      const bool wentOn = j < before_.size() && before_[j].slots == t.slots &&
-                          before_[j].serialA == t.serialA && before_[j].serialB == t.serialB;
+      const bool wentOn = j < before_.size() && before_[j].slots == t.slots && before_[j].serialA == t.serialA &&
+                          before_[j].serialB == t.serialB;
       if (!wentOn) began(t);
     }
     before_.swap(now_);

@@ -107,7 +107,9 @@ class Mixer {
     bool loop;
   };
 
-  static void Callback(void* self, Uint8* stream, int len) { static_cast<Mixer*>(self)->Mix(reinterpret_cast<float*>(stream), len / 4); }
+  static void Callback(void* self, Uint8* stream, int len) {
+    static_cast<Mixer*>(self)->Mix(reinterpret_cast<float*>(stream), len / 4);
+  }
 
   void Mix(float* out, int n) {
     std::fill(out, out + n, 0.0f);
@@ -123,7 +125,8 @@ class Mixer {
         v.pos += step;
       }
     }
-    std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->samples.size()); });
+    std::erase_if(voices_,
+                  [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->samples.size()); });
     for (int i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
   }
 

@@ -48,7 +48,7 @@ bool Exists(const std::string& path) {
 /// A free name beside `file` for a copy set aside: prefs.damaged-20261224T043000[-N].
 std::string AsideName(const std::string& file) {
   const std::time_t now = std::time(nullptr);
-  std::tm utc {};
+  std::tm utc{};
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
@@ -113,11 +113,13 @@ void Load() {
                    std::to_string(parsed.version) + "): left as they are, changes are kept for this run only");
       return;
     }
-    problem = "is damaged (" + parsed.problem + (parsed.badLines > 1 ? ", and " + std::to_string(parsed.badLines - 1) + " more bad lines" : "") + ")";
+    problem = "is damaged (" + parsed.problem +
+              (parsed.badLines > 1 ? ", and " + std::to_string(parsed.badLines - 1) + " more bad lines" : "") + ")";
   }
   // Unreadable or damaged: move it out of the way, whole, before anything is written over it.
   const std::string aside = AsideName(s.file);
-  const std::string kept = std::to_string(s.values.size()) + (s.values.size() == 1 ? " good key kept" : " good keys kept");
+  const std::string kept =
+      std::to_string(s.values.size()) + (s.values.size() == 1 ? " good key kept" : " good keys kept");
   if (std::rename(s.file.c_str(), aside.c_str()) != 0) {
     s.writable = false;
     Log::Warning("stored preferences " + s.file + " " + problem + " and could not be set aside (" +
@@ -130,7 +132,8 @@ void Load() {
 
 bool ValidKey(const std::string& key) {
   if (!key.empty() && key.find_first_of("\t\n\r") == std::string::npos) return true;
-  Log::Warning("preference key \"" + EscapeForLog(key) + "\" refused: it must be non-empty, without tabs or line breaks");
+  Log::Warning("preference key \"" + EscapeForLog(key) +
+               "\" refused: it must be non-empty, without tabs or line breaks");
   return false;
 }
 

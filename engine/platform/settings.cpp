@@ -36,16 +36,13 @@ struct KeyReader {
   void Text(const char* key, std::string& out, bool (*valid)(const std::string&), const char* what) const {
     const auto it = doc.find(key);
     if (it == doc.end()) return;
-    if (it->is_string() && valid(it->get<std::string>()))
-      out = it->get<std::string>();
-    else
-      Log::Warning("settings " + source + ": " + key + " must be " + what + "; using " + out);
+    if (it->is_string() && valid(it->get<std::string>())) out = it->get<std::string>();
+    else Log::Warning("settings " + source + ": " + key + " must be " + what + "; using " + out);
   }
   void Number(const char* key, double& out, double lo, double hi) const {
     const auto it = doc.find(key);
     if (it == doc.end()) return;
-    if (it->is_number() && it->get<double>() >= lo && it->get<double>() <= hi)
-      out = it->get<double>();
+    if (it->is_number() && it->get<double>() >= lo && it->get<double>() <= hi) out = it->get<double>();
     else
       Log::Warning("settings " + source + ": " + key + " must be a number from " + Plain(lo) + " to " + Plain(hi) +
                    "; using " + Plain(out));
@@ -121,7 +118,8 @@ void ParseAds(const nlohmann::json& doc, const std::string& source, Settings& s)
   r.Text("analyticsChannel", s.analyticsChannel, IsShortText, "a line of 1 to 200 characters");
   r.Text("consoleAdApplicationId", s.consoleAdApplicationId, IsAppId, appForm);
   r.Text("consoleRewardedVideoUnitId", s.consoleRewardedVideoUnitId, IsUnitId, unitForm);
-  r.Text("adsServiceGameId", s.adsServiceGameId, [](const std::string& v) { return IsDigits(v, 7); }, "7 digits");
+  r.Text(
+      "adsServiceGameId", s.adsServiceGameId, [](const std::string& v) { return IsDigits(v, 7); }, "7 digits");
 }
 
 // The backend keys: each bad value keeps its default, with one log line.
@@ -132,10 +130,8 @@ void ReadBackendSettings(const nlohmann::json& doc, const std::string& source, S
   const auto text = [&](const char* key, std::string& out, const char* rule, auto accept) {
     const auto it = doc.find(key);
     if (it == doc.end()) return;
-    if (it->is_string() && accept(it->get<std::string>()))
-      out = it->get<std::string>();
-    else
-      bad(key, rule, out.empty() ? "\"\"" : out);
+    if (it->is_string() && accept(it->get<std::string>())) out = it->get<std::string>();
+    else bad(key, rule, out.empty() ? "\"\"" : out);
   };
   // A number in [low, high], or the kept value (with a log line) for anything else.
   const auto number = [&](const char* key, double kept, double low, double high) {
@@ -153,10 +149,8 @@ void ReadBackendSettings(const nlohmann::json& doc, const std::string& source, S
   text("backendApplicationId", s.backendApplicationId, "text", any);
   // The key is a secret: a bad value is reported without it.
   if (const auto it = doc.find("backendRestKey"); it != doc.end()) {
-    if (it->is_string())
-      s.backendRestKey = it->get<std::string>();
-    else
-      bad("backendRestKey", "text", "no key");
+    if (it->is_string()) s.backendRestKey = it->get<std::string>();
+    else bad("backendRestKey", "text", "no key");
   }
   s.backendConnectTimeoutSeconds = number("backendConnectTimeoutSeconds", s.backendConnectTimeoutSeconds, 0.05, 120);
   s.backendTimeoutSeconds = number("backendTimeoutSeconds", s.backendTimeoutSeconds, 0.05, 600);
@@ -168,22 +162,24 @@ void ReadBackendSettings(const nlohmann::json& doc, const std::string& source, S
 // The boot and promotion keys: each bad value keeps its default, with one log line.
 void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s) {
   const KeyReader r{doc, source};
-  r.Text("network", s.network, [](const std::string& v) { return v == "auto" || v == "off"; }, "\"auto\" or \"off\"");
+  r.Text(
+      "network", s.network, [](const std::string& v) { return v == "auto" || v == "off"; }, "\"auto\" or \"off\"");
   r.Number("bootWaitSeconds", s.bootWaitSeconds, 0, 30);
-  r.Text("videoAdsGameId", s.videoAdsGameId,
-         [](const std::string& v) {
-           return v.size() == 5 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
-         },
-         "five digits");
-  const auto list = [&](const char* key, std::string (&out)[Settings::kPromoChannels], bool (*valid)(const std::string&),
+  r.Text(
+      "videoAdsGameId", s.videoAdsGameId,
+      [](const std::string& v) {
+        return v.size() == 5 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+      },
+      "five digits");
+  const auto list = [&](const char* key, std::string(&out)[Settings::kPromoChannels], bool (*valid)(const std::string&),
                         const char* what) {
     const auto it = doc.find(key);
     if (it == doc.end()) return;
     bool ok = it->is_array() && it->size() == Settings::kPromoChannels;
     for (std::size_t i = 0; ok && i < it->size(); ++i) ok = (*it)[i].is_string() && valid((*it)[i].get<std::string>());
     if (!ok) {
-      Log::Warning("settings " + source + ": " + key + " must be a list of " + std::to_string(Settings::kPromoChannels) +
-                   " " + what + "; using the defaults");
+      Log::Warning("settings " + source + ": " + key + " must be a list of " +
+                   std::to_string(Settings::kPromoChannels) + " " + what + "; using the defaults");
       return;
     }
     for (int i = 0; i < Settings::kPromoChannels; ++i) out[i] = (*it)[i].get<std::string>();
@@ -197,7 +193,8 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
       Log::Warning("settings " + source + ": promoChannel must be a whole number from 0 to " +
                    std::to_string(Settings::kPromoChannels - 1) + "; using " + std::to_string(s.promoChannel));
   }
-  double feedBytes = static_cast<double>(s.promoFeedMaxBytes), pictureBytes = static_cast<double>(s.promoPictureMaxBytes);
+  double feedBytes = static_cast<double>(s.promoFeedMaxBytes),
+         pictureBytes = static_cast<double>(s.promoPictureMaxBytes);
   r.Number("promoFeedMaxBytes", feedBytes, 256, 4 << 20);
   r.Number("promoPictureMaxBytes", pictureBytes, 1024, 32 << 20);
   s.promoFeedMaxBytes = static_cast<long long>(feedBytes);

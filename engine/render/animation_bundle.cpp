@@ -63,10 +63,8 @@ int AnimationBundle::RowAt(int clip, float time) const {
   // In double and reduced before the conversion: a long time (or a NaN) must not overflow an int.
   double frame = std::floor(static_cast<double>(std::max(0.0f, time)) * c.framesPerSecond);
   if (!(frame >= 0.0)) frame = 0.0;
-  if (c.loop)
-    frame = std::isfinite(frame) ? std::fmod(frame, c.frameCount) : 0.0;
-  else
-    frame = std::min(frame, static_cast<double>(c.frameCount - 1));
+  if (c.loop) frame = std::isfinite(frame) ? std::fmod(frame, c.frameCount) : 0.0;
+  else frame = std::min(frame, static_cast<double>(c.frameCount - 1));
   return c.firstRow + static_cast<int>(frame);
 }
 
@@ -106,7 +104,8 @@ bool ParseAnimationBundle(std::span<const std::uint8_t> bytes, AnimationBundle& 
     error = "unsupported bundle version " + std::to_string(version);
     return false;
   }
-  if (!r.U32(bones) || !r.U32(clipCount) || bones == 0 || bones > kMaxAnimationBones || clipCount > kMaxAnimationClips) {
+  if (!r.U32(bones) || !r.U32(clipCount) || bones == 0 || bones > kMaxAnimationBones ||
+      clipCount > kMaxAnimationClips) {
     error = "bad bone or clip count";
     return false;
   }
@@ -128,8 +127,8 @@ bool ParseAnimationBundle(std::span<const std::uint8_t> bytes, AnimationBundle& 
     }
     // NaN fails both comparisons.
     if (!(c.framesPerSecond >= kMinAnimationFramesPerSecond && c.framesPerSecond <= kMaxAnimationFramesPerSecond)) {
-      error = "clip '" + EscapeForLog(c.name) + "' has a frame rate of " + std::to_string(c.framesPerSecond) +
-              " (" + std::to_string(static_cast<int>(kMinAnimationFramesPerSecond)) + " to " +
+      error = "clip '" + EscapeForLog(c.name) + "' has a frame rate of " + std::to_string(c.framesPerSecond) + " (" +
+              std::to_string(static_cast<int>(kMinAnimationFramesPerSecond)) + " to " +
               std::to_string(static_cast<int>(kMaxAnimationFramesPerSecond)) + ")";
       return false;
     }

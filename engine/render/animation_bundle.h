@@ -30,7 +30,9 @@ struct AnimationBundle {
   /// rows() x boneCount x 12 floats.
   std::vector<float> matrices;
 
-  int rows() const { return boneCount > 0 ? static_cast<int>(matrices.size() / (static_cast<std::size_t>(boneCount) * 12)) : 0; }
+  int rows() const {
+    return boneCount > 0 ? static_cast<int>(matrices.size() / (static_cast<std::size_t>(boneCount) * 12)) : 0;
+  }
   /// The bundle row of `clip` at `time` seconds (looping or holding its last frame), or -1.
   int RowAt(int clip, float time) const;
   /// The clip named `name`, or -1.

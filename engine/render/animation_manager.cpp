@@ -16,7 +16,7 @@ bool ReadBundle(const std::string& path, std::vector<std::uint8_t>& out, std::st
   const FileReadResult read = ReadSmallFile(path, kMaxAnimationBundleBytes, text);
   if (!read.ok()) {
     problem = read.status == FileReadStatus::Missing ? "animation bundle not found at " + path
-                                                       : "animation bundle " + path + " " + read.reason;
+                                                     : "animation bundle " + path + " " + read.reason;
     return false;
   }
   out.assign(text.begin(), text.end());

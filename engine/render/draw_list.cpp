@@ -126,8 +126,12 @@ void BuildDrawList(std::span<Renderer* const> renderers, const Camera& camera, b
     } else {
       std::memcpy(d.model, m.m, sizeof d.model);
     }
-    d.color[0] = c.r; d.color[1] = c.g; d.color[2] = c.b; d.color[3] = c.a;
-    d.anim[0] = d.anim[1] = -1; d.anim[2] = d.anim[3] = 0;
+    d.color[0] = c.r;
+    d.color[1] = c.g;
+    d.color[2] = c.b;
+    d.color[3] = c.a;
+    d.anim[0] = d.anim[1] = -1;
+    d.anim[2] = d.anim[3] = 0;
     if (kind == MeshKind::Figure) {
       const SkinnedMeshRenderer::Pose p = static_cast<const SkinnedMeshRenderer&>(*r).CurrentPose();
       d.anim[0] = static_cast<float>(p.rowA);

@@ -23,7 +23,7 @@ enum class RenderPass : std::uint8_t { Opaque, Transparent };
 struct InstanceData {
   float model[16];  // column-major
   float color[4];
-  float anim[4];    // pose rows A and B (-1: rest pose), blend, unused
+  float anim[4];  // pose rows A and B (-1: rest pose), blend, unused
 };
 
 struct DrawBatch {

@@ -193,7 +193,9 @@ std::string PaintDefines() {
          define("PAINT_FACADE", VertexPaint::Facade) + define("PAINT_SHADOW", VertexPaint::Shadow);
 }
 
-void SetVec3(unsigned prog, const char* name, Vector3 v) { glUniform3f(glGetUniformLocation(prog, name), v.x, v.y, v.z); }
+void SetVec3(unsigned prog, const char* name, Vector3 v) {
+  glUniform3f(glGetUniformLocation(prog, name), v.x, v.y, v.z);
+}
 void SetColor(unsigned prog, const char* name, Color c, float k = 1.0f) {
   glUniform3f(glGetUniformLocation(prog, name), c.r * k, c.g * k, c.b * k);
 }
@@ -241,7 +243,8 @@ bool GlSceneRenderer::Init(bool gles) {
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   for (int i = 1; i <= 2; ++i) {
     glEnableVertexAttribArray(static_cast<GLuint>(i));
-    glVertexAttribPointer(static_cast<GLuint>(i), 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(static_cast<std::uintptr_t>((i - 1) * 16)));
+    glVertexAttribPointer(static_cast<GLuint>(i), 4, GL_FLOAT, GL_FALSE, 32,
+                          reinterpret_cast<void*>(static_cast<std::uintptr_t>((i - 1) * 16)));
     glVertexAttribDivisor(static_cast<GLuint>(i), 1);
   }
   glBindVertexArray(0);
@@ -262,8 +265,8 @@ GlSceneRenderer::GpuMesh GlSceneRenderer::Upload(const MeshData& mesh) {
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+               mesh.vertices.data(), GL_STATIC_DRAW);
   const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -275,7 +278,8 @@ GlSceneRenderer::GpuMesh GlSceneRenderer::Upload(const MeshData& mesh) {
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, bone)));
   glGenBuffers(1, &g.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4), mesh.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4), mesh.indices.data(),
+               GL_STATIC_DRAW);
   g.indexCount = static_cast<int>(mesh.indices.size());
   for (GLuint i = 4; i <= 9; ++i) {
     glEnableVertexAttribArray(i);
@@ -292,7 +296,8 @@ void GlSceneRenderer::BindInstances(const GpuMesh& mesh, std::size_t first) {
   const std::size_t base = first * sizeof(InstanceData);
   for (GLuint i = 0; i < 4; ++i)
     glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
-  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
   glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, anim)));
 }
 
@@ -342,8 +347,8 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
   glUniform2f(glGetUniformLocation(sceneProgram_, "uFog"), camera->farClipPlane * 0.35f, camera->farClipPlane);
   glUniform4f(glGetUniformLocation(sceneProgram_, "uFacade"), facade.floorHeight, facade.bayWidth, facade.lowestWindow,
               facade.paneCover);
-  glUniform4f(glGetUniformLocation(sceneProgram_, "uWindow"), facade.windowLeft, facade.windowRight, facade.windowBottom,
-              facade.windowTop);
+  glUniform4f(glGetUniformLocation(sceneProgram_, "uWindow"), facade.windowLeft, facade.windowRight,
+              facade.windowBottom, facade.windowTop);
   SetColor(sceneProgram_, "uPane", facade.pane);
   SetColor(sceneProgram_, "uLitPane", facade.litPane);
   glUniform2f(glGetUniformLocation(sceneProgram_, "uFacadeShade"), 1.0f - facade.litShare, facade.roofShade);
@@ -397,7 +402,8 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
     std::vector<float>& packed = particleUpload_;
     packed.clear();
     for (const ParticleQuad& q : list.particles())
-      packed.insert(packed.end(), {q.position.x, q.position.y, q.position.z, q.size, q.color.r, q.color.g, q.color.b, q.color.a});
+      packed.insert(packed.end(),
+                    {q.position.x, q.position.y, q.position.z, q.size, q.color.r, q.color.g, q.color.b, q.color.a});
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * 4), packed.data(), GL_STREAM_DRAW);

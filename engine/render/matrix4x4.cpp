@@ -11,10 +11,22 @@ Matrix4x4 Matrix4x4::TRS(Vector3 p, Quaternion q, Vector3 s) {
   const Vector3 y = q * Vector3{0, 1, 0};
   const Vector3 z = q * Vector3{0, 0, 1};
   Matrix4x4 r;
-  r.m[0] = x.x * s.x; r.m[1] = x.y * s.x; r.m[2] = x.z * s.x; r.m[3] = 0;
-  r.m[4] = y.x * s.y; r.m[5] = y.y * s.y; r.m[6] = y.z * s.y; r.m[7] = 0;
-  r.m[8] = z.x * s.z; r.m[9] = z.y * s.z; r.m[10] = z.z * s.z; r.m[11] = 0;
-  r.m[12] = p.x; r.m[13] = p.y; r.m[14] = p.z; r.m[15] = 1;
+  r.m[0] = x.x * s.x;
+  r.m[1] = x.y * s.x;
+  r.m[2] = x.z * s.x;
+  r.m[3] = 0;
+  r.m[4] = y.x * s.y;
+  r.m[5] = y.y * s.y;
+  r.m[6] = y.z * s.y;
+  r.m[7] = 0;
+  r.m[8] = z.x * s.z;
+  r.m[9] = z.y * s.z;
+  r.m[10] = z.z * s.z;
+  r.m[11] = 0;
+  r.m[12] = p.x;
+  r.m[13] = p.y;
+  r.m[14] = p.z;
+  r.m[15] = 1;
   return r;
 }
 
@@ -79,7 +91,9 @@ Matrix4x4 Matrix4x4::RigidInverse() const {
     for (int c = 0; c < 3; ++c) r.at(row, c) = at(c, row);
   const Vector3 t{m[12], m[13], m[14]};
   const Vector3 it = r.MultiplyVector(t);
-  r.m[12] = -it.x; r.m[13] = -it.y; r.m[14] = -it.z;
+  r.m[12] = -it.x;
+  r.m[13] = -it.y;
+  r.m[14] = -it.z;
   return r;
 }
 

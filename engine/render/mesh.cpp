@@ -162,12 +162,12 @@ MeshData BuildGroundMesh(Vector3 size, const GroundStyle& style) {
               {-hx, 0.01f, z - w - 0.6f}, {0, 1, 0}, kerb, -1);
     });
     lines(hx, style.offset.x, [&](float x) {
-      AddQuad(m, {x - w, 0.02f, hz}, {x + w, 0.02f, hz}, {x + w, 0.02f, -hz}, {x - w, 0.02f, -hz}, {0, 1, 0},
-              asphalt, -1);
+      AddQuad(m, {x - w, 0.02f, hz}, {x + w, 0.02f, hz}, {x + w, 0.02f, -hz}, {x - w, 0.02f, -hz}, {0, 1, 0}, asphalt,
+              -1);
     });
     lines(hz, style.offset.y, [&](float z) {
-      AddQuad(m, {-hx, 0.02f, z + w}, {hx, 0.02f, z + w}, {hx, 0.02f, z - w}, {-hx, 0.02f, z - w}, {0, 1, 0},
-              asphalt, -1);
+      AddQuad(m, {-hx, 0.02f, z + w}, {hx, 0.02f, z + w}, {hx, 0.02f, z - w}, {-hx, 0.02f, z - w}, {0, 1, 0}, asphalt,
+              -1);
     });
     // Centre dashes, left out where streets cross.
     const float dash = 2.0f, gap = 2.5f, lw = 0.12f;
@@ -195,7 +195,8 @@ MeshData BuildGroundMesh(Vector3 size, const GroundStyle& style) {
 const Bounds& MeshBounds(MeshKind kind) {
   static const std::array<Bounds, kMeshKindCount> bounds = [] {
     std::array<Bounds, kMeshKindCount> b{};
-    for (int i = 0; i < kMeshKindCount; ++i) b[static_cast<std::size_t>(i)] = BuildMesh(static_cast<MeshKind>(i)).bounds;
+    for (int i = 0; i < kMeshKindCount; ++i)
+      b[static_cast<std::size_t>(i)] = BuildMesh(static_cast<MeshKind>(i)).bounds;
     return b;
   }();
   const int i = std::clamp(static_cast<int>(kind), 0, kMeshKindCount - 1);

@@ -40,7 +40,7 @@ struct MeshData {
 struct GroundStyle {
   float blockSpacing = 0.0f;  // 0: a plain plane
   float streetWidth = 8.0f;
-  Vector2 offset;             // where one pair of streets crosses, in the plane
+  Vector2 offset;  // where one pair of streets crosses, in the plane
   Color asphalt{0.25f, 0.26f, 0.29f};
   Color kerb{0.78f, 0.76f, 0.72f};
   Color lanePaint{0.95f, 0.93f, 0.80f};

@@ -42,11 +42,11 @@ std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const std::uint8_t> b
                  std::to_string(kMaxPixels) + ": refused");
     return nullptr;
   }
-  stbi_uc* data = bytes.empty() ? nullptr
-                                : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  stbi_uc* data =
+      bytes.empty() ? nullptr : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
   if (!data) {
-    Log::Warning(what + " could not be decoded (" + std::to_string(bytes.size()) + " bytes): " +
-                 (stbi_failure_reason() && !bytes.empty() ? stbi_failure_reason() : "no data"));
+    Log::Warning(what + " could not be decoded (" + std::to_string(bytes.size()) +
+                 " bytes): " + (stbi_failure_reason() && !bytes.empty() ? stbi_failure_reason() : "no data"));
     return nullptr;
   }
   std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * h * 4);

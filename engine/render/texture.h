@@ -23,7 +23,8 @@ class Texture {
   static std::shared_ptr<Texture> LoadFromFile(const std::string& path);
   /// A picture file larger than this is refused unread.
   static constexpr std::size_t kMaxFileBytes = 64u << 20;
-  static std::shared_ptr<Texture> LoadFromMemory(std::span<const std::uint8_t> bytes, const std::string& what = "picture");
+  static std::shared_ptr<Texture> LoadFromMemory(std::span<const std::uint8_t> bytes,
+                                                 const std::string& what = "picture");
   /// A picture of more pixels than this (4096 x 4096) is refused undecoded.
   static constexpr long long kMaxPixels = 4096LL * 4096;
   /// A solid picture, for placeholders and tests.

@@ -45,7 +45,8 @@ bool KeyFor(SDL_Keycode k, KeyCode& out) {
     case SDLK_RIGHT: out = KeyCode::RightArrow; return true;
     case SDLK_q: out = KeyCode::Q; return true;
     case SDLK_e: out = KeyCode::E; return true;
-    case SDLK_ESCAPE: case SDLK_AC_BACK: out = KeyCode::Escape; return true;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: out = KeyCode::Escape; return true;
     case SDLK_RETURN: out = KeyCode::Return; return true;
     default: return false;
   }
@@ -75,8 +76,8 @@ bool Window::CreateWithContext(const WindowDef& def, bool gles) {
   SetContextAttributes(gles);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= def.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-  SDL_Window* w = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width,
-                                   def.height, flags);
+  SDL_Window* w =
+      SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
   if (!w) return false;
   SDL_GLContext ctx = SDL_GL_CreateContext(w);
   if (!ctx) {
@@ -151,9 +152,7 @@ bool Window::PollEvents() {
   if (!window_) return false;
   const float sx = windowW_ > 0 ? static_cast<float>(width_) / windowW_ : 1.0f;
   const float sy = windowH_ > 0 ? static_cast<float>(height_) / windowH_ : 1.0f;
-  auto mousePoint = [&](int x, int y) {
-    return Vector2{x * sx, static_cast<float>(height_) - y * sy};
-  };
+  auto mousePoint = [&](int x, int y) { return Vector2{x * sx, static_cast<float>(height_) - y * sy}; };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

@@ -38,9 +38,12 @@ BackendError Malformed(const std::string& what) { return BackendError{BackendErr
 
 }  // namespace
 
-void BackendClient::SetLogSink(std::function<void(std::string_view)> sink) { BackendModule::SetLogSink(std::move(sink)); }
+void BackendClient::SetLogSink(std::function<void(std::string_view)> sink) {
+  BackendModule::SetLogSink(std::move(sink));
+}
 
-void BackendClient::Begin(Operation op, std::string table, std::string objectId, BackendQuery query, RowsCallback done) {
+void BackendClient::Begin(Operation op, std::string table, std::string objectId, BackendQuery query,
+                          RowsCallback done) {
   BackendModule* module = ModuleOrLog(op == Operation::Fetch ? "fetch" : "query");
   if (!module) return;
   BackendCall call;

@@ -12,7 +12,7 @@ struct BackendError {
 
   static constexpr int kConnectionFailed = 100;  // refused, timed out, too large, not http(s)
   static constexpr int kObjectNotFound = 101;
-  static constexpr int kInvalidAnswer = 107;     // malformed JSON or wrong types in the answer
+  static constexpr int kInvalidAnswer = 107;  // malformed JSON or wrong types in the answer
 };
 
 }  // namespace engine

@@ -31,10 +31,8 @@ void BackendModule::Diagnose(std::string_view line) {
 }
 
 BackendModule::BackendModule(const BackendDef& def) : def_(def) {
-  if (def_.kind == BackendDef::Kind::ParseRest)
-    transport_ = std::make_unique<ParseRestTransport>(def_);
-  else
-    transport_ = std::make_unique<EmbeddedTransport>(def_);
+  if (def_.kind == BackendDef::Kind::ParseRest) transport_ = std::make_unique<ParseRestTransport>(def_);
+  else transport_ = std::make_unique<EmbeddedTransport>(def_);
   finished_.reserve(8);
 }
 

@@ -55,7 +55,8 @@ RecordReader RecordReader::FromText(std::string_view json, std::string what) {
   return RecordReaderAccess::Make(nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false), std::move(what));
 }
 
-RecordReader::RecordReader(std::unique_ptr<Impl> impl, std::string what) : impl_(std::move(impl)), what_(std::move(what)) {
+RecordReader::RecordReader(std::unique_ptr<Impl> impl, std::string what)
+    : impl_(std::move(impl)), what_(std::move(what)) {
   if (!impl_->object.is_object()) {
     problems_.push_back("not a JSON object");
     impl_->object = nlohmann::json::object();
@@ -79,7 +80,8 @@ const nlohmann::json* RecordReader::Impl::Find(RecordReader& r, std::string_view
   return &*it;
 }
 
-void RecordReader::Impl::WrongKind(RecordReader& r, std::string_view key, const nlohmann::json& value, const char* wanted) {
+void RecordReader::Impl::WrongKind(RecordReader& r, std::string_view key, const nlohmann::json& value,
+                                   const char* wanted) {
   r.problems_.push_back(Quoted(key) + " is " + KindOf(value) + ", not " + wanted);
 }
 
@@ -133,10 +135,8 @@ std::optional<int> RecordReader::Integer(std::string_view key) {
     const auto i = v->get<std::int64_t>();
     if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return static_cast<int>(i);
   }
-  if (v->is_number_integer())
-    problems_.push_back(Quoted(key) + " is an integer out of range");
-  else
-    Impl::WrongKind(*this, key, *v, "an integer");
+  if (v->is_number_integer()) problems_.push_back(Quoted(key) + " is an integer out of range");
+  else Impl::WrongKind(*this, key, *v, "an integer");
   return std::nullopt;
 }
 
@@ -178,7 +178,9 @@ void RecordWriter::Integer(std::string_view key, int value) {
 }
 
 // Replacing invalid UTF-8 keeps a bad text from failing the whole update.
-std::string RecordWriter::ToText() const { return impl_->object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string RecordWriter::ToText() const {
+  return impl_->object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 void BackendRecord::ReadFields(RecordReader& reader) {
   objectId = reader.Text("objectId");

@@ -18,9 +18,9 @@ namespace engine {
 struct BackendCall {
   enum class Kind { Fetch, Query, UpdateUser };
   Kind kind = Kind::Fetch;
-  std::string table;     // the backend's user table for UpdateUser
-  std::string objectId;  // Fetch, UpdateUser
-  std::string include;   // Query: the related column returned inline, or ""
+  std::string table;         // the backend's user table for UpdateUser
+  std::string objectId;      // Fetch, UpdateUser
+  std::string include;       // Query: the related column returned inline, or ""
   std::string sessionToken;  // UpdateUser; "" for none
   std::string body;          // UpdateUser: the fields as a JSON object
 };

@@ -116,7 +116,8 @@ BackendAnswer EmbeddedTransport::Answer(const BackendCall& call) {
         token = &(*row)["sessionToken"].get_ref<const std::string&>();
       if (!token || *token != call.sessionToken) return BackendAnswer::Failure(209, "Invalid session token");
       const nlohmann::json fields = nlohmann::json::parse(call.body, nullptr, false);
-      if (!fields.is_object()) return BackendAnswer::Failure(BackendError::kInvalidAnswer, "the update is not a JSON object");
+      if (!fields.is_object())
+        return BackendAnswer::Failure(BackendError::kInvalidAnswer, "the update is not a JSON object");
       for (const auto& [key, value] : fields.items()) (*row)[key] = value;
       const std::string at = NowText();
       (*row)["updatedAt"] = at;

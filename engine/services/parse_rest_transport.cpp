@@ -79,8 +79,9 @@ std::string ParseRestTransport::UrlOf(const BackendCall& call) const {
 
 void ParseRestTransport::Start(std::uint64_t id, const BackendCall& call) {
   if (!IsWebAddress(def_.serverUrl)) {
-    early_.emplace_back(id, BackendAnswer::Failure(BackendError::kConnectionFailed,
-                                    "the backend server address \"" + def_.serverUrl + "\" is not an http or https address"));
+    early_.emplace_back(
+        id, BackendAnswer::Failure(BackendError::kConnectionFailed, "the backend server address \"" + def_.serverUrl +
+                                                                        "\" is not an http or https address"));
     return;
   }
   auto t = std::make_unique<Transfer>();
@@ -127,8 +128,8 @@ void ParseRestTransport::Start(std::uint64_t id, const BackendCall& call) {
 BackendAnswer ParseRestTransport::Finish(Transfer& t, int curlCode) {
   const auto code = static_cast<CURLcode>(curlCode);
   if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-    return BackendAnswer::Failure(BackendError::kConnectionFailed,
-                   "the answer from " + t.url + " is larger than " + std::to_string(def_.maxAnswerBytes) + " bytes");
+    return BackendAnswer::Failure(BackendError::kConnectionFailed, "the answer from " + t.url + " is larger than " +
+                                                                       std::to_string(def_.maxAnswerBytes) + " bytes");
   if (code != CURLE_OK) {
     const std::string detail = t.error[0] ? t.error : curl_easy_strerror(code);
     return BackendAnswer::Failure(BackendError::kConnectionFailed, "no answer from " + t.url + ": " + detail);
@@ -140,7 +141,7 @@ BackendAnswer ParseRestTransport::Finish(Transfer& t, int curlCode) {
     // Parse explains its refusals as {"code": n, "error": "text"}.
     if (body.is_object() && body.contains("error") && body["error"].is_string()) {
       const int parseCode = body.contains("code") && body["code"].is_number_integer() ? body["code"].get<int>()
-                                                                                       : static_cast<int>(status);
+                                                                                      : static_cast<int>(status);
       return BackendAnswer::Failure(parseCode, body["error"].get<std::string>());
     }
     return BackendAnswer::Failure(static_cast<int>(status), "HTTP " + std::to_string(status) + " from " + t.url);
@@ -166,7 +167,8 @@ void ParseRestTransport::Poll(Finished& finished) {
     Transfer* done = nullptr;
     curl_easy_getinfo(easy, CURLINFO_PRIVATE, &done);
     const int result = code;
-    const auto it = std::find_if(transfers_.begin(), transfers_.end(), [done](const auto& t) { return t.get() == done; });
+    const auto it =
+        std::find_if(transfers_.begin(), transfers_.end(), [done](const auto& t) { return t.get() == done; });
     if (it == transfers_.end()) return;
     finished.emplace_back(done->id, Finish(*done, result));
     Remove(static_cast<std::size_t>(it - transfers_.begin()));

@@ -29,9 +29,8 @@ StaticReset stateReset{[] {
 void VideoAds::Initialize(const std::string& gameId, bool test) {
   if (state.initialized) return;
   ++state.initializeCalls;
-  const bool digits = gameId.size() == 5 && std::all_of(gameId.begin(), gameId.end(), [](unsigned char c) {
-                        return std::isdigit(c);
-                      });
+  const bool digits =
+      gameId.size() == 5 && std::all_of(gameId.begin(), gameId.end(), [](unsigned char c) { return std::isdigit(c); });
   if (!digits) {
     Log::Warning("video ads: the game id must be five digits; the service stays off");
     return;

@@ -56,7 +56,6 @@ class WebDownload {
   bool Append(const char* data, std::size_t n);
 
  private:
-
   std::string url_;
   std::string body_;
   std::string error_;

@@ -11,7 +11,16 @@
 
 namespace engine {
 
-enum class EventTriggerType { PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick, BeginDrag, Drag, EndDrag };
+enum class EventTriggerType {
+  PointerEnter,
+  PointerExit,
+  PointerDown,
+  PointerUp,
+  PointerClick,
+  BeginDrag,
+  Drag,
+  EndDrag
+};
 
 /// A list of callbacks run in the order added.
 class TriggerEvent {

@@ -25,7 +25,10 @@ class RectTransform : public Component {
 
   /// Fills the parent: anchors at the corners, no offset.
   void Stretch();
-  void SetAnchors(Vector2 min, Vector2 max) { anchorMin = min; anchorMax = max; }
+  void SetAnchors(Vector2 min, Vector2 max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
 
   /// Size in reference pixels, as of the last layout.
   Vector2 rectSize() const { return size_; }

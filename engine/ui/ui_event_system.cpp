@@ -148,7 +148,8 @@ void UIEventSystem::OnBeginFrame() {
       if (p.dragging)
         if (Object* drag = p.drag.Get()) Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
       // A lifted finger hovers over nothing.
-      if (Object* hover = p.hover.Get()) Execute<IPointerExitHandler>(hover, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+      if (Object* hover = p.hover.Get())
+        Execute<IPointerExitHandler>(hover, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
       const int id = t.fingerId;
       std::erase_if(pointers_, [id](const Pointer& q) { return q.id == id; });
     }

@@ -66,7 +66,8 @@ void DrawText(ImDrawList* dl, ImFont* font, float size, ImVec2 min, ImVec2 max, 
     if ((outline >> IM_COL32_A_SHIFT) & 0xFF) {
       const float o = outlineWidth;
       const ImVec2 offsets[] = {{-o, 0}, {o, 0}, {0, -o}, {0, o}, {-o, -o}, {o, -o}, {-o, o}, {o, o}};
-      for (const ImVec2& d : offsets) dl->AddText(font, size, ImVec2(at.x + d.x, at.y + d.y), outline, lines[i].b, lines[i].e);
+      for (const ImVec2& d : offsets)
+        dl->AddText(font, size, ImVec2(at.x + d.x, at.y + d.y), outline, lines[i].b, lines[i].e);
     }
     dl->AddText(font, size, at, color, lines[i].b, lines[i].e);
   }
@@ -108,11 +109,12 @@ void UIPainter::Paint(ImDrawList* dl, ImFont* font, const TextureResolver& textu
       }
     } else if (auto* raw = dynamic_cast<RawImage*>(el.graphic)) {
       if (raw->texture)
-        dl->AddImageQuad(texture(*raw->texture), tl, tr, br, bl, ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1),
-                         ImVec2(0, 1), ToImColor(tint, el.alpha));
+        dl->AddImageQuad(texture(*raw->texture), tl, tr, br, bl, ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1), ImVec2(0, 1),
+                         ToImColor(tint, el.alpha));
     } else if (auto* text = dynamic_cast<Text*>(el.graphic)) {
       DrawText(dl, font, static_cast<float>(text->fontSize) * scale, mn, mx, text->text, text->alignment, text->wrap,
-               ToImColor(tint, el.alpha), ToImColor(text->effectiveOutline(), el.alpha), std::max(1.0f, text->outlineWidth * scale));
+               ToImColor(tint, el.alpha), ToImColor(text->effectiveOutline(), el.alpha),
+               std::max(1.0f, text->outlineWidth * scale));
     }
   }
 
@@ -139,7 +141,6 @@ void UIPainter::Paint(ImDrawList* dl, ImFont* font, const TextureResolver& textu
       }
     }
   }
-
 }
 
 }  // namespace engine

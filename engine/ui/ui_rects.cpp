@@ -43,7 +43,8 @@ bool Holds(const Rect& outer, const Rect& inner) {
 /// The names from below `top` down to `from`, each after a "/".
 std::string Path(const Transform& from, const Object* top) {
   std::vector<const std::string*> names;
-  for (const Transform* t = &from; t && &t->gameObject() != top; t = t->parent()) names.push_back(&t->gameObject().name);
+  for (const Transform* t = &from; t && &t->gameObject() != top; t = t->parent())
+    names.push_back(&t->gameObject().name);
   std::string out;
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     out.push_back('/');
@@ -136,8 +137,8 @@ bool SaveUIRects(const std::string& path, const UIRects& rects) {
   if (f) {
     f << "window\t" << rects.width << "\t" << rects.height << "\n";
     for (const UIRect& r : rects.rects)
-      f << r.canvas << "\t" << r.widget << "\t" << r.name << "\t" << r.rect.x << "\t" << r.rect.y << "\t" << r.rect.width
-        << "\t" << r.rect.height << "\n";
+      f << r.canvas << "\t" << r.widget << "\t" << r.name << "\t" << r.rect.x << "\t" << r.rect.y << "\t"
+        << r.rect.width << "\t" << r.rect.height << "\n";
   }
   if (!f) {
     Log::Warning("UI rectangles " + path + " could not be written");
@@ -202,7 +203,8 @@ std::vector<std::string> UIRectFaults(const UIRects& rects, const std::string& c
       const UIRect& b = *mine[j];
       if (!Meet(a.rect, b.rect)) continue;
       if (a.widget != b.widget) faults.push_back(Describe(a) + " meets " + Describe(b));
-      else if (!Holds(a.rect, b.rect) && !Holds(b.rect, a.rect)) faults.push_back(Describe(a) + " overlaps " + Describe(b));
+      else if (!Holds(a.rect, b.rect) && !Holds(b.rect, a.rect))
+        faults.push_back(Describe(a) + " overlaps " + Describe(b));
     }
   }
   return faults;

@@ -54,7 +54,8 @@ void Kw_AnimationController::AnimUpdate() {
   if (!state.empty()) {
     thisAnimator->Play(state);
     // The baked clips are stored in the animator's state order: idle, walking, running.
-    if (thisInstance && engine::AnimationInstancingManager::IsInstancing()) thisInstance->PlayAnimation(currentAnimState);
+    if (thisInstance && engine::AnimationInstancingManager::IsInstancing())
+      thisInstance->PlayAnimation(currentAnimState);
   }
   lastAnimState = currentAnimState;
 }

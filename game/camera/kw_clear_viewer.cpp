@@ -20,10 +20,8 @@ engine::MaterialRef BuildingMaterial(engine::Object& o) {
 }  // namespace
 
 void Kw_ClearViewer::FixedUpdate() {
-  if (target)
-    ClearTowardTarget();
-  else
-    ClearAhead();
+  if (target) ClearTowardTarget();
+  else ClearAhead();
 }
 
 void Kw_ClearViewer::ClearAhead() {

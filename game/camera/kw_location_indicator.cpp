@@ -72,10 +72,8 @@ Vector3 Kw_LocationIndicator::EdgePoint(Vector3 s, float width, float height, fl
   const float bx = offset * c.x, by = offset * c.y;
   // The top or bottom side first, then clamped to the left or right side.
   Vector3 e = cs > 0 ? Vector3{-by / m, by, 0} : Vector3{by / m, -by, 0};
-  if (e.x > bx)
-    e = {bx, -m * bx, 0};
-  else if (e.x < -bx)
-    e = {-bx, m * bx, 0};
+  if (e.x > bx) e = {bx, -m * bx, 0};
+  else if (e.x < -bx) e = {-bx, m * bx, 0};
   degrees = angle * 57.29578f;
   return {e.x + c.x, e.y + c.y, 0};
 }

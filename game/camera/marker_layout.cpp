@@ -99,10 +99,8 @@ void MarkerLayout::Resolve(std::span<MarkerItem> items, std::span<const MarkerBo
     if (lone_[i] || (items[i].onEdge && std::find(edge_.begin(), edge_.end(), i) != edge_.end())) continue;
     MarkerItem& item = items[i];
     if (!Free(MarkerBox::Around(item.position, item.half))) {
-      if (item.onEdge)
-        PlaceOnEdge(item);
-      else
-        PlaceFloating(item, screen);
+      if (item.onEdge) PlaceOnEdge(item);
+      else PlaceFloating(item, screen);
     }
     taken_.push_back(MarkerBox::Around(item.placed, item.half));
   }
@@ -121,7 +119,8 @@ void MarkerLayout::SpreadOnEdge(std::span<MarkerItem> items) {
     if (lone_[i] || !it.onEdge || it.half.x != it.half.y) continue;
     if (!edge_.empty()) {
       const MarkerItem& first = items[edge_.front()];
-      if (!(it.half == first.half) || !(it.frame.min == first.frame.min) || !(it.frame.max == first.frame.max)) continue;
+      if (!(it.half == first.half) || !(it.frame.min == first.frame.min) || !(it.frame.max == first.frame.max))
+        continue;
     }
     edge_.push_back(i);
   }
@@ -201,7 +200,8 @@ void MarkerLayout::SpreadOnEdge(std::span<MarkerItem> items) {
       float best = std::numeric_limits<float>::infinity();
       for (std::size_t o = 0; o < stretches_.size(); ++o) {
         if (o == s || stretches_[o].count >= stretches_[o].capacity) continue;
-        const float d = LoopDistance(at_[static_cast<std::size_t>(out)], stretches_[o].from, stretches_[o].to, perimeter);
+        const float d =
+            LoopDistance(at_[static_cast<std::size_t>(out)], stretches_[o].from, stretches_[o].to, perimeter);
         if (d < best) {
           best = d;
           to = static_cast<int>(o);
@@ -313,7 +313,8 @@ void MarkerLayout::PlaceOnEdge(MarkerItem& item) {
   for (int s = 0; s < 4; ++s) {
     const Side& side = sides[s];
     const float off = std::fabs(Along(item.position, 1 - side.axis) - side.fixed);
-    const float t = std::clamp(Along(item.position, side.axis), std::min(side.from, side.to), std::max(side.from, side.to));
+    const float t =
+        std::clamp(Along(item.position, side.axis), std::min(side.from, side.to), std::max(side.from, side.to));
     const float gap = off + std::fabs(t - Along(item.position, side.axis));
     if (gap < nearest) {
       nearest = gap;
@@ -321,8 +322,8 @@ void MarkerLayout::PlaceOnEdge(MarkerItem& item) {
     }
   }
   const Side& hs = sides[home];
-  const float here = PerimeterAt(
-      hs, std::clamp(Along(item.position, hs.axis), std::min(hs.from, hs.to), std::max(hs.from, hs.to)));
+  const float here =
+      PerimeterAt(hs, std::clamp(Along(item.position, hs.axis), std::min(hs.from, hs.to), std::max(hs.from, hs.to)));
 
   float best = std::numeric_limits<float>::infinity();
   auto consider = [&](const Side& side, float t) {

@@ -13,9 +13,7 @@ engine::Handle<Kw_AllNodes> Kw_AllNodes::Instance;
 
 namespace {
 // Back to the defaults with each new engine (a session, a test).
-engine::StaticReset staticsReset{[] {
-  Kw_AllNodes::Instance = nullptr;
-}};
+engine::StaticReset staticsReset{[] { Kw_AllNodes::Instance = nullptr; }};
 }  // namespace
 
 void Kw_AllNodes::OnEnable() { Instance = this; }

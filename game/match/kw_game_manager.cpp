@@ -69,8 +69,8 @@ void Kw_GameManager::StartGame() {
   matchEnd = MatchEnd::None;
 
   const int rows = std::min<int>(leaderCount, static_cast<int>(data.size()));
-  ENGINE_CHECK_WIRING(rows >= leaderCount, "Kw_GameManager: the roster has " + std::to_string(data.size()) +
-                                               " rows, " + std::to_string(leaderCount) + " needed");
+  ENGINE_CHECK_WIRING(rows >= leaderCount, "Kw_GameManager: the roster has " + std::to_string(data.size()) + " rows, " +
+                                               std::to_string(leaderCount) + " needed");
   if (leaderCount > 1) {
     for (int i = 1; i < leaderCount; ++i)
       if (data[i]->leaderMaterial == data[0]->leaderMaterial) data[i]->leaderMaterial = fillMaterial;
@@ -79,8 +79,7 @@ void Kw_GameManager::StartGame() {
       engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
       ENGINE_CHECK_WIRING(node && LeaderPrefab,
                           "Kw_GameManager: no waypoint node or no leader template to place leaders");
-      engine::Object& leader =
-          engine::Instantiate(LeaderPrefab, node->position(), node->rotation());
+      engine::Object& leader = engine::Instantiate(LeaderPrefab, node->position(), node->rotation());
       data[i]->groupLeader = leader;
       if (auto* ai = leader.GetComponent<MatchLeader>()) ai->LeadRow(data[i]);
       leader.name = "Leader " + std::to_string(data[i]->groupId);
@@ -127,8 +126,7 @@ void Kw_GameManager::CreateFollowers() {
   if (MatchCounters::startedPeople > globalFollowersLimit) return;
   engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
   if (!node || !FollowerPrefab) return;
-  engine::Object& person =
-      engine::Instantiate(FollowerPrefab, node->position(), engine::Quaternion::identity());
+  engine::Object& person = engine::Instantiate(FollowerPrefab, node->position(), engine::Quaternion::identity());
   objList.emplace_back(person);
 }
 

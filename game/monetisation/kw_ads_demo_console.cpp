@@ -131,22 +131,17 @@ void Kw_AdsDemoConsole::DestroyInterstitial() {
 }
 
 void Kw_AdsDemoConsole::ShowInterstitial() {
-  if (interstitial && interstitial->IsLoaded())
-    interstitial->Show();
-  else
-    Log::Info("Interstitial is not ready yet");
+  if (interstitial && interstitial->IsLoaded()) interstitial->Show();
+  else Log::Info("Interstitial is not ready yet");
 }
 
 void Kw_AdsDemoConsole::RequestRewardBasedVideo() {
-  if (rewardBasedVideo)
-    rewardBasedVideo->LoadAd(CreateAdRequest(), engine::Settings::Get().consoleRewardedVideoUnitId);
+  if (rewardBasedVideo) rewardBasedVideo->LoadAd(CreateAdRequest(), engine::Settings::Get().consoleRewardedVideoUnitId);
 }
 
 void Kw_AdsDemoConsole::ShowRewardBasedVideo() {
-  if (rewardBasedVideo && rewardBasedVideo->IsLoaded())
-    rewardBasedVideo->Show();
-  else
-    Log::Info("Reward based video ad is not ready yet");
+  if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
+  else Log::Info("Reward based video ad is not ready yet");
 }
 
 // --- the banner's events

@@ -20,9 +20,9 @@ class Kw_AdsDemoConsole : public engine::Component {
   };
   static constexpr float kButtonWidth = 0.35f, kButtonHeight = 0.15f;
   static constexpr ButtonSpot kButtons[] = {
-      {0.1f, 0.05f, "Request\nBanner"},          {0.1f, 0.225f, "Destroy\nBanner"},
-      {0.1f, 0.4f, "Request\nInterstitial"},     {0.1f, 0.575f, "Show\nInterstitial"},
-      {0.1f, 0.75f, "Destroy\nInterstitial"},    {0.55f, 0.05f, "Request\nRewarded Video"},
+      {0.1f, 0.05f, "Request\nBanner"},        {0.1f, 0.225f, "Destroy\nBanner"},
+      {0.1f, 0.4f, "Request\nInterstitial"},   {0.1f, 0.575f, "Show\nInterstitial"},
+      {0.1f, 0.75f, "Destroy\nInterstitial"},  {0.55f, 0.05f, "Request\nRewarded Video"},
       {0.55f, 0.225f, "Show\nRewarded Video"},
   };
   /// The button's rectangle on a W x H screen.

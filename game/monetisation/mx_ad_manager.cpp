@@ -139,10 +139,8 @@ Mx_ADManager::RecordFetch Mx_ADManager::FromBackend(engine::Handle<engine::Backe
     c->FetchRecord<Table>(TABLE_NAME, kRecordId, [manager](const Table& record, const engine::BackendError* error) {
       Mx_ADManager* m = manager.Get();
       if (!m) return;
-      if (error)
-        m->RecordFailed(error->message);
-      else
-        m->ApplyRecord(record);
+      if (error) m->RecordFailed(error->message);
+      else m->ApplyRecord(record);
     });
   };
 }
@@ -183,24 +181,23 @@ void Mx_ADManager::showTips() {
     return;
   }
   const engine::Handle<Mx_ADManager> self(*this);
-  client->QueryTable<DialogInfo>(
-      TABLE_NAME, engine::BackendQuery{}.Include(kDialogRecordId),
-      [self](const std::vector<DialogInfo>& records, const engine::BackendError* error) {
-        Mx_ADManager* m = self.Get();
-        if (!m) return;
-        if (error) {
-          m->RecordFailed(error->message);
-          return;
-        }
-        if (records.empty()) {
-          m->RecordFailed("no record");
-          return;
-        }
-        const DialogInfo& d = records.front();
-        Log::Info(d.objectId);
-        m->packageName = d.gpID;
-        m->SetTips(d);
-      });
+  client->QueryTable<DialogInfo>(TABLE_NAME, engine::BackendQuery{}.Include(kDialogRecordId),
+                                 [self](const std::vector<DialogInfo>& records, const engine::BackendError* error) {
+                                   Mx_ADManager* m = self.Get();
+                                   if (!m) return;
+                                   if (error) {
+                                     m->RecordFailed(error->message);
+                                     return;
+                                   }
+                                   if (records.empty()) {
+                                     m->RecordFailed("no record");
+                                     return;
+                                   }
+                                   const DialogInfo& d = records.front();
+                                   Log::Info(d.objectId);
+                                   m->packageName = d.gpID;
+                                   m->SetTips(d);
+                                 });
 }
 
 void Mx_ADManager::SetTips(const DialogInfo& d) { Decide(d.isShow, d.infoTitle, d.isForced, d.infoUrl); }

@@ -22,9 +22,7 @@ void MyGameTable::updateuser() {
   record.isShowVedio = false;
   backendClient->UpdateUser("UdQpGGGK", record, record.sessionToken,
                             [](const std::string& updatedAt, const engine::BackendError* error) {
-                              if (error)
-                                engine::Log::Info("保存失败, 失败原因为： " + error->message);
-                              else
-                                engine::Log::Info("保存成功, @" + updatedAt);
+                              if (error) engine::Log::Info("保存失败, 失败原因为： " + error->message);
+                              else engine::Log::Info("保存成功, @" + updatedAt);
                             });
 }

@@ -11,7 +11,9 @@ void RewardedAdTest::Start() {
   if (rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
 }
 
-void RewardedAdTest::RequestRewardBasedVideo() { rewardBasedVideo->LoadAd(engine::AdRequest{}, kTestRewardedVideoUnitId); }
+void RewardedAdTest::RequestRewardBasedVideo() {
+  rewardBasedVideo->LoadAd(engine::AdRequest{}, kTestRewardedVideoUnitId);
+}
 
 void RewardedAdTest::HandleRewardBasedVideoOpened(const engine::Ad&, const engine::AdEventArgs&) {
   engine::Log::Info("广告已经打开了");

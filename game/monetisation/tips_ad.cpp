@@ -48,20 +48,19 @@ void _TipsAD::GetRecoard() {
     return;
   }
   const engine::Handle<_TipsAD> self(*this);
-  client->QueryTable<DialogInfo>(
-      DialogInfo::TABLE_NAME, engine::BackendQuery{}.Include("DialogInfoID"),
-      [self](const std::vector<DialogInfo>& records, const engine::BackendError* error) {
-        if (!self) return;
-        if (error) {
-          engine::Log::Info("查询失败, 失败原因为： " + error->message);
-          return;
-        }
-        if (records.empty()) {
-          engine::Log::Info("查询失败, 失败原因为： no record");
-          return;
-        }
-        self->SetTips(records.front());
-      });
+  client->QueryTable<DialogInfo>(DialogInfo::TABLE_NAME, engine::BackendQuery{}.Include("DialogInfoID"),
+                                 [self](const std::vector<DialogInfo>& records, const engine::BackendError* error) {
+                                   if (!self) return;
+                                   if (error) {
+                                     engine::Log::Info("查询失败, 失败原因为： " + error->message);
+                                     return;
+                                   }
+                                   if (records.empty()) {
+                                     engine::Log::Info("查询失败, 失败原因为： no record");
+                                     return;
+                                   }
+                                   self->SetTips(records.front());
+                                 });
 }
 
 void _TipsAD::SetTips(const DialogInfo& d) {

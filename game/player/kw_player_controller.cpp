@@ -20,9 +20,7 @@ std::string Kw_PlayerController::killedBy;
 
 namespace {
 // Back to the defaults with each new engine (a session, a test).
-engine::StaticReset staticsReset{[] {
-  Kw_PlayerController::killedBy = {};
-}};
+engine::StaticReset staticsReset{[] { Kw_PlayerController::killedBy = {}; }};
 }  // namespace
 
 void Kw_PlayerController::OnEnable() {

@@ -14,9 +14,7 @@ engine::Vector3 Kw_SteeringWheel::rotationAxis;
 
 namespace {
 // Back to the defaults with each new engine (a session, a test).
-engine::StaticReset staticsReset{[] {
-  Kw_SteeringWheel::rotationAxis = {};
-}};
+engine::StaticReset staticsReset{[] { Kw_SteeringWheel::rotationAxis = {}; }};
 }  // namespace
 
 void Kw_SteeringWheel::Start() {

@@ -12,9 +12,7 @@ engine::Vector3 Kw_TouchRotateSingle::eulerRotation;
 
 namespace {
 // Back to the defaults with each new engine (a session, a test).
-engine::StaticReset staticsReset{[] {
-  Kw_TouchRotateSingle::eulerRotation = {};
-}};
+engine::StaticReset staticsReset{[] { Kw_TouchRotateSingle::eulerRotation = {}; }};
 }  // namespace
 
 void Kw_TouchRotateSingle::Start() {

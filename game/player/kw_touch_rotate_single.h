@@ -7,9 +7,7 @@
 #include "engine/core/vector.h"
 #include "engine/ui/pointer_event_data.h"
 
-class Kw_TouchRotateSingle : public engine::Component,
-                             public engine::IBeginDragHandler,
-                             public engine::IDragHandler {
+class Kw_TouchRotateSingle : public engine::Component, public engine::IBeginDragHandler, public engine::IDragHandler {
  public:
   /// Drag distance at which the heading reaches full length.
   float maxDistanceInInch = 0.3f;

@@ -83,17 +83,10 @@ void AdManager::ShowAd(const std::string& zone) {
 
 void AdManager::AdCallbackhandler(int result) {
   switch (result) {
-    case 0:
-      Log::Info("I swear this has never happened to me before");
-      break;
-    case 1:
-      Log::Info("Ad skipped. Son, I am dissapointed in you");
-      break;
-    case 2:
-      Log::Info("Ad Finished. Rewarding player...");
-      break;
-    default:
-      break;
+    case 0: Log::Info("I swear this has never happened to me before"); break;
+    case 1: Log::Info("Ad skipped. Son, I am dissapointed in you"); break;
+    case 2: Log::Info("Ad Finished. Rewarding player..."); break;
+    default: break;
   }
 }
 

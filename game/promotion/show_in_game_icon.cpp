@@ -42,7 +42,7 @@ engine::Routine ShowInGameIcon::IconAnimation() {
     t += engine::Time::deltaTime();
     const float phase = std::fmod(t, 2 * kPulseSeconds) / kPulseSeconds;  // 0..2
     const float k = phase <= 1 ? phase : 2 - phase;
-    transform().SetLocalScale({rest.x + (peak.x - rest.x) * k, rest.y + (peak.y - rest.y) * k,
-                               rest.z + (peak.z - rest.z) * k});
+    transform().SetLocalScale(
+        {rest.x + (peak.x - rest.x) * k, rest.y + (peak.y - rest.y) * k, rest.z + (peak.z - rest.z) * k});
   }
 }

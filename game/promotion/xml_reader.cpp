@@ -39,12 +39,9 @@ void XMLReader::Start() {
 
 XMLReader::Lists XMLReader::ListsOf(AdManager& m, Section s) {
   switch (s) {
-    case Section::Portrait:
-      return {m.MgImgList, m.MgImgLinkList, m.MgLinkToList};
-    case Section::Icons:
-      return {m.Iconlist, m.IconLinkList, m.IconToList};
-    case Section::Landscape:
-      break;
+    case Section::Portrait: return {m.MgImgList, m.MgImgLinkList, m.MgLinkToList};
+    case Section::Icons: return {m.Iconlist, m.IconLinkList, m.IconToList};
+    case Section::Landscape: break;
   }
   return {m.LandList, m.LandLinkList, m.LandToList};
 }
@@ -59,7 +56,8 @@ engine::Routine XMLReader::LoadAllCommonXML() {
     Log::Info("No Internet Connection to get XML data");
     co_return;
   }
-  const auto download = engine::WebDownload::Start(manager->AllCommonUrl, DownloadDef(engine::Settings::Get().promoFeedMaxBytes));
+  const auto download =
+      engine::WebDownload::Start(manager->AllCommonUrl, DownloadDef(engine::Settings::Get().promoFeedMaxBytes));
   // The wait holds a plain pointer: the download lives in this frame (a captured shared
   // pointer in an awaited temporary is destroyed twice by this compiler's coroutines).
   const engine::WebDownload* pending = download.get();
@@ -80,10 +78,8 @@ engine::Routine XMLReader::LoadAllCommonXML() {
     co_return;
   }
   if (!manager) co_return;
-  if (manager->IsPortrait)
-    ReadAllCommonXmlDataPortrail();
-  else
-    ReadAllCommonXmlDataLandscape();
+  if (manager->IsPortrait) ReadAllCommonXmlDataPortrail();
+  else ReadAllCommonXmlDataLandscape();
   ReadAllCommonXmlDataCion();
 }
 
@@ -173,8 +169,7 @@ engine::Routine XMLReader::DownloadStep(Section s, std::string url, int index) {
     engine::TextureRef picture;
     if (download->error().empty())
       picture = engine::Texture::LoadFromMemory(download->bytes(), "promotion picture " + url);
-    else
-      Log::Warning("promotion picture " + url + " failed: " + download->error());
+    else Log::Warning("promotion picture " + url + " failed: " + download->error());
     Lists lists = ListsOf(*manager, s);
     // The entry may have moved or gone meanwhile (the app's own entry is removed): the slot
     // is the one that still holds this address at this index.

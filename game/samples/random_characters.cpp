@@ -128,7 +128,8 @@ void RandomCharacters::UpdateInstanced() {
   }
   // The baked clips carry no root motion of their own: the clip's ground speed moves it on.
   if (!player->IsPaused())
-    t.SetPosition(t.position() + t.forward() * (kWanderSpeeds[wanderAnimation] * player->speed * engine::Time::deltaTime()));
+    t.SetPosition(t.position() +
+                  t.forward() * (kWanderSpeeds[wanderAnimation] * player->speed * engine::Time::deltaTime()));
 }
 
 void RandomCharacters::UpdateAnimated(engine::Animator& animator) {

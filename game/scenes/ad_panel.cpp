@@ -120,14 +120,19 @@ AdPanel& BuildAdPanel(int sortingOrder) {
   auto& cardPlate = card.AddComponent<engine::Image>();
   cardPlate.color = look::kCard;
   cardPlate.cornerRadius = 34;
-  card.AddComponent<engine::Button>().onClick.AddListener([self] { if (self) self->Follow(); });
+  card.AddComponent<engine::Button>().onClick.AddListener([self] {
+    if (self) self->Follow();
+  });
   Plate("Tag", card, {{0, 1}, {24, -24}, {64, 36}, {0, 1}}, look::kGold, 10);
-  Label("Tag Text", card, {{0, 1}, {24, -24}, {64, 36}, {0, 1}}, "AD", {24, look::kInk, TextAnchor::MiddleCenter, false});
+  Label("Tag Text", card, {{0, 1}, {24, -24}, {64, 36}, {0, 1}}, "AD",
+        {24, look::kInk, TextAnchor::MiddleCenter, false});
   Plate("Picture", card, {kCentre, {0, 30}, {520, 200}}, Color{0.25f, 0.45f, 0.95f, 1}, 24);
-  Label("Picture Text", card, {kCentre, {0, 30}, {500, 120}}, "YOUR AD HERE", {64, look::kWhite, TextAnchor::MiddleCenter, true, 4});
+  Label("Picture Text", card, {kCentre, {0, 30}, {500, 120}}, "YOUR AD HERE",
+        {64, look::kWhite, TextAnchor::MiddleCenter, true, 4});
   Label("Network", card, {kBottom, {0, 74}, {560, 34}}, "A test ad from the simulated network",
         {24, look::kWhite, TextAnchor::MiddleCenter, false});
-  presenter.unitLine = Label("Unit", card, {kBottom, {0, 36}, {560, 30}}, "", {20, look::kMuted, TextAnchor::MiddleCenter, false});
+  presenter.unitLine =
+      Label("Unit", card, {kBottom, {0, 36}, {560, 30}}, "", {20, look::kMuted, TextAnchor::MiddleCenter, false});
 
   Object& track = Node("Progress", block, {kCentre, {0, -200}, {kTrackWidth, 16}});
   auto& trackPlate = track.AddComponent<engine::Image>();
@@ -139,15 +144,18 @@ AdPanel& BuildAdPanel(int sortingOrder) {
 
   presenter.countdownText = Label("Countdown", block, {kBottom, {0, 56}, {320, 56}}, "",
                                   {36, look::kMuted, TextAnchor::MiddleCenter, true, 2});
-  presenter.closeButton = TextButton("Close", block, {kBottom, {0, 56}, {300, 96}}, look::kRestart, "CLOSE", 48,
-                                     [self] { if (self) self->Close(); });
+  presenter.closeButton =
+      TextButton("Close", block, {kBottom, {0, 56}, {300, 96}}, look::kRestart, "CLOSE", 48, [self] {
+        if (self) self->Close();
+      });
   presenter.closeButton->isDefault = true;  // Return closes the ad, over any button under it
 
   Object& strip = Node("Banner", canvas, {kBottom, {}, {320, 50}, {0.5f, 0}});
   auto& stripPlate = strip.AddComponent<engine::Image>();
   stripPlate.color = look::kCard;
   presenter.banner = strip;
-  presenter.bannerText = Label("Text", strip, {kCentre, {}, {310, 44}}, "AD", {20, look::kWhite, TextAnchor::MiddleCenter, false});
+  presenter.bannerText =
+      Label("Text", strip, {kCentre, {}, {310, 44}}, "AD", {20, look::kWhite, TextAnchor::MiddleCenter, false});
 
   root.SetActive(false);
   strip.SetActive(false);

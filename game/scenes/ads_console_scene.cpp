@@ -16,4 +16,6 @@ void BuildAdsConsoleScene() {
   BuildAdPanel();
 }
 
-void RegisterAdsConsoleScene(engine::Engine& engine) { engine.RegisterScene(kAdsConsoleSceneName, [] { BuildAdsConsoleScene(); }); }
+void RegisterAdsConsoleScene(engine::Engine& engine) {
+  engine.RegisterScene(kAdsConsoleSceneName, [] { BuildAdsConsoleScene(); });
+}

@@ -206,7 +206,8 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& manager = managerObject.AddComponent<Kw_GameManager>();
   manager.leaderCount = def.leaderCount;
   manager.startingPeopleCount = def.startingPeople;
-  manager.peoplePerSpawnTick = static_cast<float>(def.startingPeople) / static_cast<float>(GameSceneDef{}.startingPeople);
+  manager.peoplePerSpawnTick =
+      static_cast<float>(def.startingPeople) / static_cast<float>(GameSceneDef{}.startingPeople);
   manager.globalFollowersLimit = def.peopleLimit;
   manager.data = BuildRoster(def.leaderCount);
   manager.data[0]->groupLeader = player;

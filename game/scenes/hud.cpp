@@ -100,7 +100,8 @@ struct LabelStyle {
   float rimWidth = 2.5f;
 };
 
-Text& Label(const std::string& name, Object& parent, const Place& at, const std::string& text, const LabelStyle& style) {
+Text& Label(const std::string& name, Object& parent, const Place& at, const std::string& text,
+            const LabelStyle& style) {
   auto& label = Node(name, parent, at).AddComponent<Text>();
   label.text = text;
   label.fontSize = style.fontSize;
@@ -121,9 +122,10 @@ engine::Button& TextButton(const std::string& name, Object& parent, const Place&
   auto& lip = o.AddComponent<Image>();
   lip.color = Color{color.r * 0.62f, color.g * 0.62f, color.b * 0.62f, 1};
   lip.cornerRadius = at.size.y * 0.5f;
-  Image& face = Decor("Face", o, {kTop, {}, {at.size.x, at.size.y - kLip}, {0.5f, 1}}, color, (at.size.y - kLip) * 0.5f);
-  Label("Caption", face.gameObject(), {kCentre, {}, face.gameObject().GetComponent<RectTransform>()->sizeDelta}, caption,
-        {fontSize, look::kWhite, TextAnchor::MiddleCenter, true, 3});
+  Image& face =
+      Decor("Face", o, {kTop, {}, {at.size.x, at.size.y - kLip}, {0.5f, 1}}, color, (at.size.y - kLip) * 0.5f);
+  Label("Caption", face.gameObject(), {kCentre, {}, face.gameObject().GetComponent<RectTransform>()->sizeDelta},
+        caption, {fontSize, look::kWhite, TextAnchor::MiddleCenter, true, 3});
   auto& button = o.AddComponent<engine::Button>();
   button.targetGraphic = face;
   button.onClick.AddListener(std::move(onClick));
@@ -193,28 +195,45 @@ void BuildMenu(Object& panel, HudRefs& refs) {
   Label("Caption", score, {{0, 0.5f}, {22, 0}, {90, 40}, {0, 0.5f}}, "SCORE",
         {20, look::kMuted, TextAnchor::MiddleLeft, false});
   screen.bestscoreTxt = Label("Value", score, {{1, 0.5f}, {-22, 0}, {96, 60}, {1, 0.5f}}, "0",
-                            {40, look::kGold, TextAnchor::MiddleRight});
+                              {40, look::kGold, TextAnchor::MiddleRight});
 
   screen.soundOn = hud_icons::SoundOn();
   screen.soundOff = hud_icons::SoundOff();
   AsBlock(HudBlock::MenuSound,
-          IconButton("Sound", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuSound)}, look::kChip, screen.soundOn,
-                     [self] { if (self) self->SoundBtnPress(); }, &screen.sound).gameObject(), refs);
+          IconButton(
+              "Sound", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuSound)}, look::kChip, screen.soundOn,
+              [self] {
+                if (self) self->SoundBtnPress();
+              },
+              &screen.sound)
+              .gameObject(),
+          refs);
 
   Object& header = Block(HudBlock::MenuHeader, "Header", panel, refs);
-  Label("Title", header, {kTop, {0, 0}, {700, 136}, {0.5f, 1}}, "THRONG", {118, look::kWhite, TextAnchor::MiddleCenter, true, 6});
+  Label("Title", header, {kTop, {0, 0}, {700, 136}, {0.5f, 1}}, "THRONG",
+        {118, look::kWhite, TextAnchor::MiddleCenter, true, 6});
   Label("Tagline", header, {kBottom, {0, 0}, {700, 38}, {0.5f, 0}}, "LEAD THE BIGGEST CROWD",
         {30, look::kGold, TextAnchor::MiddleCenter, true, 2});
 
   // The player's figure stands on the stage; nothing else may cover it.
   Block(HudBlock::MenuStage, "Stage", panel, refs);
   // The skin arrows either side of the figure; its look's caption, name and rank under its feet.
-  AsBlock(HudBlock::MenuLeft,
-          IconButton("Left", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuLeft)}, look::kChip, hud_icons::Chevron(false),
-                     [self] { if (self) self->Left(); }).gameObject(), refs);
+  AsBlock(
+      HudBlock::MenuLeft,
+      IconButton("Left", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuLeft)}, look::kChip, hud_icons::Chevron(false),
+                 [self] {
+                   if (self) self->Left();
+                 })
+          .gameObject(),
+      refs);
   AsBlock(HudBlock::MenuRight,
-          IconButton("Right", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuRight)}, look::kChip, hud_icons::Chevron(true),
-                     [self] { if (self) self->Right(); }).gameObject(), refs);
+          IconButton("Right", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuRight)}, look::kChip,
+                     hud_icons::Chevron(true),
+                     [self] {
+                       if (self) self->Right();
+                     })
+              .gameObject(),
+          refs);
   Object& lookBlock = Block(HudBlock::MenuLook, "Look", panel, refs);
   Label("Look Caption", lookBlock, {kTop, {0, 0}, {360, 30}, {0.5f, 1}}, "CHOOSE YOUR LOOK",
         {24, look::kMuted, TextAnchor::MiddleCenter, true, 2});
@@ -223,15 +242,20 @@ void BuildMenu(Object& panel, HudRefs& refs) {
   screen.rankTxt = Label("Rank", lookBlock, {kBottom, {0, 0}, {320, 34}, {0.5f, 0}}, "ROOKIE",
                          {26, look::kGold, TextAnchor::MiddleCenter, true, 2});
 
-  refs.playButton = screen.playButton = TextButton("Play", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuPlay)}, look::kPlay,
-                                                 "PLAY", 76, [self] { if (self) self->PlayBtnPress(); });
+  refs.playButton = screen.playButton =
+      TextButton("Play", panel, {kCentre, {}, HudBlockSize(HudBlock::MenuPlay)}, look::kPlay, "PLAY", 76, [self] {
+        if (self) self->PlayBtnPress();
+      });
   AsBlock(HudBlock::MenuPlay, screen.playButton->gameObject(), refs);
 
   Object& privacy = Block(HudBlock::MenuPrivacy, "Privacy Policy", panel, refs);
   auto& hit = privacy.AddComponent<Image>();
   hit.color = Color::clear();  // invisible, but it takes the tap
-  Label("Caption", privacy, {kCentre, {}, HudBlockSize(HudBlock::MenuPrivacy)}, "Privacy Policy", {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
-  privacy.AddComponent<engine::Button>().onClick.AddListener([self] { if (self) self->PrivacyPolicy(); });
+  Label("Caption", privacy, {kCentre, {}, HudBlockSize(HudBlock::MenuPrivacy)}, "Privacy Policy",
+        {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  privacy.AddComponent<engine::Button>().onClick.AddListener([self] {
+    if (self) self->PrivacyPolicy();
+  });
 }
 
 void BuildInGame(Object& panel, HudRefs& refs) {
@@ -248,7 +272,8 @@ void BuildInGame(Object& panel, HudRefs& refs) {
   for (int i = 0; i < 3; ++i) {
     const float y = -28.0f - 46.0f * static_cast<float>(i);
     // A ring in the group's look around the medal, as on its badge.
-    *looks[i] = Decor("Look " + std::to_string(i + 1), board, {kTopLeft, {9, y}, {42, 42}, {0, 0.5f}}, Color::clear(), 21);
+    *looks[i] =
+        Decor("Look " + std::to_string(i + 1), board, {kTopLeft, {9, y}, {42, 42}, {0, 0.5f}}, Color::clear(), 21);
     Decor("Medal " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, medals[i], 16);
     Label("Place " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, std::to_string(i + 1),
           {20, look::kInk, TextAnchor::MiddleCenter, false});
@@ -264,7 +289,8 @@ void BuildInGame(Object& panel, HudRefs& refs) {
   Object& kills = Block(HudBlock::GameKills, "Kills", panel, refs);
   refs.markerFreePanels.emplace_back(*kills.GetComponent<RectTransform>());
   Decor("Plate", kills, {kCentre, {}, {170, 84}}, look::kChip, 28);
-  Label("Caption", kills, {kTop, {0, -8}, {150, 24}, {0.5f, 1}}, "TOP KILLS", {18, look::kMuted, TextAnchor::MiddleCenter, false});
+  Label("Caption", kills, {kTop, {0, -8}, {150, 24}, {0.5f, 1}}, "TOP KILLS",
+        {18, look::kMuted, TextAnchor::MiddleCenter, false});
   display.killNumTxt = Label("Value", kills, {kBottom, {0, 4}, {150, 48}, {0.5f, 0}}, "0", {42, look::kKillCount});
 }
 
@@ -281,8 +307,10 @@ void BuildYourRank(Object& card, Mx_TimeOut& results) {
   Object& line = Node("Your Rank", card, {kCentre, {0, y}, {640, 76}});
   Decor("Plate", line, {kCentre, {}, {640, 76}}, Color{0.15f, 0.55f, 1.00f, 0.30f}, 38);
   Decor("Medal", line, {kCentre, {-260, 0}, {56, 56}}, look::kMuted, 28);
-  results.yourPlace = Label("Place", line, {kCentre, {-260, 0}, {56, 56}}, "", {28, look::kInk, TextAnchor::MiddleCenter, false});
-  results.yourName = Label("Name", line, {kCentre, {-190, 0}, {250, 56}, {0, 0.5f}}, "", {40, look::kWhite, TextAnchor::MiddleLeft});
+  results.yourPlace =
+      Label("Place", line, {kCentre, {-260, 0}, {56, 56}}, "", {28, look::kInk, TextAnchor::MiddleCenter, false});
+  results.yourName =
+      Label("Name", line, {kCentre, {-190, 0}, {250, 56}, {0, 0.5f}}, "", {40, look::kWhite, TextAnchor::MiddleLeft});
   results.yourSize = Label("Size", line, {kCentre, {130, 0}, {110, 56}}, "", {42, look::kWhite});
   results.yourKills = Label("Kills", line, {kCentre, {250, 0}, {110, 56}}, "", {42, look::kKillCount});
   results.yourLine = line;
@@ -296,7 +324,8 @@ void BuildTimeOut(Object& panel, HudRefs& refs) {
   Backdrop(panel, look::kShade);
 
   Object& heading = Block(HudBlock::TimeOutHeading, "Heading", panel, refs);
-  Label("Title", heading, {kTop, {0, 0}, {700, 122}, {0.5f, 1}}, "TIME UP!", {100, look::kGold, TextAnchor::MiddleCenter, true, 5});
+  Label("Title", heading, {kTop, {0, 0}, {700, 122}, {0.5f, 1}}, "TIME UP!",
+        {100, look::kGold, TextAnchor::MiddleCenter, true, 5});
   Label("Subtitle", heading, {kBottom, {0, 4}, {700, 40}, {0.5f, 0}}, "BIGGEST CROWDS",
         {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
 
@@ -305,7 +334,8 @@ void BuildTimeOut(Object& panel, HudRefs& refs) {
   Decor("Plate", card, {kCentre, {}, HudBlockSize(HudBlock::TimeOutTable)}, Color{1, 1, 1, 0.08f}, 30);
   const LabelStyle header{22, look::kMuted, TextAnchor::MiddleCenter, false};
   const float headerY = ResultTableRowY(0) + 72;
-  Label("Name Header", card, {kCentre, {-190, headerY}, {200, 30}, {0, 0.5f}}, "NAME", {22, look::kMuted, TextAnchor::MiddleLeft, false});
+  Label("Name Header", card, {kCentre, {-190, headerY}, {200, 30}, {0, 0.5f}}, "NAME",
+        {22, look::kMuted, TextAnchor::MiddleLeft, false});
   Label("Size Header", card, {kCentre, {130, headerY}, {120, 30}}, "SIZE", header);
   Label("Kills Header", card, {kCentre, {250, headerY}, {120, 30}}, "KILLS", header);
   const Color medals[] = {look::kGold, look::kSilver, look::kBronze};
@@ -317,15 +347,18 @@ void BuildTimeOut(Object& panel, HudRefs& refs) {
     const std::string n = std::to_string(i + 1);
     Decor("Medal " + n, card, {kCentre, {-260, y}, {60, 60}}, medals[i], 30);
     Label("Place " + n, card, {kCentre, {-260, y}, {60, 60}}, n, {32, look::kInk, TextAnchor::MiddleCenter, false});
-    *names[i] = Label("Name " + n, card, {kCentre, {-190, y}, {250, 56}, {0, 0.5f}}, "", {40, look::kWhite, TextAnchor::MiddleLeft});
+    *names[i] = Label("Name " + n, card, {kCentre, {-190, y}, {250, 56}, {0, 0.5f}}, "",
+                      {40, look::kWhite, TextAnchor::MiddleLeft});
     *sizes[i] = Label("Size " + n, card, {kCentre, {130, y}, {110, 56}}, "", {42, look::kWhite});
     *kills[i] = Label("Kills " + n, card, {kCentre, {250, y}, {110, 56}}, "", {42, look::kKillCount});
   }
 
   BuildYourRank(card, results);
 
-  refs.timeOutRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::TimeOutRestart)}, look::kRestart,
-                                   "PLAY AGAIN", 58, [self] { if (self) self->Restart(); });
+  refs.timeOutRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::TimeOutRestart)},
+                                   look::kRestart, "PLAY AGAIN", 58, [self] {
+                                     if (self) self->Restart();
+                                   });
   AsBlock(HudBlock::TimeOutRestart, refs.timeOutRestart->gameObject(), refs);
 }
 
@@ -342,14 +375,17 @@ void BuildKilledBy(Object& panel, HudRefs& refs) {
   Label("Caption", verdict, {kTop, {0, 0}, {700, 40}, {0.5f, 1}}, "YOUR CROWD WAS TAKEN BY",
         {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
   Decor("Plate", verdict, {kCentre, {0, 30}, {520, 130}}, Color{0, 0, 0, 0.35f}, 65);
-  result.Killedname = Label("Killer", verdict, {kCentre, {0, 30}, {500, 110}}, "", {80, look::kKillCount, TextAnchor::MiddleCenter, true, 4});
+  result.Killedname = Label("Killer", verdict, {kCentre, {0, 30}, {500, 110}}, "",
+                            {80, look::kKillCount, TextAnchor::MiddleCenter, true, 4});
   Label("Hint", verdict, {kBottom, {0, 48}, {700, 36}, {0.5f, 0}}, "Grow bigger before you pick a fight",
         {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
   result.yourResult = Label("Your Result", verdict, {kBottom, {0, 0}, {700, 40}, {0.5f, 0}}, "",
                             {30, look::kWhite, TextAnchor::MiddleCenter, true, 2});
 
-  refs.killedByRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::KilledRestart)}, look::kRestart,
-                                    "PLAY AGAIN", 58, [self] { if (self) self->Restart(); });
+  refs.killedByRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::KilledRestart)},
+                                    look::kRestart, "PLAY AGAIN", 58, [self] {
+                                      if (self) self->Restart();
+                                    });
   AsBlock(HudBlock::KilledRestart, refs.killedByRestart->gameObject(), refs);
 }
 
@@ -372,9 +408,11 @@ Kw_Indicator& BuildBadge(int index, Object& canvas, const engine::TextureRef& ar
   // A ring in the colour of the group's look around the pill in the group's colour.
   indicator.lookSwatch = Decor("Look", labels, {kCentre, {}, {106, 64}}, Color::clear(), 32);
   indicator.imageRenders.emplace_back(Decor("Pill", labels, {kCentre, {}, {92, 50}}, Color::clear(), 25));
-  indicator.onScreenText = Label("Count", labels, {kCentre, {0, 1}, {92, 50}}, "", {34, look::kWhite, TextAnchor::MiddleCenter, true, 2});
+  indicator.onScreenText =
+      Label("Count", labels, {kCentre, {0, 1}, {92, 50}}, "", {34, look::kWhite, TextAnchor::MiddleCenter, true, 2});
   // As wide as the marker's box, which keeps markers apart.
-  Text& name = Label("Name", labels, {kCentre, {0, 46}, {132, 34}}, "", {26, Color::clear(), TextAnchor::MiddleCenter, true, 2.5f});
+  Text& name = Label("Name", labels, {kCentre, {0, 46}, {132, 34}}, "",
+                     {26, Color::clear(), TextAnchor::MiddleCenter, true, 2.5f});
   indicator.onScreenName = name;
 
   auto& marker = badge.AddComponent<Kw_LocationIndicator>();

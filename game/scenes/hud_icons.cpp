@@ -57,9 +57,8 @@ float Speaker(float x, float y) {
 }  // namespace
 
 engine::TextureRef Arrow() {
-  return Paint(64, 0.06f, [](float x, float y) {
-    return Triangle(x, y, 0.5f, 0.9f, 0.12f, 0.22f, 0.88f, 0.22f) - 0.02f;
-  });
+  return Paint(64, 0.06f,
+               [](float x, float y) { return Triangle(x, y, 0.5f, 0.9f, 0.12f, 0.22f, 0.88f, 0.22f) - 0.02f; });
 }
 
 engine::TextureRef SoundOn() {
@@ -73,8 +72,9 @@ engine::TextureRef SoundOn() {
 
 engine::TextureRef SoundOff() {
   return Paint(96, 0.03f, [](float x, float y) {
-    const float cross = std::min(SegmentDistance(x, y, 0.64f, 0.38f, 0.86f, 0.62f),
-                                 SegmentDistance(x, y, 0.64f, 0.62f, 0.86f, 0.38f)) - 0.04f;
+    const float cross =
+        std::min(SegmentDistance(x, y, 0.64f, 0.38f, 0.86f, 0.62f), SegmentDistance(x, y, 0.64f, 0.62f, 0.86f, 0.38f)) -
+        0.04f;
     return std::min(Speaker(x, y), cross);
   });
 }
@@ -82,7 +82,8 @@ engine::TextureRef SoundOff() {
 engine::TextureRef Chevron(bool right) {
   return Paint(64, 0.05f, [right](float x, float y) {
     if (right) x = 1.0f - x;
-    return std::min(SegmentDistance(x, y, 0.62f, 0.18f, 0.34f, 0.5f), SegmentDistance(x, y, 0.34f, 0.5f, 0.62f, 0.82f)) -
+    return std::min(SegmentDistance(x, y, 0.62f, 0.18f, 0.34f, 0.5f),
+                    SegmentDistance(x, y, 0.34f, 0.5f, 0.62f, 0.82f)) -
            0.08f;
   });
 }

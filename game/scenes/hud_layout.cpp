@@ -78,8 +78,8 @@ void LayOutMenu(Laying& l) {
     const float privacyY = kMargin + privacy.y * kStack * 0.5f;
     // Play sits a little above the middle of what is left, nearer the thumb than the name.
     const float playLow = kMargin + privacy.y * kStack + kGap, playHigh = lookBottom - kGap;
-    const float playY = std::min(playLow + (playHigh - playLow) * 0.35f + play.y * kStack * 0.5f,
-                                 playHigh - play.y * kStack * 0.5f);
+    const float playY =
+        std::min(playLow + (playHigh - playLow) * 0.35f + play.y * kStack * 0.5f, playHigh - play.y * kStack * 0.5f);
     l.Put(HudBlock::MenuPrivacy, {cx, privacyY}, kStack);
     l.Put(HudBlock::MenuPlay, {cx, playY}, kStack);
     return;

@@ -18,10 +18,24 @@ class Canvas;
 }
 
 enum class HudBlock : int {
-  MenuScore, MenuSound, MenuHeader, MenuStage, MenuLeft, MenuRight, MenuLook, MenuPlay, MenuPrivacy,
-  GameRanking, GameTime, GameKills,
-  TimeOutHeading, TimeOutTable, TimeOutRestart,
-  KilledHeading, KilledVerdict, KilledRestart,
+  MenuScore,
+  MenuSound,
+  MenuHeader,
+  MenuStage,
+  MenuLeft,
+  MenuRight,
+  MenuLook,
+  MenuPlay,
+  MenuPrivacy,
+  GameRanking,
+  GameTime,
+  GameKills,
+  TimeOutHeading,
+  TimeOutTable,
+  TimeOutRestart,
+  KilledHeading,
+  KilledVerdict,
+  KilledRestart,
   Count
 };
 inline constexpr std::size_t kHudBlockCount = static_cast<std::size_t>(HudBlock::Count);
@@ -36,7 +50,7 @@ struct MenuFraming {
 struct HudSlot {
   engine::Vector2 centre;  // canvas pixels from the bottom-left corner
   float scale = 1;
-  engine::Vector2 size;    // unscaled
+  engine::Vector2 size;  // unscaled
 };
 
 struct HudLayout {

@@ -39,7 +39,9 @@ PromoPanelRefs BuildPromoPanel(int sortingOrder) {
   iconImage.color = Color::white();
   auto& iconComponent = icon.AddComponent<ShowInGameIcon>();
   const engine::Handle<ShowInGameIcon> iconSelf(iconComponent);
-  icon.AddComponent<engine::Button>().onClick.AddListener([iconSelf] { if (iconSelf) iconSelf->OnButtonClick(); });
+  icon.AddComponent<engine::Button>().onClick.AddListener([iconSelf] {
+    if (iconSelf) iconSelf->OnButtonClick();
+  });
   refs.icon = &iconComponent;
   canvas.AddComponent<IconInMenuOnly>().icon = iconSelf;
 
@@ -60,9 +62,12 @@ PromoPanelRefs BuildPromoPanel(int sortingOrder) {
   auto& page = root.AddComponent<MenuAdPage>();
   const engine::Handle<MenuAdPage> self(page);
   page.MenuAdImg = image;
-  picture.AddComponent<engine::Button>().onClick.AddListener([self] { if (self) self->Openad(); });
-  engine::Button& close = TextButton("Close", block, {kBottom, {0, 0}, {300, 84}}, look::kRestart, "CLOSE", 44,
-                                     [self] { if (self) self->Close(); });
+  picture.AddComponent<engine::Button>().onClick.AddListener([self] {
+    if (self) self->Openad();
+  });
+  engine::Button& close = TextButton("Close", block, {kBottom, {0, 0}, {300, 84}}, look::kRestart, "CLOSE", 44, [self] {
+    if (self) self->Close();
+  });
   page.CloseBtn = close;
   refs.page = &page;
   return refs;

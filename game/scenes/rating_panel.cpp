@@ -77,7 +77,8 @@ RatingPanelRefs BuildRatingPanel(int sortingOrder) {
 
   Object& block = Node("Rating", root, {kCentre, {}, {660, 560}});
   Plate("Plate", block, {kCentre, {}, {660, 560}}, look::kCard, 40);
-  Label("Title", block, {kCentre, {0, 220}, {620, 70}}, "ENJOYING THRONG?", {52, look::kGold, TextAnchor::MiddleCenter, true, 3});
+  Label("Title", block, {kCentre, {0, 220}, {620, 70}}, "ENJOYING THRONG?",
+        {52, look::kGold, TextAnchor::MiddleCenter, true, 3});
   Label("Subtitle", block, {kCentre, {0, 160}, {620, 36}}, "Slide across the stars to rate it",
         {26, look::kMuted, TextAnchor::MiddleCenter, false});
 
@@ -97,12 +98,14 @@ RatingPanelRefs BuildRatingPanel(int sortingOrder) {
   hint.AddComponent<engine::CanvasGroup>();
   hint.AddComponent<HintFade>();
   Plate("Plate", hint, {kCentre, {}, {440, 60}}, look::kChip, 30);
-  Label("Text", hint, {kCentre, {}, {420, 44}}, "Pick at least one star", {28, look::kWhite, TextAnchor::MiddleCenter, true, 2});
+  Label("Text", hint, {kCentre, {}, {420, 44}}, "Pick at least one star",
+        {28, look::kWhite, TextAnchor::MiddleCenter, true, 2});
   controller.tips = hint;
   hint.SetActive(false);
 
-  refs.submit = TextButton("Submit", block, {kCentre, {0, -190}, {320, 100}}, look::kPlay, "SUBMIT", 52,
-                           [self] { if (self) self->OnSubmitDown(); });
+  refs.submit = TextButton("Submit", block, {kCentre, {0, -190}, {320, 100}}, look::kPlay, "SUBMIT", 52, [self] {
+    if (self) self->OnSubmitDown();
+  });
   root.SetActive(false);
   return refs;
 }

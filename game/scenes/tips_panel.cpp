@@ -61,7 +61,8 @@ TipsPanelRefs BuildTipsPanel(int sortingOrder) {
 
   Object& card = Node("Card", root, {kCentre, {}, {660, 720}});
   tips.image = Plate("Plate", card, {kCentre, {}, {660, 720}}, look::kCard, 40);
-  tips.title = Label("Title", card, {kCentre, {0, 290}, {620, 70}}, "", {40, look::kGold, TextAnchor::MiddleCenter, true, 3});
+  tips.title =
+      Label("Title", card, {kCentre, {0, 290}, {620, 70}}, "", {40, look::kGold, TextAnchor::MiddleCenter, true, 3});
   auto& picture = Node("Picture", card, {kCentre, {0, 40}, {600, 338}}).AddComponent<engine::RawImage>();
   picture.texture = WaitingPicture();
   tips.targetImage = picture;

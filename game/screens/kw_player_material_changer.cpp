@@ -17,10 +17,8 @@ void Kw_PlayerMaterialChanger::Update() {
   if (rows < 2) return;  // no computer row to take a look from
   if (Input::GetKeyDown(KeyCode::Q)) leftButton();
   if (Input::GetKeyDown(KeyCode::E)) rightButton();
-  if (currentIndex > rows - 1)
-    currentIndex = 1;
-  else if (currentIndex <= 0)
-    currentIndex = rows - 1;
+  if (currentIndex > rows - 1) currentIndex = 1;
+  else if (currentIndex <= 0) currentIndex = rows - 1;
   if (currentIndex == lastIndex) return;
 
   const GroupRef& source = data[static_cast<std::size_t>(currentIndex)];

@@ -8,9 +8,7 @@ engine::Handle<menu> menu::instance;
 
 namespace {
 // Back to the defaults with each new engine (a session, a test).
-engine::StaticReset staticsReset{[] {
-  menu::instance = nullptr;
-}};
+engine::StaticReset staticsReset{[] { menu::instance = nullptr; }};
 }  // namespace
 
 void menu::StartAction() { engine::Engine::Current().LoadScene(kGameSceneIndex); }

@@ -17,6 +17,4 @@ void Mx_KilledBy::KilledByMethod() {
                      std::to_string(own->KillCount);
 }
 
-void Mx_KilledBy::Restart() {
-  engine::Engine::Current().ReloadActiveScene();
-}
+void Mx_KilledBy::Restart() { engine::Engine::Current().ReloadActiveScene(); }

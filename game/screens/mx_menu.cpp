@@ -9,9 +9,7 @@ engine::Handle<Mx_Menu> Mx_Menu::instance;
 
 namespace {
 // Back to the defaults with each new engine (a session, a test).
-engine::StaticReset staticsReset{[] {
-  Mx_Menu::instance = nullptr;
-}};
+engine::StaticReset staticsReset{[] { Mx_Menu::instance = nullptr; }};
 }  // namespace
 
 void Mx_Menu::StartAction() {

@@ -11,9 +11,7 @@ engine::Handle<Mx_TimeOut> Mx_TimeOut::instance;
 
 namespace {
 // Back to the defaults with each new engine (a session, a test).
-engine::StaticReset staticsReset{[] {
-  Mx_TimeOut::instance = nullptr;
-}};
+engine::StaticReset staticsReset{[] { Mx_TimeOut::instance = nullptr; }};
 }  // namespace
 
 void Mx_TimeOut::TimeOutPanelActivate() {
@@ -50,6 +48,4 @@ int Mx_TimeOut::PlaceOf(const Kw_GameManager::GroupList& ranking, const GroupRef
   return 0;
 }
 
-void Mx_TimeOut::Restart() {
-  engine::Engine::Current().ReloadActiveScene();
-}
+void Mx_TimeOut::Restart() { engine::Engine::Current().ReloadActiveScene(); }

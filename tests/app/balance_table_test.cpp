@@ -82,8 +82,8 @@ TEST(BalanceTable, FiguresByRosterRow) {
 
 TEST(BalanceTable, RanksNoMatchEndedInAreShownToo) {
   // Three roster rows, the player first or second: the third rank is there with no matches.
-  const BalanceTable t = BalanceTable::FromRows(
-      {Played(1, "time-out", 1, {40, 10, 20}, 60), Played(2, "time-out", 2, {20, 30, 10}, 60)});
+  const BalanceTable t =
+      BalanceTable::FromRows({Played(1, "time-out", 1, {40, 10, 20}, 60), Played(2, "time-out", 2, {20, 30, 10}, 60)});
   EXPECT_EQ(t.rankCounts, (std::vector<int>{1, 1, 0}));
 }
 

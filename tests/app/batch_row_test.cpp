@@ -42,8 +42,8 @@ TEST(BatchRow, WinsNeedTheFirstRankAndALivingPlayer) {
     int rank;
     bool won;
   };
-  const Case cases[] = {{"ok", "time-out", 1, true},   {"ok", "last group standing", 1, true},
-                        {"ok", "killed", 1, false},    {"ok", "time-out", 2, false},
+  const Case cases[] = {{"ok", "time-out", 1, true},       {"ok", "last group standing", 1, true},
+                        {"ok", "killed", 1, false},        {"ok", "time-out", 2, false},
                         {"crashed", "time-out", 1, false}, {"ok", "time-out", 0, false}};
   for (const Case& c : cases) {
     BatchRow r;

@@ -76,8 +76,12 @@ TEST(Batch, AFailingWorkerIsAFailedRowAndTheOthersStillCount) {
     const char* status;
     const char* detail;
   };
-  const Expect expected[] = {{"ok", ""},     {"crashed", "signal 6"}, {"timed out", "1.0 s"},
-                             {"failed", "no city"}, {"failed", "no result row"}, {"failed", "no result row"}};
+  const Expect expected[] = {{"ok", ""},
+                             {"crashed", "signal 6"},
+                             {"timed out", "1.0 s"},
+                             {"failed", "no city"},
+                             {"failed", "no result row"},
+                             {"failed", "no result row"}};
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE("seed " + std::to_string(i + 1));
     EXPECT_EQ(r.rows[i].seed, i + 1);

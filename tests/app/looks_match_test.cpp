@@ -59,11 +59,13 @@ TEST(LooksInMatches, BadgesAndRankingLinesShowTheLookTheirMembersWearAndLooksSta
         looksChecked = true;
         std::vector<engine::MaterialRef> looks{manager.followerMaterial};
         for (const GroupRef& row : manager.data)
-          if (std::find(looks.begin(), looks.end(), row->leaderMaterial) == looks.end()) looks.push_back(row->leaderMaterial);
+          if (std::find(looks.begin(), looks.end(), row->leaderMaterial) == looks.end())
+            looks.push_back(row->leaderMaterial);
         EXPECT_EQ(looks.size(), manager.data.size() + 1) << "every group its own look, and the neutral one";
         for (std::size_t i = 0; i < looks.size(); ++i)
           for (std::size_t j = i + 1; j < looks.size(); ++j)
-            EXPECT_GE(Apart(looks[i]->color, looks[j]->color), kAtAGlance) << looks[i]->name << " and " << looks[j]->name;
+            EXPECT_GE(Apart(looks[i]->color, looks[j]->color), kAtAGlance)
+                << looks[i]->name << " and " << looks[j]->name;
       }
       const float now = engine::Time::time();
       for (const Kw_Follower* f : engine::FindObjectsOfType<Kw_Follower>()) {

@@ -106,7 +106,8 @@ void PlayAndCheck(std::uint64_t seed, int width, int height, Tally& tally) {
       const MarkerBox ownBox = MarkerBox::Around(a.own, half);
       bool lone = true;
       for (const MarkerBox& p : panels) {
-        ASSERT_FALSE(a.drawn.Overlaps(p)) << "seed " << seed << " frame " << frame << ": " << a.badge->name() << " on a panel";
+        ASSERT_FALSE(a.drawn.Overlaps(p))
+            << "seed " << seed << " frame " << frame << ": " << a.badge->name() << " on a panel";
         lone = lone && !ownBox.Overlaps(p);
       }
       for (std::size_t j = 0; j < shown.size(); ++j) {
@@ -132,7 +133,8 @@ void PlayAndCheck(std::uint64_t seed, int width, int height, Tally& tally) {
         const Vector3 from = marker.UiRotational->position();
         const float toward = std::atan2(aim.y - from.y, aim.x - from.x) * 57.29578f - 90.0f;
         if (!(labels.x == a.own.x && labels.y == a.own.y)) {
-          ASSERT_NEAR(Wrap180(degrees - toward), 0, 0.5f) << "seed " << seed << " frame " << frame << ": " << a.badge->name();
+          ASSERT_NEAR(Wrap180(degrees - toward), 0, 0.5f)
+              << "seed " << seed << " frame " << frame << ": " << a.badge->name();
         }
       }
     }

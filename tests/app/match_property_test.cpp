@@ -154,8 +154,7 @@ void ExpectOneEnd(const MatchOutcome& o, std::uint64_t seed) {
       EXPECT_EQ(o.timeOutLines, 1) << "the lead end shows the time-out results";
       EXPECT_EQ(o.deadLines, 0);
       break;
-    case MatchEnd::None:
-      ADD_FAILURE() << "seed " << seed << " did not end";
+    case MatchEnd::None: ADD_FAILURE() << "seed " << seed << " did not end";
   }
 }
 
@@ -254,7 +253,7 @@ TEST(MatchProperties, CountsStayTrueAcrossTheEndOfAMatchAndASecondMatchAfterARel
     ASSERT_NO_FATAL_FAILURE(play("ended", 2 * 30));
 
     session.SetAutopilotStyle({.caution = 1.5f, .hunting = 0.5f});  // a careful player, who lives on
-    session.engine().ReloadActiveScene();  // as PLAY AGAIN does
+    session.engine().ReloadActiveScene();                           // as PLAY AGAIN does
     session.Step(kDt);
     ASSERT_FALSE(Kw_GameManager::isGameEnded);
     ASSERT_NO_FATAL_FAILURE(pressSpace());

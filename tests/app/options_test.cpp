@@ -68,8 +68,8 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
 
 TEST(Options, GoodCommandLinesAreRead) {
   {
-    const ParseResult r = ParseOptions({"--leaders", "3", "--press", "return@2.5", "--log", "x.log", "--seconds", "1e300",
-                                        "--matches", "4", "--autoplay"});
+    const ParseResult r = ParseOptions({"--leaders", "3", "--press", "return@2.5", "--log", "x.log", "--seconds",
+                                        "1e300", "--matches", "4", "--autoplay"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.matches, 4);
     EXPECT_EQ(r.options.leaders, 3);

@@ -45,7 +45,8 @@ TEST(PeopleOption, TheRefillScalesWithTheCrowdUpToItsCap) {
 
 TEST(PeopleOption, TheCapIsFiveTimesTheCrowdAndTheDefaultsStay) {
   engine::Log::SetStderr(false);
-  for (const auto& [people, start, cap] : {std::tuple{0, 100, 500}, std::tuple{10, 10, 50}, std::tuple{20000, 20000, 100000}}) {
+  for (const auto& [people, start, cap] :
+       {std::tuple{0, 100, 500}, std::tuple{10, 10, 50}, std::tuple{20000, 20000, 100000}}) {
     SCOPED_TRACE(people);
     Options o;
     o.headless = true;

@@ -136,8 +136,10 @@ TEST_F(SessionTest, PlayAgainInAWindowPlaysASecondFreshMatch) {
     auto* timer = engine::FindObjectOfType<Kw_GameTimer>();
     ASSERT_NE(timer, nullptr);
     EXPECT_GT(timer->targetTime, 59.9f);
-    EXPECT_EQ(static_cast<int>(engine::FindObjectsOfType<Kw_Follower>().size()), Kw_GameManager::Instance->startingPeopleCount);
-    EXPECT_EQ(static_cast<int>(engine::FindObjectsOfType<Kw_Leader>().size()), Kw_GameManager::Instance->leaderCount - 1);
+    EXPECT_EQ(static_cast<int>(engine::FindObjectsOfType<Kw_Follower>().size()),
+              Kw_GameManager::Instance->startingPeopleCount);
+    EXPECT_EQ(static_cast<int>(engine::FindObjectsOfType<Kw_Leader>().size()),
+              Kw_GameManager::Instance->leaderCount - 1);
     EXPECT_EQ(Errors(log), 0) << "no missing roster row, badge or node";
 
     ASSERT_TRUE(StepUntil(s, 70, [] { return Kw_GameManager::isGameEnded; })) << "the match ends";

@@ -84,7 +84,8 @@ TEST_F(BackendServerTest, AQueryReturnsTheRelatedDialogRecordInline) {
                                 });
   StepUntil([&] { return done; });
   ASSERT_EQ(rows.size(), 2u);
-  const auto with = std::find_if(rows.begin(), rows.end(), [](const WithDialog& w) { return w.objectId == "UdQpGGGK"; });
+  const auto with =
+      std::find_if(rows.begin(), rows.end(), [](const WithDialog& w) { return w.objectId == "UdQpGGGK"; });
   ASSERT_NE(with, rows.end());
   ASSERT_TRUE(with->dialog) << "the related record came as a pointer only";
   EXPECT_EQ(with->dialog->objectId, "uQK34449");
@@ -152,9 +153,10 @@ TEST_F(BackendServerTest, TheProbesUserUpdateIsRefusedWithoutASessionAndLoggedWi
   ASSERT_TRUE(failed());
   // The reason is the server's own message, as a direct update with no session gets it.
   std::optional<BackendError> direct;
-  holder->GetComponent<BackendClient>()->UpdateUser("UdQpGGGK", Users{}, "", [&](const std::string&, const BackendError* e) {
-    if (e) direct = *e;
-  });
+  holder->GetComponent<BackendClient>()->UpdateUser("UdQpGGGK", Users{}, "",
+                                                    [&](const std::string&, const BackendError* e) {
+                                                      if (e) direct = *e;
+                                                    });
   StepUntil([&] { return direct.has_value(); });
   ASSERT_TRUE(direct);
   EXPECT_EQ(direct->code, 206);

@@ -28,9 +28,7 @@ class AdsScene : public TestWorld {
       Build(o);
     });
   }
-  ~AdsScene() override {
-    engine::AdNetwork::Get().Reset({});
-  }
+  ~AdsScene() override { engine::AdNetwork::Get().Reset({}); }
   /// More of the scene, built with the manager.
   virtual void Build(engine::Object& /*manager*/) {}
 

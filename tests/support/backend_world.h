@@ -32,8 +32,8 @@ class BackendWorld : public TestWorld {
   /// An embedded def over records written to a temporary file.
   static engine::BackendDef Embedded(const std::string& records) {
     // One file per process: ctest runs the tests side by side, all in the same temporary folder.
-    const auto path = std::filesystem::path(testing::TempDir()) /
-                      ("throng_backend_records_" + std::to_string(::getpid()) + ".json");
+    const auto path =
+        std::filesystem::path(testing::TempDir()) / ("throng_backend_records_" + std::to_string(::getpid()) + ".json");
     std::ofstream(path) << records;
     engine::BackendDef def;
     def.recordsFile = path.string();

@@ -37,8 +37,9 @@ class HudScene : public TestWorld {
  protected:
   HudScene() {
     // Stored preferences go to a folder of this test's own.
-    prefsDir = std::filesystem::path(testing::TempDir()) /
-               ("hud_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    prefsDir =
+        std::filesystem::path(testing::TempDir()) /
+        ("hud_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(prefsDir);
     dataDir_.emplace("THRONG_DATA_DIR", prefsDir.c_str());
     engine::PlayerPrefs::Reload();
@@ -90,13 +91,13 @@ class HudScene : public TestWorld {
     auto& gm = engine::CreateObject("GameManager").AddComponent<Kw_GameManager>();
     gm.leaderCount = rows_;
     gm.startingPeopleCount = 2;
-    gm.FollowerPrefab = [] () -> engine::Object& {
+    gm.FollowerPrefab = []() -> engine::Object& {
       engine::Object& o = engine::CreateObject("Follower");
       o.tag = "Followers";
       o.AddComponent<Kw_Follower>();
       return o;
     };
-    gm.LeaderPrefab = [] () -> engine::Object& {
+    gm.LeaderPrefab = []() -> engine::Object& {
       engine::Object& o = engine::CreateObject("Leader");
       o.AddComponent<Kw_Leader>();
       return o;

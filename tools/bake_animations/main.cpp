@@ -29,13 +29,13 @@ Matrix4x4 SwingAbout(Vector3 pivot, float deg) {
 
 struct Gait {
   const char* name;
-  float period;     // seconds of one cycle
+  float period;  // seconds of one cycle
   int frames;
-  float legSwing;   // degrees each way
+  float legSwing;  // degrees each way
   float armSwing;
-  float armBias;    // arms held forward (running)
-  float lean;       // torso forward
-  float bob;        // metres up at each step
+  float armBias;  // arms held forward (running)
+  float lean;     // torso forward
+  float bob;      // metres up at each step
   float headNod;
 };
 

@@ -144,11 +144,11 @@ int CheckPanels(int argc, char** argv) {
       const double blue = ColourShare(p, kAdPicture, 0.1);
       check(blue > 0.5, name + ": the ad's picture at the middle (" + Percent(blue) + ")");
     } else {
-      check(dark > matchDark + 0.2, name + ": a shade dims the window (" + Percent(dark) + " dark, the match " +
-                                        Percent(matchDark) + ")");
+      check(dark > matchDark + 0.2,
+            name + ": a shade dims the window (" + Percent(dark) + " dark, the match " + Percent(matchDark) + ")");
       const double card = ColourShare(p, kCard, 1);
-      check(card > 0.18, name + ": the panel's card covers a good part of the window (" + Percent(card) + ", the match " +
-                             Percent(ColourShare(match, kCard, 1)) + ")");
+      check(card > 0.18, name + ": the panel's card covers a good part of the window (" + Percent(card) +
+                             ", the match " + Percent(ColourShare(match, kCard, 1)) + ")");
     }
   }
   return ok ? 0 : 1;
@@ -181,11 +181,11 @@ int main(int argc, char** argv) {
 
   for (int i = 0; i < 3; ++i)
     check(LumaSpread(*pics[i]) > 12, std::string(names[i]) + ": not blank (spread " +
-                                          std::to_string(static_cast<int>(LumaSpread(*pics[i]))) + ")");
-  check(Difference(menu, mid) > 8, "the menu differs from the match (" +
-                                       std::to_string(static_cast<int>(Difference(menu, mid))) + ")");
-  check(Difference(end, mid) > 8, "the result panel differs from the match (" +
-                                      std::to_string(static_cast<int>(Difference(end, mid))) + ")");
+                                         std::to_string(static_cast<int>(LumaSpread(*pics[i]))) + ")");
+  check(Difference(menu, mid) > 8,
+        "the menu differs from the match (" + std::to_string(static_cast<int>(Difference(menu, mid))) + ")");
+  check(Difference(end, mid) > 8,
+        "the result panel differs from the match (" + std::to_string(static_cast<int>(Difference(end, mid))) + ")");
 
   for (int i = 0; i < 3; ++i) {
     engine::UIRects rects;

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   Engine engine;
   Window window;
-  if (!window.Open({.width = 720, .height = 1280, .title = "Throng preview", .visible = true, .vsync = false})) return 1;
+  if (!window.Open({.width = 720, .height = 1280, .title = "Throng preview", .visible = true, .vsync = false}))
+    return 1;
   InputModule input;
   UIEventSystem events;
   VisibilityModule visibility;
@@ -149,9 +150,12 @@ int main(int argc, char** argv) {
     }
 
   const Group groups[] = {
-      {"You", {0.15f, 0.45f, 1.0f}, player, 34},          {"Ruby", {0.95f, 0.2f, 0.25f}, {9, 0, 26}, 22},
-      {"Lime", {0.35f, 0.85f, 0.25f}, {-11, 0, 26.5f}, 15}, {"Sunny", {1.0f, 0.82f, 0.1f}, {1, 0, 50}, 9},
-      {"Violet", {0.65f, 0.3f, 0.95f}, {-1.5f, 0, 14}, 12}, {"Tiger", {1.0f, 0.55f, 0.1f}, {40, 0, 60}, 5},
+      {"You", {0.15f, 0.45f, 1.0f}, player, 34},
+      {"Ruby", {0.95f, 0.2f, 0.25f}, {9, 0, 26}, 22},
+      {"Lime", {0.35f, 0.85f, 0.25f}, {-11, 0, 26.5f}, 15},
+      {"Sunny", {1.0f, 0.82f, 0.1f}, {1, 0, 50}, 9},
+      {"Violet", {0.65f, 0.3f, 0.95f}, {-1.5f, 0, 14}, 12},
+      {"Tiger", {1.0f, 0.55f, 0.1f}, {40, 0, 60}, 5},
   };
   MaterialRef neutral = Look("Neutral", {0.82f, 0.82f, 0.82f});
   for (const Group& g : groups) {
@@ -169,7 +173,8 @@ int main(int argc, char** argv) {
     const bool alongX = Rand01() < 0.5f;
     const float line = (std::floor(Rand01() * 6) - 2) * pitch;
     const float pos = (Rand01() - 0.3f) * 120;
-    const Vector3 at = alongX ? Vector3{pos, 0, line + (Rand01() - 0.5f) * 5} : Vector3{line + (Rand01() - 0.5f) * 5, 0, pos};
+    const Vector3 at =
+        alongX ? Vector3{pos, 0, line + (Rand01() - 0.5f) * 5} : Vector3{line + (Rand01() - 0.5f) * 5, 0, pos};
     Figure(at, alongX ? 90.0f : 0.0f, neutral, 1);
   }
   Object& crown = CreateObject("Crown");
@@ -189,7 +194,8 @@ int main(int argc, char** argv) {
   render.AddParticleSource([&](std::vector<ParticleQuad>& out) {
     for (int i = 0; i < 24; ++i) {
       const float a = i * 0.7f, r = 0.3f + (i % 5) * 0.25f;
-      out.push_back({Vector3{2.8f + std::cos(a) * r, 1.0f + (i % 7) * 0.2f, -1.5f + std::sin(a) * r}, 0.35f,
+      out.push_back({Vector3{2.8f + std::cos(a) * r, 1.0f + (i % 7) * 0.2f, -1.5f + std::sin(a) * r},
+                     0.35f,
                      {0.3f, 0.6f, 1.0f, 0.9f}});
     }
   });
@@ -205,8 +211,10 @@ int main(int argc, char** argv) {
   auto& barImg = bar.AddComponent<Image>();
   barImg.color = {0.06f, 0.08f, 0.16f, 0.55f};
   barImg.cornerRadius = 22;
-  Label(bar.transform(), "Time", "0:42", 64, {1, 1, 1}, TextAnchor::MiddleCenter, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6}, {220, 90});
-  Label(bar.transform(), "Kills", "Kills 3", 30, {1, 0.9f, 0.5f}, TextAnchor::MiddleRight, {1, 0.5f}, {1, 0.5f}, {-24, 0}, {200, 50});
+  Label(bar.transform(), "Time", "0:42", 64, {1, 1, 1}, TextAnchor::MiddleCenter, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6},
+        {220, 90});
+  Label(bar.transform(), "Kills", "Kills 3", 30, {1, 0.9f, 0.5f}, TextAnchor::MiddleRight, {1, 0.5f}, {1, 0.5f},
+        {-24, 0}, {200, 50});
   const char* lines[] = {"You  35", "Ruby  23", "Lime  16"};
   for (int i = 0; i < 3; ++i)
     Label(bar.transform(), "Rank", lines[i], 28, groups[i].color, TextAnchor::MiddleLeft, {0, 1}, {0, 1},
@@ -222,16 +230,17 @@ int main(int argc, char** argv) {
       img.color = g.color;
       arrow.transform().SetPosition({690, 1000, 0});
       arrow.transform().SetLocalEulerAngles({0, 0, -40});
-      Label(canvas, "Far", std::to_string(g.members + 1), 30, g.color, TextAnchor::MiddleRight, {0.5f, 0.5f},
-            {1, 0.5f}, {300, 370}, {120, 40});
+      Label(canvas, "Far", std::to_string(g.members + 1), 30, g.color, TextAnchor::MiddleRight, {0.5f, 0.5f}, {1, 0.5f},
+            {300, 370}, {120, 40});
       continue;
     }
     Object& badge = CreateObject("Badge", &canvas);
     Rect(badge, {0.5f, 0.5f}, {0.5f, 0}, {0, 0}, {160, 80});
     badge.transform().SetPosition({s.x, s.y, 0});
-    Label(badge.transform(), "Count", std::to_string(g.members + 1), 34, {1, 1, 1}, TextAnchor::LowerCenter,
-          {0.5f, 0}, {0.5f, 0}, {0, 34}, {160, 44});
-    Label(badge.transform(), "Name", g.name, 26, g.color, TextAnchor::LowerCenter, {0.5f, 0}, {0.5f, 0}, {0, 4}, {200, 34});
+    Label(badge.transform(), "Count", std::to_string(g.members + 1), 34, {1, 1, 1}, TextAnchor::LowerCenter, {0.5f, 0},
+          {0.5f, 0}, {0, 34}, {160, 44});
+    Label(badge.transform(), "Name", g.name, 26, g.color, TextAnchor::LowerCenter, {0.5f, 0}, {0.5f, 0}, {0, 4},
+          {200, 34});
   }
   Label(canvas, "Hint", "Drag anywhere to steer", 30, {1, 1, 1, 0.9f}, TextAnchor::MiddleCenter, {0.5f, 0}, {0.5f, 0},
         {0, 60}, {600, 50});

@@ -19,7 +19,8 @@ void Ad::StartLoad() { AdNetwork::Get().Load(*this); }
 void Ad::StartShow() { AdNetwork::Get().Show(*this); }
 
 Handle<InterstitialAd> InterstitialAd::Create(const std::string& unitId) {
-  return Handle<InterstitialAd>(static_cast<InterstitialAd*>(AdNetwork::Get().Own(std::unique_ptr<Ad>(new InterstitialAd(unitId)))));
+  return Handle<InterstitialAd>(
+      static_cast<InterstitialAd*>(AdNetwork::Get().Own(std::unique_ptr<Ad>(new InterstitialAd(unitId)))));
 }
 void InterstitialAd::Destroy() { AdNetwork::Get().Destroy(*this); }
 
@@ -200,10 +201,10 @@ void AdNetwork::Poll(double seconds) {
     ad.state_ = filled ? Ad::State::Loaded : Ad::State::Idle;
     if (filled) ++counts_.fills;
     else ++counts_.failures;
-    if (filled)
-      Queue(ad, Kind::Loaded);
+    if (filled) Queue(ad, Kind::Loaded);
     else
-      Queue(ad, Kind::FailedToLoad, initialized_ ? std::string_view(def_.failureMessage) : std::string_view(kNotInitialised));
+      Queue(ad, Kind::FailedToLoad,
+            initialized_ ? std::string_view(def_.failureMessage) : std::string_view(kNotInitialised));
     if (filled && ad.format_ == AdFormat::Banner && &ad == banner_.Get() && !bannerShown_) {
       bannerShown_ = true;
       ++counts_.bannersShown;

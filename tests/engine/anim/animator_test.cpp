@@ -35,8 +35,8 @@ AnimatorStateDef State(std::string name, float length = 1, bool loop = true) {
 }
 
 AnimatorTransitionDef Transition(std::string from, std::string to, std::string parameter,
-                                 AnimatorConditionMode mode = AnimatorConditionMode::If,
-                                 float threshold = 0, float duration = 0) {
+                                 AnimatorConditionMode mode = AnimatorConditionMode::If, float threshold = 0,
+                                 float duration = 0) {
   AnimatorTransitionDef t;
   t.from = std::move(from);
   t.to = std::move(to);
@@ -118,7 +118,8 @@ TEST_F(AnimatorStates, CrossFadeReportsProgressThenLandsInTheTarget) {
   EXPECT_FALSE(a.IsInTransition());
   EXPECT_EQ(a.currentStateName(), "Running");
   EXPECT_EQ(a.GetNextState().index, -1);
-  EXPECT_FLOAT_EQ(a.GetCurrentState().normalizedTime, 4 * kDt / 0.5f) << "the target keeps the time it ran during the fade";
+  EXPECT_FLOAT_EQ(a.GetCurrentState().normalizedTime, 4 * kDt / 0.5f)
+      << "the target keeps the time it ran during the fade";
 }
 
 TEST_F(AnimatorStates, TriggerIsConsumedByTheTransitionItFires) {

@@ -70,9 +70,8 @@ TEST_F(Lifecycle, OneFrameRunsEveryMomentInOrder) {
 
   // 0.03 s is one fixed step of 0.02 s; the remainder carries over to the next frame.
   engine.Frame(0.03f);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "physics", "contacts",
-                                               "r.Update", "systems", "r.LateUpdate", "visibility",
-                                               "render", "r.OnGUI"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "physics", "contacts", "r.Update", "systems",
+                                               "r.LateUpdate", "visibility", "render", "r.OnGUI"}));
   g_calls.clear();
   engine.Frame(0.03f);  // 0.06 s in all: two more fixed steps
   EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r.FixedUpdate"), 2);
@@ -116,7 +115,8 @@ TEST_F(Lifecycle, DeactivatingAParentDisablesTheTreeAndSearchesSkipIt) {
   EXPECT_EQ(engine.FindObjectOfType<Recorder>(), nullptr);
   g_calls.clear();
   Step();
-  EXPECT_EQ(std::count_if(g_calls.begin(), g_calls.end(), [](const std::string& c) { return c.rfind("c.", 0) == 0; }), 0)
+  EXPECT_EQ(std::count_if(g_calls.begin(), g_calls.end(), [](const std::string& c) { return c.rfind("c.", 0) == 0; }),
+            0)
       << "an inactive tree gets no frame calls";
 
   g_calls.clear();

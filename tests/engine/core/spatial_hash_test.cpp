@@ -50,7 +50,8 @@ TEST(SpatialHash, NeighbourRunsHoldEveryPointWithinACellAndEachOnce) {
         if (!q.filed) {
           EXPECT_EQ(seen.count(i), 0u) << "a point left out is never a candidate";
         } else if (near) {
-          EXPECT_EQ(seen.count(i), 1u) << "cell " << cell << " at " << p.x << ", " << p.z << " misses " << q.x << ", " << q.z;
+          EXPECT_EQ(seen.count(i), 1u) << "cell " << cell << " at " << p.x << ", " << p.z << " misses " << q.x << ", "
+                                       << q.z;
           ++neighbours;
         } else {
           EXPECT_LE(seen.count(i), 1u);

@@ -49,8 +49,10 @@ TEST(StaticReset, TheEnginesOwnStateIsFreshInTheNextEngine) {
       {"frame-rate cap", [] { engine::Time::SetTargetFrameRate(30); },
        [] { return engine::Time::targetFrameRate() == -1; }},
       {"frame clock", [] { engine::Engine::Current().Frame(0.5f); },
-       [] { return engine::Time::frameCount() == 0 && engine::Time::time() == 0 &&
-                   engine::Time::realtimeSinceStartup() == 0; }},
+       [] {
+         return engine::Time::frameCount() == 0 && engine::Time::time() == 0 &&
+                engine::Time::realtimeSinceStartup() == 0;
+       }},
       {"layer matrix", [] { engine::Physics::IgnoreLayerCollision(3, 9); },
        [] { return engine::Physics::LayersCollide(3, 9); }},
       {"queries hit triggers", [] { engine::Physics::queriesHitTriggers = false; },

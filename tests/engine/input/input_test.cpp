@@ -51,23 +51,59 @@ class InputFrames : public ::testing::Test {
 };
 
 TEST_F(InputFrames, APressAndReleaseInOneFrameAreSeenInTwo) {
-  const auto mouse = [] { return Edges(Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0)); };
+  const auto mouse = [] {
+    return Edges(Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0));
+  };
   const auto key = [] {
     return Edges(Input::GetKeyDown(KeyCode::Return), Input::GetKey(KeyCode::Return), Input::GetKeyUp(KeyCode::Return));
   };
   const Vector2 p{100, 200};
   const Case cases[] = {
-      {"tap", [&] { Input::TouchDown(0, p); Input::TouchUp(0, p); }, {"began", "ended", "-"}, Finger0},
-      {"tap with a slide", [&] { Input::TouchDown(0, p); Input::TouchMove(0, {120, 200}); Input::TouchUp(0, {150, 200}); },
-       {"began", "ended", "-"}, Finger0},
-      {"two taps", [&] { Input::TouchDown(0, p); Input::TouchUp(0, p); Input::TouchDown(0, p); Input::TouchUp(0, p); },
-       {"began", "ended", "began", "ended", "-"}, Finger0},
+      {"tap",
+       [&] {
+         Input::TouchDown(0, p);
+         Input::TouchUp(0, p);
+       },
+       {"began", "ended", "-"},
+       Finger0},
+      {"tap with a slide",
+       [&] {
+         Input::TouchDown(0, p);
+         Input::TouchMove(0, {120, 200});
+         Input::TouchUp(0, {150, 200});
+       },
+       {"began", "ended", "-"},
+       Finger0},
+      {"two taps",
+       [&] {
+         Input::TouchDown(0, p);
+         Input::TouchUp(0, p);
+         Input::TouchDown(0, p);
+         Input::TouchUp(0, p);
+       },
+       {"began", "ended", "began", "ended", "-"},
+       Finger0},
       {"slow touch", [&] { Input::TouchDown(0, p); }, {"began", "still", "still"}, Finger0},
-      {"click", [] { Input::SetMouseButton(0, true); Input::SetMouseButton(0, false); }, {"down", "up", "-"}, mouse},
+      {"click",
+       [] {
+         Input::SetMouseButton(0, true);
+         Input::SetMouseButton(0, false);
+       },
+       {"down", "up", "-"},
+       mouse},
       {"double click",
-       [] { for (bool d : {true, false, true, false}) Input::SetMouseButton(0, d); },
-       {"down", "up", "down", "up", "-"}, mouse},
-      {"key tap", [] { Input::PressKey(KeyCode::Return); Input::ReleaseKey(KeyCode::Return); }, {"down", "up", "-"}, key},
+       [] {
+         for (bool d : {true, false, true, false}) Input::SetMouseButton(0, d);
+       },
+       {"down", "up", "down", "up", "-"},
+       mouse},
+      {"key tap",
+       [] {
+         Input::PressKey(KeyCode::Return);
+         Input::ReleaseKey(KeyCode::Return);
+       },
+       {"down", "up", "-"},
+       key},
       {"key held", [] { Input::PressKey(KeyCode::Return); }, {"down", "held", "held"}, key},
   };
   for (const Case& c : cases) {

@@ -59,7 +59,9 @@ class NavTest : public ::testing::Test {
   }
 
   /// Bakes around the scene's buildings, as the game does.
-  static bool BakeFromScene(const NavMeshBakeSettings& s) { return NavMesh::Bake(s, FindStaticSolidBoxes(Physics::kAllLayers)); }
+  static bool BakeFromScene(const NavMeshBakeSettings& s) {
+    return NavMesh::Bake(s, FindStaticSolidBoxes(Physics::kAllLayers));
+  }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine.Frame(kFrame);

@@ -38,7 +38,8 @@ float CrowdAt(bool avoidOthers) {
   std::vector<NavMeshAgent*> agents;
   for (int i = 0; i < 12; ++i) {
     Object& o = engine.CreateObject("Agent");
-    o.transform().SetPosition({-10.0f + static_cast<float>(i % 4) * 1.5f, 0, -10.0f + static_cast<float>(i / 4) * 1.5f});
+    o.transform().SetPosition(
+        {-10.0f + static_cast<float>(i % 4) * 1.5f, 0, -10.0f + static_cast<float>(i / 4) * 1.5f});
     auto& a = o.AddComponent<NavMeshAgent>();
     a.radius = 0.4f;
     a.speed = 5;

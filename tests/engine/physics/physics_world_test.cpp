@@ -157,17 +157,16 @@ TEST_P(PhysicsLayerTest, MatrixAndGroupsDecideWhoTouches) {
   EXPECT_EQ(Rec(b).triggers.size(), c.touch ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PhysicsLayerTest,
-    ::testing::Values(LayerCase{"defaults", 0, 0, -1, -1, 0, 0, true},
-                      LayerCase{"ignoredPair", 8, 9, 9, 8, 0, 0, false},
-                      LayerCase{"otherPairIgnored", 8, 9, 8, 10, 0, 0, true},
-                      LayerCase{"sameGroupLayer", 12, 12, 12, 12, 0, 0, false},
-                      LayerCase{"differentGroupLayers", 12, 13, 12, 12, 0, 0, true},
-                      LayerCase{"layer31", 31, 0, 31, 0, 0, 0, false},
-                      LayerCase{"sameCollisionGroup", 0, 0, -1, -1, 3, 3, false},
-                      LayerCase{"differentCollisionGroups", 0, 0, -1, -1, 3, 4, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PhysicsLayerTest,
+                         ::testing::Values(LayerCase{"defaults", 0, 0, -1, -1, 0, 0, true},
+                                           LayerCase{"ignoredPair", 8, 9, 9, 8, 0, 0, false},
+                                           LayerCase{"otherPairIgnored", 8, 9, 8, 10, 0, 0, true},
+                                           LayerCase{"sameGroupLayer", 12, 12, 12, 12, 0, 0, false},
+                                           LayerCase{"differentGroupLayers", 12, 13, 12, 12, 0, 0, true},
+                                           LayerCase{"layer31", 31, 0, 31, 0, 0, 0, false},
+                                           LayerCase{"sameCollisionGroup", 0, 0, -1, -1, 3, 3, false},
+                                           LayerCase{"differentCollisionGroups", 0, 0, -1, -1, 3, 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ChangingLayerToAnIgnoredOneEndsTheContactAndReentryIsReported) {
   Physics::IgnoreLayerCollision(12, 12, true);
@@ -238,8 +237,8 @@ TEST_F(PhysicsTest, CrowdBeginningsMatchAScanOfEveryPair) {
   std::vector<float> radius;
   for (int i = 0; i < kPeople; ++i) {
     // Packed into 24 x 24 m, so that many pairs straddle cells and share buckets.
-    Object& o = Person(Numbered(i), {next() * 24 - 12, 0, next() * 24 - 12},
-                       layerChoices[static_cast<int>(next() * 6) % 6]);
+    Object& o =
+        Person(Numbered(i), {next() * 24 - 12, 0, next() * 24 - 12}, layerChoices[static_cast<int>(next() * 6) % 6]);
     const float r = i % 7 == 0 ? 0.9f : 0.4f;
     o.GetComponent<CircleCollider>()->radius = r;
     people.push_back(&o);

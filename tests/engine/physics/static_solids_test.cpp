@@ -52,7 +52,8 @@ TEST_P(StaticSolidsTest, OnlyEnabledStaticSolidBoxesOnTheAskedLayersCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, StaticSolidsTest,
-                         ::testing::Values(Case{"a plain box"}, Case{"a trigger", true, false, false, false, false, 3, false},
+                         ::testing::Values(Case{"a plain box"},
+                                           Case{"a trigger", true, false, false, false, false, 3, false},
                                            Case{"a disabled collider", false, true, false, false, false, 3, false},
                                            Case{"an inactive object", false, false, true, false, false, 3, false},
                                            Case{"a box with its own body", false, false, false, true, false, 3, false},

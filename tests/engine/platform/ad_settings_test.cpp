@@ -43,22 +43,30 @@ TEST(AdSettings, EachKeyTakesAGoodValueAndKeepsItsDefaultOnABadOne) {
       {R"({"analyticsAppKey": "0123456789abcdefg1234567"})", key, Settings::kDefaultAnalyticsAppKey, 1},
       {R"({"analyticsChannel": "GooglePlay"})", channel, "GooglePlay", 0},
       {R"({"analyticsChannel": ""})", channel, "Android", 1},
-      {R"({"consoleAdApplicationId": "ca-app-pub-1234567890123456~1234567890"})", consoleApp, "ca-app-pub-1234567890123456~1234567890", 0},
-      {R"({"consoleAdApplicationId": "ca-app-pub-1234567890123456/1234567890"})", consoleApp, Settings::kDefaultConsoleAdApplicationId, 1},
-      {R"({"consoleRewardedVideoUnitId": "ca-app-pub-1234567890123456/1234567890"})", consoleVideo, "ca-app-pub-1234567890123456/1234567890", 0},
-      {R"({"consoleRewardedVideoUnitId": "ca-app-pub-1234567890123456~1234567890"})", consoleVideo, Settings::kDefaultConsoleRewardedVideoUnitId, 1},
+      {R"({"consoleAdApplicationId": "ca-app-pub-1234567890123456~1234567890"})", consoleApp,
+       "ca-app-pub-1234567890123456~1234567890", 0},
+      {R"({"consoleAdApplicationId": "ca-app-pub-1234567890123456/1234567890"})", consoleApp,
+       Settings::kDefaultConsoleAdApplicationId, 1},
+      {R"({"consoleRewardedVideoUnitId": "ca-app-pub-1234567890123456/1234567890"})", consoleVideo,
+       "ca-app-pub-1234567890123456/1234567890", 0},
+      {R"({"consoleRewardedVideoUnitId": "ca-app-pub-1234567890123456~1234567890"})", consoleVideo,
+       Settings::kDefaultConsoleRewardedVideoUnitId, 1},
       {R"({"adsServiceGameId": "3456789"})", gameId, "3456789", 0},
       {R"({"adsServiceGameId": "345678"})", gameId, "1000001", 1},
       {R"({"adsServiceGameId": "34567890"})", gameId, "1000001", 1},
       {R"({"adsServiceGameId": 3456789})", gameId, "1000001", 1},
-      {R"({"adApplicationId": "ca-app-pub-1234567890123456~1234567890"})", app, "ca-app-pub-1234567890123456~1234567890", 0},
+      {R"({"adApplicationId": "ca-app-pub-1234567890123456~1234567890"})", app,
+       "ca-app-pub-1234567890123456~1234567890", 0},
       {R"({"adApplicationId": "ca-app-pub-1234567890123456/1234567890"})", app, Settings::kDefaultAdApplicationId, 1},
       {R"({"adApplicationId": "ca-app-pub-123456789012345~1234567890"})", app, Settings::kDefaultAdApplicationId, 1},
       {R"({"adApplicationId": "ca-app-pub-1234567890123456~12345678901"})", app, Settings::kDefaultAdApplicationId, 1},
       {R"({"adApplicationId": 12})", app, Settings::kDefaultAdApplicationId, 1},
-      {R"({"adInterstitialUnitId": "ca-app-pub-1234567890123456/0000000009"})", inter, "ca-app-pub-1234567890123456/0000000009", 0},
-      {R"({"adInterstitialUnitId": "ca-app-pub-1234567890123456~0000000009"})", inter, Settings::kDefaultAdInterstitialUnitId, 1},
-      {R"({"adRewardedVideoUnitId": "ca-app-pub-12345678901234x6/0000000009"})", video, Settings::kDefaultAdRewardedVideoUnitId, 1},
+      {R"({"adInterstitialUnitId": "ca-app-pub-1234567890123456/0000000009"})", inter,
+       "ca-app-pub-1234567890123456/0000000009", 0},
+      {R"({"adInterstitialUnitId": "ca-app-pub-1234567890123456~0000000009"})", inter,
+       Settings::kDefaultAdInterstitialUnitId, 1},
+      {R"({"adRewardedVideoUnitId": "ca-app-pub-12345678901234x6/0000000009"})", video,
+       Settings::kDefaultAdRewardedVideoUnitId, 1},
       {R"({"adBannerUnitId": "xa-app-pub-1234567890123456/0000000009"})", banner, Settings::kDefaultAdBannerUnitId, 1},
       {R"({"adFillRate": 0})", fill, Num(0), 0},
       {R"({"adFillRate": 1})", fill, Num(1), 0},
@@ -98,7 +106,8 @@ TEST(AdSettings, EachKeyTakesAGoodValueAndKeepsItsDefaultOnABadOne) {
 
 TEST(AdSettings, ABadValueCostsOnlyItsOwnKey) {
   engine::ScopedLogCapture log;
-  const Settings s = Settings::Parse(R"({"adFillRate": 7, "adLoadDelaySeconds": 0.5, "packageId": "com.a.b"})", "t.json");
+  const Settings s =
+      Settings::Parse(R"({"adFillRate": 7, "adLoadDelaySeconds": 0.5, "packageId": "com.a.b"})", "t.json");
   EXPECT_DOUBLE_EQ(s.adFillRate, 0.9);
   EXPECT_DOUBLE_EQ(s.adLoadDelaySeconds, 0.5);
   EXPECT_EQ(s.packageId, "com.a.b");

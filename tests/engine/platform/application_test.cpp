@@ -21,9 +21,17 @@ class PlatformApplication : public TestWorld {
 
 TEST_F(PlatformApplication, OpenURLRefusesAnythingButWebAddresses) {
   Application::SetBrowserCommand("/nonexistent/never-run");  // nothing may be started below
-  const char* refused[] = {"", "ftp://example.com/", "file:///etc/passwd", "javascript:alert(1)",
-                           "http://", "https//example.com", "mailto:a@b.c", "example.com",
-                           "https://example.com/a b", "https://example.com/\n--flag", "-https://example.com"};
+  const char* refused[] = {"",
+                           "ftp://example.com/",
+                           "file:///etc/passwd",
+                           "javascript:alert(1)",
+                           "http://",
+                           "https//example.com",
+                           "mailto:a@b.c",
+                           "example.com",
+                           "https://example.com/a b",
+                           "https://example.com/\n--flag",
+                           "-https://example.com"};
   for (const char* url : refused) {
     engine::ScopedLogCapture log;
     EXPECT_FALSE(Application::OpenURL(url)) << url;

@@ -31,8 +31,9 @@ TEST_F(DeviceBridge, UriKeepsItsTextAndSchemeAndTheIntentDescribesItself) {
   EXPECT_EQ(Uri::parse("no scheme").getScheme(), "");
   Intent i;
   i.setAction(Intent::ACTION_VIEW).setData(market).setPackage("com.android.vending");
-  EXPECT_EQ(i.describe(),
-            "Intent { act=android.intent.action.VIEW dat=market://details?id=com.example.game pkg=com.android.vending }");
+  EXPECT_EQ(
+      i.describe(),
+      "Intent { act=android.intent.action.VIEW dat=market://details?id=com.example.game pkg=com.android.vending }");
 }
 
 TEST_F(DeviceBridge, OnlyAViewOfAWebAddressForAnyAppOpensTheBrowser) {

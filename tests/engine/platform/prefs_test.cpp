@@ -26,8 +26,8 @@ class PlatformPrefs : public ::testing::Test {
  protected:
   PlatformPrefs() {
     engine::Log::SetStderr(false);
-    dir = std::filesystem::path(testing::TempDir()) / ("prefs_" + std::to_string(::getpid()) + "_" +
-                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::path(testing::TempDir()) /
+          ("prefs_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     dataDir_.emplace("THRONG_DATA_DIR", dir.c_str());
     PlayerPrefs::Reload();
@@ -70,18 +70,30 @@ enum class Kind { Text, Directory, Fifo, SymlinkLoop, NoReadPermission, Huge };
 struct DamageCase {
   const char* what;
   Kind kind;
-  std::string text;                   // the file's bytes, for Kind::Text
-  std::map<std::string, int> kept;    // what the game reads from it
-  bool setAside;                      // moved out of the way (else read as it is, or left alone)
+  std::string text;                 // the file's bytes, for Kind::Text
+  std::map<std::string, int> kept;  // what the game reads from it
+  bool setAside;                    // moved out of the way (else read as it is, or left alone)
 };
 
 std::vector<DamageCase> DamageCases() {
   const std::string head = "throng-prefs 1\n";
   return {
-      {"CRLF line ends", Kind::Text, "throng-prefs 1\r\nPlayerIndexMat\t2\r\nsave\t5\r\n", {{"PlayerIndexMat", 2}, {"save", 5}}, false},
-      {"a trailing space", Kind::Text, head + "PlayerIndexMat\t2 \nsave\t5\n", {{"PlayerIndexMat", 2}, {"save", 5}}, false},
+      {"CRLF line ends",
+       Kind::Text,
+       "throng-prefs 1\r\nPlayerIndexMat\t2\r\nsave\t5\r\n",
+       {{"PlayerIndexMat", 2}, {"save", 5}},
+       false},
+      {"a trailing space",
+       Kind::Text,
+       head + "PlayerIndexMat\t2 \nsave\t5\n",
+       {{"PlayerIndexMat", 2}, {"save", 5}},
+       false},
       {"a plus sign", Kind::Text, head + "PlayerIndexMat\t2\nsave\t+5\n", {{"PlayerIndexMat", 2}}, true},
-      {"an out-of-range number", Kind::Text, head + "PlayerIndexMat\t2\nsave\t99999999999999\n", {{"PlayerIndexMat", 2}}, true},
+      {"an out-of-range number",
+       Kind::Text,
+       head + "PlayerIndexMat\t2\nsave\t99999999999999\n",
+       {{"PlayerIndexMat", 2}},
+       true},
       {"letters after the number", Kind::Text, head + "PlayerIndexMat\t12x\nsave\t5\n", {{"save", 5}}, true},
       {"a line without a tab", Kind::Text, head + "no tab here\nsave\t5\n", {{"save", 5}}, true},
       {"a value cut short", Kind::Text, head + "PlayerIndexMat\t2\nsave\t1", {{"PlayerIndexMat", 2}}, true},
@@ -148,10 +160,8 @@ TEST_F(PlatformPrefs, ADamagedOrUnreadableFileIsSetAsideWithOneLogLineAndItsGood
       EXPECT_TRUE(bytes.str() == original) << "set aside byte for byte";
     }
     // The good lines are on disk at once, so a run that changes nothing still keeps them.
-    if (c.kept.empty())
-      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
-    else
-      EXPECT_EQ(FileText(), engine::FormatPrefsText(c.kept));
+    if (c.kept.empty()) EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+    else EXPECT_EQ(FileText(), engine::FormatPrefsText(c.kept));
     PlayerPrefs::SetInt("after", 1);
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("after"), 1);
@@ -186,7 +196,8 @@ TEST_F(PlatformPrefs, TemporaryFilesOfInterruptedSavesAreRemovedAtStartUp) {
   touch("notes");
   const std::string oldLive = "prefs.tmp" + std::to_string(::getppid());
   touch(oldLive);
-  std::filesystem::last_write_time(dir / oldLive, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+  std::filesystem::last_write_time(dir / oldLive,
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
   PlayerPrefs::Reload();
   PlayerPrefs::GetInt("save");
   EXPECT_FALSE(std::filesystem::exists(dir / "prefs.tmp999999999"));

@@ -43,9 +43,9 @@ TEST(RenderAnimationBundle, RowsLoopOrHoldTheLastFrame) {
   const AnimationBundle b = TwoClips();
   EXPECT_EQ(b.RowAt(0, 0.0f), 0);
   EXPECT_EQ(b.RowAt(0, 0.25f), 2);
-  EXPECT_EQ(b.RowAt(0, 0.35f), 0);   // looped round
-  EXPECT_EQ(b.RowAt(1, 10.0f), 4);   // held
-  EXPECT_EQ(b.RowAt(2, 0.0f), -1);   // no such clip
+  EXPECT_EQ(b.RowAt(0, 0.35f), 0);  // looped round
+  EXPECT_EQ(b.RowAt(1, 10.0f), 4);  // held
+  EXPECT_EQ(b.RowAt(2, 0.0f), -1);  // no such clip
   EXPECT_EQ(b.ClipIndex("Once"), 1);
   EXPECT_EQ(b.ClipIndex("Dance"), -1);
 }
@@ -135,10 +135,12 @@ TEST_F(RenderAnimationManager, TheBakedBundleHoldsTheFigureClipsInStateOrder) {
   EXPECT_EQ(b.clips[2].name, "Running");
   EXPECT_EQ(b.clips[3].name, "Jump");
   EXPECT_EQ(b.clips[4].name, "Dive");
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(b.clips[static_cast<std::size_t>(i)].loop) << b.clips[static_cast<std::size_t>(i)].name;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(b.clips[static_cast<std::size_t>(i)].loop) << b.clips[static_cast<std::size_t>(i)].name;
   // A running leg swings: the left hip's matrix differs between frames of the cycle.
   const int stride = b.boneCount * 12;
-  const float* first = &b.matrices[static_cast<std::size_t>(b.clips[2].firstRow * stride + engine::figure_rig::kLegLeft * 12)];
+  const float* first =
+      &b.matrices[static_cast<std::size_t>(b.clips[2].firstRow * stride + engine::figure_rig::kLegLeft * 12)];
   const float* later = first + static_cast<std::ptrdiff_t>(stride) * (b.clips[2].frameCount / 4);
   float diff = 0;
   for (int i = 0; i < 12; ++i) diff += std::fabs(first[i] - later[i]);
@@ -201,7 +203,8 @@ TEST_F(RenderAnimationManager, APathThatIsNoFileIsRefusedAtOnceNamingThePathAndW
   std::filesystem::create_directories(dir);
   const std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);  // no writer: a blocking read would freeze the game
-  for (const auto& [path, why] : {std::pair{dir, std::string("is a directory")}, std::pair{fifo, std::string("is a FIFO")}}) {
+  for (const auto& [path, why] :
+       {std::pair{dir, std::string("is a directory")}, std::pair{fifo, std::string("is a FIFO")}}) {
     mgr.Unload();
     engine::ScopedLogCapture log;
     EXPECT_FALSE(mgr.LoadNow(path));

@@ -23,8 +23,8 @@ TEST_F(RenderCamera, ProjectsTheLookAtPointToTheScreenCentreAtItsDistance) {
 
 TEST_F(RenderCamera, ScreenAxesFollowTheCameraAndOriginIsBottomLeft) {
   const Vector3 c = camera->WorldToScreenPoint({0, 0, 0});
-  EXPECT_GT(camera->WorldToScreenPoint({5, 0, 0}).x, c.x);   // world +x is screen right
-  EXPECT_GT(camera->WorldToScreenPoint({0, 0, 5}).y, c.y);   // farther away is higher up
+  EXPECT_GT(camera->WorldToScreenPoint({5, 0, 0}).x, c.x);  // world +x is screen right
+  EXPECT_GT(camera->WorldToScreenPoint({0, 0, 5}).y, c.y);  // farther away is higher up
   EXPECT_GT(camera->WorldToScreenPoint({0, 5, 0}).y, c.y);
   // The top of the vertical field of view lands on the top edge.
   camera->transform().SetPosition({0, 0, 0});

@@ -18,7 +18,8 @@ class RenderDrawList : public RenderScene {
   void Crowd(int n) {
     const engine::Color colours[] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}};
     for (int i = 0; i < 4; ++i) looks[i] = std::make_shared<engine::Material>("Look", colours[i]);
-    for (int i = 0; i < n; ++i) AddFigure({static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20) * 0.5f}, looks[i % 4]);
+    for (int i = 0; i < n; ++i)
+      AddFigure({static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20) * 0.5f}, looks[i % 4]);
   }
   const engine::DrawBatch* Batch(MeshKind kind, RenderPass pass) const {
     for (const engine::DrawBatch* b : list.batches())

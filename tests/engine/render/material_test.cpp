@@ -15,7 +15,7 @@ TEST_F(RenderMaterial, ReadingTheMaterialMakesTheRenderersOwnCopyOnce) {
   EXPECT_EQ(a.material(), own);        // the same copy every time
   EXPECT_EQ(a.sharedMaterial(), own);  // and it is what the renderer now draws
   own->color = {1, 1, 1, 0.1f};
-  EXPECT_EQ(shared->color.a, 1.0f);    // the asset and the other renderer are untouched
+  EXPECT_EQ(shared->color.a, 1.0f);  // the asset and the other renderer are untouched
   EXPECT_EQ(b.sharedMaterial(), shared);
   EXPECT_EQ(b.sharedMaterial()->color.a, 1.0f);
 }

@@ -227,8 +227,7 @@ TEST_F(BackendClientTest, AMistypedKeyCostsOneLogLineAndTheRecordStillArrives) {
   Step();
   EXPECT_TRUE(arrived);
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.lines()[0].text,
-            "backend record Config/c1: \"flag\" is text, not a boolean; their defaults are used");
+  EXPECT_EQ(log.lines()[0].text, "backend record Config/c1: \"flag\" is text, not a boolean; their defaults are used");
 }
 
 TEST_F(BackendClientTest, TheLogSinkHearsEachCallAndFailure) {
@@ -238,7 +237,8 @@ TEST_F(BackendClientTest, TheLogSinkHearsEachCallAndFailure) {
   client.FetchRecord<Config>("Config", "zz", [](const Config&, const BackendError*) {});
   Step();
   BackendClient::SetLogSink(nullptr);
-  EXPECT_EQ(lines, (std::vector<std::string>{"backend: fetch Config/zz", "backend: fetch Config/zz failed: Object not found."}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"backend: fetch Config/zz",
+                                             "backend: fetch Config/zz failed: Object not found."}));
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ class ParseRestTest : public BackendWorld {
   ParseRestTest() {
     auto& s = http.server;
     s.Get("/parse/classes/T/ok", [](const httplib::Request& q, httplib::Response& a) {
-      const bool auth = q.get_header_value("X-Parse-Application-Id") == "app" &&
-                        q.get_header_value("X-Parse-REST-API-Key") == kKey;
+      const bool auth =
+          q.get_header_value("X-Parse-Application-Id") == "app" && q.get_header_value("X-Parse-REST-API-Key") == kKey;
       a.set_content(auth ? R"({"objectId":"ok","title":"fine"})" : R"({"error":"unauthorized"})", "application/json");
       if (!auth) a.status = 403;
     });
@@ -46,14 +46,12 @@ class ParseRestTest : public BackendWorld {
     s.Get("/parse/classes/T/garbage", [](const httplib::Request&, httplib::Response& a) {
       a.set_content(std::string("\x00\xff{not json", 11), "application/json");
     });
-    s.Get("/parse/classes/T/list", [](const httplib::Request&, httplib::Response& a) {
-      a.set_content("[1,2,3]", "application/json");
-    });
+    s.Get("/parse/classes/T/list",
+          [](const httplib::Request&, httplib::Response& a) { a.set_content("[1,2,3]", "application/json"); });
     s.Get("/parse/classes/Q", [](const httplib::Request& q, httplib::Response& a) {
       if (q.get_param_value("include") == "Rel")
         a.set_content(R"({"results":[{"objectId":"a","title":"x"},{"objectId":"b","title":"y"}]})", "application/json");
-      else
-        a.set_content(R"({"results":{"objectId":"a"}})", "application/json");
+      else a.set_content(R"({"results":{"objectId":"a"}})", "application/json");
     });
     s.Get("/parse/classes/Q2", [](const httplib::Request&, httplib::Response& a) {
       a.set_content(R"({"results":[{"objectId":"a"}, 7]})", "application/json");
@@ -64,14 +62,16 @@ class ParseRestTest : public BackendWorld {
       return sink.write(block.data(), block.size());
     };
     s.Get("/parse/classes/T/huge", [huge](const httplib::Request&, httplib::Response& a) {
-      a.set_content_provider(100u << 20, "application/json",
-                             [huge](std::size_t offset, std::size_t, httplib::DataSink& sink) { return huge(offset, sink); });
+      a.set_content_provider(
+          100u << 20, "application/json",
+          [huge](std::size_t offset, std::size_t, httplib::DataSink& sink) { return huge(offset, sink); });
     });
     s.Get("/parse/classes/T/hugechunks", [huge](const httplib::Request&, httplib::Response& a) {
-      a.set_chunked_content_provider("application/json", [huge, sent = std::size_t{0}](std::size_t offset, httplib::DataSink& sink) mutable {
-        sent += 64 * 1024;
-        return sent <= (100u << 20) && huge(offset, sink);
-      });
+      a.set_chunked_content_provider(
+          "application/json", [huge, sent = std::size_t{0}](std::size_t offset, httplib::DataSink& sink) mutable {
+            sent += 64 * 1024;
+            return sent <= (100u << 20) && huge(offset, sink);
+          });
     });
     s.Put("/parse/users/u2", [](const httplib::Request&, httplib::Response& a) {
       a.set_content(R"({"updatedAt":5})", "application/json");

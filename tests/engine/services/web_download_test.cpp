@@ -19,8 +19,9 @@ namespace {
 std::string Png(int w, int h) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4), 200);
   std::string out;
-  stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                         &out, w, h, 4, px.data(), w * 4);
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      &out, w, h, 4, px.data(), w * 4);
   return out;
 }
 
@@ -31,7 +32,8 @@ class WebDownloadTest : public TestWorld {
     auto& s = http.server;
     s.Get("/pic.png", [](const httplib::Request&, httplib::Response& a) { a.set_content(Png(3, 2), "image/png"); });
     s.Get("/feed.xml", [](const httplib::Request&, httplib::Response& a) { a.set_content("<GameData/>", "text/xml"); });
-    s.Get("/junk.png", [](const httplib::Request&, httplib::Response& a) { a.set_content("not a picture", "image/png"); });
+    s.Get("/junk.png",
+          [](const httplib::Request&, httplib::Response& a) { a.set_content("not a picture", "image/png"); });
     s.Get("/e500", [](const httplib::Request&, httplib::Response& a) {
       a.status = 500;
       a.set_content("oops", "text/plain");
@@ -41,11 +43,12 @@ class WebDownloadTest : public TestWorld {
       a.set_content(Png(1, 1), "image/png");
     });
     s.Get("/huge", [](const httplib::Request&, httplib::Response& a) {
-      a.set_chunked_content_provider("image/png", [sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
-        static const std::string block(64 * 1024, 'x');
-        sent += block.size();
-        return sent <= (100u << 20) && sink.write(block.data(), block.size());
-      });
+      a.set_chunked_content_provider("image/png",
+                                     [sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+                                       static const std::string block(64 * 1024, 'x');
+                                       sent += block.size();
+                                       return sent <= (100u << 20) && sink.write(block.data(), block.size());
+                                     });
     });
     s.Get("/away", [this](const httplib::Request&, httplib::Response& a) { a.set_redirect("file:///etc/passwd"); });
   }

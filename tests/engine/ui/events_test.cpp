@@ -23,9 +23,12 @@ class UIEvents : public UIScene {
     padObj.GetComponent<engine::RectTransform>()->Stretch();
     padObj.GetComponent<engine::Image>()->color = engine::Color::clear();
     pad = &padObj.AddComponent<EventTrigger>();
-    for (auto [type, name] : {std::pair{EventTriggerType::PointerDown, "down"}, {EventTriggerType::BeginDrag, "begin"},
-                              {EventTriggerType::Drag, "drag"}, {EventTriggerType::PointerUp, "up"},
-                              {EventTriggerType::EndDrag, "end"}, {EventTriggerType::PointerEnter, "enter"}})
+    for (auto [type, name] : {std::pair{EventTriggerType::PointerDown, "down"},
+                              {EventTriggerType::BeginDrag, "begin"},
+                              {EventTriggerType::Drag, "drag"},
+                              {EventTriggerType::PointerUp, "up"},
+                              {EventTriggerType::EndDrag, "end"},
+                              {EventTriggerType::PointerEnter, "enter"}})
       pad->AddListener(type, [this, name = std::string(name)](PointerEventData& e) {
         events_.push_back(name);
         positions.push_back(e.position);
@@ -120,7 +123,7 @@ TEST_F(UIEvents, TwoFingersAreTrackedApart) {
 TEST_F(UIEvents, TheTopmostElementWinsAndLabelsLetTouchesThrough) {
   engine::Object& cover = AddImage("Cover", {0, -400}, {100, 100});  // a later sibling, drawn over the button
   engine::Object& label = AddImage("Caption", {0, -400}, {300, 120});
-  label.AddComponent<engine::Text>();  // the image makes it a target...
+  label.AddComponent<engine::Text>();                          // the image makes it a target...
   label.GetComponent<engine::Image>()->raycastTarget = false;  // ...unless told otherwise
   Step();
   EXPECT_EQ(engine::UILayout::Raycast({360, 240}), &cover);

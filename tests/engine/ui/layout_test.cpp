@@ -41,7 +41,7 @@ TEST_F(UILayoutTest, TheLayoutScalesWithTheScreen) {
   EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1.5f);
   Vector3 c[4];
   rt.GetWorldCorners(c);
-  EXPECT_NEAR(c[0].x, 30.0f, 1e-2f);   // 20 reference pixels in, times 1.5
+  EXPECT_NEAR(c[0].x, 30.0f, 1e-2f);  // 20 reference pixels in, times 1.5
   EXPECT_NEAR(c[2].x, 1050.0f, 1e-2f);
   EXPECT_NEAR(c[2].y, 75.0f, 1e-2f);
 }

@@ -15,13 +15,12 @@ TEST(TextRim, ADarkLabelGetsALightRimAndEveryOtherKeepsItsOwn) {
     bool lightRim;
   };
   const Case cases[] = {
-      {{0.25f, 0.25f, 0.30f}, true, true},    // a charcoal group name
-      {{0.00f, 0.00f, 1.00f}, true, true},    // deep blue
-      {{0.05f, 0.05f, 0.05f, 0.5f}, true, true},
-      {{1.00f, 1.00f, 1.00f}, true, false},   // white
-      {{0.95f, 0.20f, 0.20f}, true, false},   // a bright red
-      {{0.60f, 0.30f, 0.90f}, true, false},   // violet
-      {{0.25f, 0.25f, 0.30f}, false, false},  // asked for no contrast
+      {{0.25f, 0.25f, 0.30f}, true, true},                                              // a charcoal group name
+      {{0.00f, 0.00f, 1.00f}, true, true},                                              // deep blue
+      {{0.05f, 0.05f, 0.05f, 0.5f}, true, true}, {{1.00f, 1.00f, 1.00f}, true, false},  // white
+      {{0.95f, 0.20f, 0.20f}, true, false},                                             // a bright red
+      {{0.60f, 0.30f, 0.90f}, true, false},                                             // violet
+      {{0.25f, 0.25f, 0.30f}, false, false},                                            // asked for no contrast
   };
   for (const Case& c : cases) {
     engine::Text text;

@@ -21,7 +21,8 @@ class UIScene : public TestWorld {
   ~UIScene() override { engine::Screen::SetResolution(720, 1280); }
 
   /// An image centred at `center` (reference pixels from the canvas centre) of `size`.
-  engine::Object& AddImage(const char* name, engine::Vector2 center, engine::Vector2 size, engine::Object* parent = nullptr) {
+  engine::Object& AddImage(const char* name, engine::Vector2 center, engine::Vector2 size,
+                           engine::Object* parent = nullptr) {
     engine::Object& o = engine.CreateObject(name, &(parent ? *parent : canvas->gameObject()).transform());
     auto& rt = o.AddComponent<engine::RectTransform>();
     rt.anchoredPosition = center;

@@ -166,7 +166,8 @@ TEST_F(Follower, APersonWalkingNeutralInItsOldGroupCostsThatGroupNothingWhenTake
   const Case cases[] = {
       {"a member", [&](Kw_Follower& m) { member.OnTriggerEnter(BodyOf(m.gameObject())); }, 1},
       {"a computer leader",
-       [&](Kw_Follower& m) { row(1)->groupLeader->GetComponent<Kw_Leader>()->OnTriggerEnter(BodyOf(m.gameObject())); }, 1},
+       [&](Kw_Follower& m) { row(1)->groupLeader->GetComponent<Kw_Leader>()->OnTriggerEnter(BodyOf(m.gameObject())); },
+       1},
       {"the player's leader", [&](Kw_Follower& m) { player().OnTriggerEnter(BodyOf(m.gameObject())); }, 0},
   };
   float x = 0;

@@ -72,7 +72,7 @@ TEST_F(AnimationController, EachNumberPlaysItsNamedState) {
     int state;
     const char* plays;
   };
-  const Request requests[] = {{1, "Walking"}, {2, "Running"}, {0, "Idle"}, {2, "Running"},
+  const Request requests[] = {{1, "Walking"}, {2, "Running"},  {0, "Idle"},   {2, "Running"},
                               {7, "Running"}, {-1, "Running"}, {1, "Walking"}};
   for (const Request& r : requests) {
     c.currentAnimState = r.state;

@@ -94,8 +94,8 @@ TEST_F(CameraAndMarker, AMarkerIsPlacedThroughTheCameraOfItsOwnFrame) {
       Step();
       ASSERT_NE(camera->transform().position(), before) << "the camera moves every frame";
       ASSERT_TRUE(marker->isOnScreen);
-      const Vector3 expected =
-          camera->WorldToScreenPoint(leader->transform().position() + Vector3{0, 4, 0}) + marker->onScreenPositionOffset;
+      const Vector3 expected = camera->WorldToScreenPoint(leader->transform().position() + Vector3{0, 4, 0}) +
+                               marker->onScreenPositionOffset;
       EXPECT_NEAR(labels->position().x, expected.x, 0.01f) << "frame " << frame;
       EXPECT_NEAR(labels->position().y, expected.y, 0.01f) << "frame " << frame;
     }

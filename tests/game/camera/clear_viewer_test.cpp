@@ -115,7 +115,7 @@ TEST_F(ClearView, WithATargetEveryBuildingBetweenTheCameraAndItFadesUntilTheView
   engine::MeshRenderer& behind = Building("Behind", 0, 40);
   engine::MeshRenderer& aside = Building("Aside", 10, 10);
   Blocker("Followers", 20, 5);  // a person in the way hides nothing from this view
-  Look(-20);  // where the camera looks does not matter
+  Look(-20);                    // where the camera looks does not matter
   Step();
   EXPECT_EQ(ColourOf(near), Kw_ClearViewer::kFaded);
   EXPECT_EQ(ColourOf(far), Kw_ClearViewer::kFaded);

@@ -59,8 +59,8 @@ TEST(MarkerEdge, TheBorderAndTheClipPlanesCountAsOffScreen) {
     Vector3 screen;
     bool on;
   };
-  const Case cases[] = {{{1, 1, 10}, true},       {{0, 640, 10}, false},    {{360, 0, 10}, false},
-                        {{720, 640, 10}, false},  {{360, 1280, 10}, false}, {{719.9f, 1279.9f, 10}, true},
+  const Case cases[] = {{{1, 1, 10}, true},        {{0, 640, 10}, false},     {{360, 0, 10}, false},
+                        {{720, 640, 10}, false},   {{360, 1280, 10}, false},  {{719.9f, 1279.9f, 10}, true},
                         {{360, 640, 0.3f}, false}, {{360, 640, 0.31f}, true}, {{360, 640, 1000}, false},
                         {{360, 640, -5}, false}};
   for (const Case& c : cases)

@@ -56,7 +56,8 @@ TEST_F(Manager, StartGamePlacesLeadersBadgesAndPeopleThenFlagsTheMatch) {
     EXPECT_EQ(leader->transform().position().y, 0);
     bool onNode = false;
     for (const auto& n : Kw_AllNodes::Instance->Nodes)
-      onNode = onNode || (n->position() == leader->transform().position() && n->rotation() == leader->transform().rotation());
+      onNode = onNode ||
+               (n->position() == leader->transform().position() && n->rotation() == leader->transform().rotation());
     EXPECT_TRUE(onNode) << "a leader stands on a node with its pose";
     EXPECT_EQ(row(i)->indicatorInstance.Get(), badges[static_cast<std::size_t>(i)]);
     EXPECT_EQ(badges[static_cast<std::size_t>(i)]->onScreenName->text, row(i)->LeaderName);

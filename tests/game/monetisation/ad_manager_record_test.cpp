@@ -16,9 +16,7 @@ class AdManagerRecord : public BackendWorld {
     engine.AddModule(ads);
     engine::AdNetwork::Get().Reset({});
   }
-  ~AdManagerRecord() override {
-    engine::AdNetwork::Get().Reset({});
-  }
+  ~AdManagerRecord() override { engine::AdNetwork::Get().Reset({}); }
   /// A manager whose fetches go through a client of `def`, created as a scene would create it.
   Mx_ADManager& Manager(const engine::BackendDef& def) {
     engine::BackendClient& client = Use(def);

@@ -63,7 +63,8 @@ TEST(AdsConsoleText, TheRateIsAWholeNumberRoundedHalfAway) {
   const struct {
     float dt;
     const char* text;
-  } cases[] = {{1.0f / 60, "60 fps"}, {1.0f / 29.6f, "30 fps"}, {0.0625f, "16 fps"}, {1.0f / 59.4f, "59 fps"}, {2.0f, "1 fps"}, {0, "∞ fps"}};
+  } cases[] = {{1.0f / 60, "60 fps"},    {1.0f / 29.6f, "30 fps"}, {0.0625f, "16 fps"},
+               {1.0f / 59.4f, "59 fps"}, {2.0f, "1 fps"},          {0, "∞ fps"}};
   for (const auto& c : cases) EXPECT_EQ(Kw_AdsDemoConsole::FpsText(c.dt), c.text) << c.dt;
 }
 

@@ -36,7 +36,8 @@ TEST_F(AdManager, ShowInterstitialShowsOnlyALoadedAdWhileAdsAreOn) {
     bool loaded, showAd, shown;
     int notReadyLines;
   };
-  const Case cases[] = {{true, true, true, 0}, {true, false, false, 0}, {false, true, false, 1}, {false, false, false, 1}};
+  const Case cases[] = {
+      {true, true, true, 0}, {true, false, false, 0}, {false, true, false, 1}, {false, false, false, 1}};
   for (const Case& c : cases) {
     Load();
     if (c.loaded) Settle();

@@ -29,8 +29,8 @@ namespace {
 class Rating : public AdsScene {
  protected:
   Rating() {
-    dir_ = std::filesystem::path(testing::TempDir()) /
-           ("rating_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::path(testing::TempDir()) / ("rating_" + std::to_string(::getpid()) + "_" +
+                                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     env_.emplace("THRONG_DATA_DIR", dir_.c_str());
     engine::PlayerPrefs::Reload();
@@ -188,7 +188,8 @@ TEST_F(Rating, TheStopAsksForBothAdsInOneFrameAndNoneWhileAdsAreOff) {
     EXPECT_EQ(AdNetwork::Get().shownAd(), manager().interstitial.Get()) << "the interstitial first";
     AdNetwork::Get().CloseShownAd();
     Step();
-    EXPECT_EQ(AdNetwork::Get().shownAd(), &engine::RewardBasedVideoAd::Instance()) << "then the video, already asked for";
+    EXPECT_EQ(AdNetwork::Get().shownAd(), &engine::RewardBasedVideoAd::Instance())
+        << "then the video, already asked for";
     AdNetwork::Get().CloseShownAd();
   }
 }

@@ -35,9 +35,9 @@ TEST(TableRecord, ReadsTheBaseFirstThenTheKeysInTheirOrder) {
   Table t;
   RecordReader r = RecordReader::FromText(kGoodTable);
   t.ReadFields(r);
-  EXPECT_EQ(r.keysRead(), (std::vector<std::string>{"objectId", "createdAt", "updatedAt", "showAD",
-                                                    "feedbackProbability", "UpdateIsShow", "UpdateIsForced",
-                                                    "UpdateGpID", "UpdateTitle", "UpdateImgUrl"}));
+  EXPECT_EQ(r.keysRead(),
+            (std::vector<std::string>{"objectId", "createdAt", "updatedAt", "showAD", "feedbackProbability",
+                                      "UpdateIsShow", "UpdateIsForced", "UpdateGpID", "UpdateTitle", "UpdateImgUrl"}));
 }
 
 TEST(TableRecord, AMissingOrMistypedKeyReadsItsDefaultAndTheRestStill) {
@@ -51,17 +51,23 @@ TEST(TableRecord, AMissingOrMistypedKeyReadsItsDefaultAndTheRestStill) {
   };
   const Case cases[] = {
       {"a flag as false", R"({"objectId":"a","showAD":false,"feedbackProbability":2,"UpdateIsShow":false,
-        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})", false, 2, "t", 0},
+        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})",
+       false, 2, "t", 0},
       {"the flag as the text True", R"({"objectId":"a","showAD":"True","feedbackProbability":2,"UpdateIsShow":false,
-        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})", false, 2, "t", 1},
+        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})",
+       false, 2, "t", 1},
       {"the flag as 1", R"({"objectId":"a","showAD":1,"feedbackProbability":2,"UpdateIsShow":false,
-        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})", false, 2, "t", 1},
+        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})",
+       false, 2, "t", 1},
       {"no odds", R"({"objectId":"a","showAD":true,"UpdateIsShow":false,
-        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})", true, std::nullopt, "t", 1},
+        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})",
+       true, std::nullopt, "t", 1},
       {"odds as text", R"({"objectId":"a","showAD":true,"feedbackProbability":"3","UpdateIsShow":false,
-        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})", true, std::nullopt, "t", 1},
+        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":"t","UpdateImgUrl":"u"})",
+       true, std::nullopt, "t", 1},
       {"a title as a number", R"({"objectId":"a","showAD":true,"feedbackProbability":3,"UpdateIsShow":false,
-        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":5,"UpdateImgUrl":"u"})", true, 3, "", 1},
+        "UpdateIsForced":false,"UpdateGpID":"g","UpdateTitle":5,"UpdateImgUrl":"u"})",
+       true, 3, "", 1},
       {"an empty record", R"({})", false, std::nullopt, "", 8},
   };
   for (const Case& c : cases) {

@@ -24,8 +24,9 @@ namespace {
 std::string Png(int w, int h) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4), 90);
   std::string out;
-  stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                         &out, w, h, 4, px.data(), w * 4);
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      &out, w, h, 4, px.data(), w * 4);
   return out;
 }
 
@@ -47,8 +48,10 @@ class UpdateDialog : public AdsScene {
   UpdateDialog() {
     engine.AddModule(web);
     engine::Application::SetBrowserCommand("true");
-    http.server.Get("/pic.png", [](const httplib::Request&, httplib::Response& a) { a.set_content(Png(3, 2), "image/png"); });
-    http.server.Get("/junk.png", [](const httplib::Request&, httplib::Response& a) { a.set_content("not a picture", "image/png"); });
+    http.server.Get("/pic.png",
+                    [](const httplib::Request&, httplib::Response& a) { a.set_content(Png(3, 2), "image/png"); });
+    http.server.Get("/junk.png",
+                    [](const httplib::Request&, httplib::Response& a) { a.set_content("not a picture", "image/png"); });
     http.server.Get("/e500", [](const httplib::Request&, httplib::Response& a) {
       a.status = 500;
       a.set_content("oops", "text/plain");

@@ -32,10 +32,10 @@ TEST(DragPad, HeadingFromTheDragOffset) {
     Vector3 heading;
   };
   const Case cases[] = {
-      {{0, 40}, {0, 0, 1}},        // straight up, past 0.3 inch: full length
-      {{28.8f, 0}, {1, 0, 0}},     // exactly 0.3 inch right
+      {{0, 40}, {0, 0, 1}},          // straight up, past 0.3 inch: full length
+      {{28.8f, 0}, {1, 0, 0}},       // exactly 0.3 inch right
       {{0, -14.4f}, {0, 0, -0.5f}},  // half the distance: half the length
-      {{0, 0}, {0, 0, 0}},         // back on the start point
+      {{0, 0}, {0, 0, 0}},           // back on the start point
       {{-30, -30}, {-std::sqrt(0.5f), 0, -std::sqrt(0.5f)}},
   };
   for (const Case& c : cases) ExpectNear(Kw_TouchRotateSingle::Heading(c.offset, 96, 0.3f), c.heading);

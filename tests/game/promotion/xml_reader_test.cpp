@@ -35,8 +35,9 @@ namespace {
 std::string Png(int w, int h) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4), 200);
   std::string out;
-  stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-                         &out, w, h, 4, px.data(), w * 4);
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      &out, w, h, 4, px.data(), w * 4);
   return out;
 }
 
@@ -60,11 +61,12 @@ class FeedTest : public TestWorld {
         const auto it = files_.find(q.path);
         if (it == files_.end()) {
           if (q.path == "/huge.png") {
-            a.set_chunked_content_provider("image/png", [sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
-              static const std::string block(64 * 1024, 'x');
-              sent += block.size();
-              return sent <= (100u << 20) && sink.write(block.data(), block.size());
-            });
+            a.set_chunked_content_provider("image/png",
+                                           [sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+                                             static const std::string block(64 * 1024, 'x');
+                                             sent += block.size();
+                                             return sent <= (100u << 20) && sink.write(block.data(), block.size());
+                                           });
             return;
           }
           if (q.path == "/never.xml") {
@@ -182,8 +184,9 @@ TEST_F(FeedTest, TheExampleFeedFillsThePortraitAndIconListsAndShowsThePage) {
 
 TEST_F(FeedTest, TheLandscapeSectionIsReadInsteadWhenNotPortrait) {
   portrait = false;
-  Read("<GameData><moregames mgImgLink1=\"" + Pic(1) + "\" mgLinkto1=\"https://store/a\"/><landscapepromo landscImgLink1=\"" +
-       Pic(4) + "\" landLinkto1=\"https://store/l\"/></GameData>");
+  Read("<GameData><moregames mgImgLink1=\"" + Pic(1) +
+       "\" mgLinkto1=\"https://store/a\"/><landscapepromo landscImgLink1=\"" + Pic(4) +
+       "\" landLinkto1=\"https://store/l\"/></GameData>");
   EXPECT_TRUE(manager().MgImgList.empty());
   EXPECT_EQ(Widths(manager().LandList), (std::vector<int>{4}));
   EXPECT_TRUE(MenuAdPage::instance->LandscapeLoaded);
@@ -192,7 +195,8 @@ TEST_F(FeedTest, TheLandscapeSectionIsReadInsteadWhenNotPortrait) {
 
 TEST_F(FeedTest, ARepeatedAddressIsDownloadedOnceAndItsSpriteReused) {
   Read("<GameData><moregames mgImgLink1=\"" + Pic(1) + "\" mgImgLink2=\"" + Pic(2) + "\" mgImgLink3=\"" + Pic(1) +
-       "\" mgImgLink4=\"" + Pic(1) + "\" mgLinkto1=\"l1\" mgLinkto2=\"l2\" mgLinkto3=\"l3\" mgLinkto4=\"l4\"/></GameData>");
+       "\" mgImgLink4=\"" + Pic(1) +
+       "\" mgLinkto1=\"l1\" mgLinkto2=\"l2\" mgLinkto3=\"l3\" mgLinkto4=\"l4\"/></GameData>");
   const AdManager& m = manager();
   EXPECT_EQ(Hits("/p1.png"), 1);
   EXPECT_EQ(Hits("/p2.png"), 1);

@@ -33,13 +33,11 @@ struct RemapCase {
 
 TEST_F(Diagnostics, RemapMapsOntoTheSecondRangeInHundredths) {
   const RemapCase cases[] = {
-      {{0, 10}, {0, 1}, 5, 50, 50},
-      {{0, 10}, {0, 1}, 0, 0, 100},
-      {{0, 10}, {0, 1}, 10, 100, 0},
-      {{0, 10}, {0, 1}, 15, 150, -50},      // outside the range: not clamped
-      {{2, 4}, {1, 3}, 3, 200, -100},       // offsets of both ranges count
-      {{10, 0}, {0, 1}, 2.5f, 75, 25},      // a falling range
-      {{0, 10}, {1, 0}, 2, 80, 20},         // onto a falling range
+      {{0, 10}, {0, 1}, 5, 50, 50},    {{0, 10}, {0, 1}, 0, 0, 100},
+      {{0, 10}, {0, 1}, 10, 100, 0},   {{0, 10}, {0, 1}, 15, 150, -50},  // outside the range: not clamped
+      {{2, 4}, {1, 3}, 3, 200, -100},                                    // offsets of both ranges count
+      {{10, 0}, {0, 1}, 2.5f, 75, 25},                                   // a falling range
+      {{0, 10}, {1, 0}, 2, 80, 20},                                      // onto a falling range
   };
   engine::Object& o = engine.CreateObject("remap");
   auto& remap = o.AddComponent<Kw_Remap>();

@@ -24,10 +24,8 @@ class Wanderer : public TestWorld, public ::testing::WithParamInterface<bool> {
     engine::Object& o = engine.CreateObject("Dude");
     o.transform().SetPosition(at);
     if (withPlayer) {
-      if (engine::AnimationInstancingManager::IsInstancing())
-        o.AddComponent<engine::AnimationInstance>();
-      else
-        o.AddComponent<engine::Animator>(RandomCharacters::LocomotionController());
+      if (engine::AnimationInstancingManager::IsInstancing()) o.AddComponent<engine::AnimationInstance>();
+      else o.AddComponent<engine::Animator>(RandomCharacters::LocomotionController());
     }
     return o.AddComponent<RandomCharacters>();
   }
@@ -99,7 +97,8 @@ TEST_F(InstancedWanderer, AtItsGoalItPicksAClipAndAGoalInOneFrameThenTurnsAtMost
     Quaternion last = c.transform().rotation();
     bool facing = false;
     for (int i = 0; i < 25 && !facing; ++i) {
-      const float before = Quaternion::Angle(last, Quaternion::LookRotation(c.targetPosition() - c.transform().position()));
+      const float before =
+          Quaternion::Angle(last, Quaternion::LookRotation(c.targetPosition() - c.transform().position()));
       Step();
       const Quaternion now = c.transform().rotation();
       EXPECT_LE(Quaternion::Angle(last, now), 8.01f);

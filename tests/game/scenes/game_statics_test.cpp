@@ -48,12 +48,20 @@ std::vector<StaticCase> Cases() {
       {"isGameEnded", [] { Kw_GameManager::isGameEnded = true; }, [] { return !Kw_GameManager::isGameEnded; }},
       {"game manager", Leave(Kw_GameManager::Instance), [] { return Kw_GameManager::Instance.Get() == nullptr; }},
       {"node registry", Leave(Kw_AllNodes::Instance), [] { return Kw_AllNodes::Instance.Get() == nullptr; }},
-      {"killedBy", [] { Kw_PlayerController::killedBy = "Violet"; }, [] { return Kw_PlayerController::killedBy.empty(); }},
-      {"eulerRotation", [] { Kw_TouchRotateSingle::eulerRotation = {0, 0, -1}; },
+      {"killedBy", [] { Kw_PlayerController::killedBy = "Violet"; },
+       [] { return Kw_PlayerController::killedBy.empty(); }},
+      {"eulerRotation",
+       [] {
+         Kw_TouchRotateSingle::eulerRotation = {0, 0, -1};
+       },
        [] { return Kw_TouchRotateSingle::eulerRotation == engine::Vector3{}; }},
-      {"rotationAxis", [] { Kw_SteeringWheel::rotationAxis = {0, 0, 30}; },
+      {"rotationAxis",
+       [] {
+         Kw_SteeringWheel::rotationAxis = {0, 0, 30};
+       },
        [] { return Kw_SteeringWheel::rotationAxis == engine::Vector3{}; }},
-      {"ObjectCount", [] { Kw_OnScreenObjsCount::ObjectCount = 12; }, [] { return Kw_OnScreenObjsCount::ObjectCount == 0; }},
+      {"ObjectCount", [] { Kw_OnScreenObjsCount::ObjectCount = 12; },
+       [] { return Kw_OnScreenObjsCount::ObjectCount == 0; }},
       {"TotalFollowersCount", [] { Kw_Follower::TotalFollowersCount = 300; },
        [] { return Kw_Follower::TotalFollowersCount == 0; }},
       {"menu", Leave(menu::instance), [] { return menu::instance.Get() == nullptr; }},

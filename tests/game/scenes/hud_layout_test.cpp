@@ -27,15 +27,17 @@ struct Shape {
 };
 
 // Tall phones to wide windows, with the small window and a few tablets between.
-const Shape kShapes[] = {{720, 1280}, {1280, 720}, {360, 640},  {640, 360},  {720, 1560}, {1080, 2340},
-                         {720, 1440}, {750, 1334}, {480, 800},  {768, 1024}, {1000, 1000}, {1024, 768},
+const Shape kShapes[] = {{720, 1280}, {1280, 720}, {360, 640},   {640, 360},  {720, 1560},  {1080, 2340},
+                         {720, 1440}, {750, 1334}, {480, 800},   {768, 1024}, {1000, 1000}, {1024, 768},
                          {1440, 960}, {1280, 800}, {1920, 1080}, {2560, 1440}};
 
 std::string Named(const Shape& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 class HudLayoutTest : public HudScene {
  protected:
-  ~HudLayoutTest() override { engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight); }
+  ~HudLayoutTest() override {
+    engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+  }
 
   /// Lays the screen out and returns what is wrong with it, one line per fault.
   std::vector<std::string> Faults(const char* panel, int minimumElements) {
@@ -49,13 +51,14 @@ class HudLayoutTest : public HudScene {
     for (const engine::UIElement& el : engine::UILayout::elements()) {
       if (!el.object->transform().IsChildOf(hud.ui->transform())) continue;
       const float scale = el.object->transform().lossyScale().x / canvasScale;
-      if (const auto* text = dynamic_cast<const engine::Text*>(el.graphic); text && !text->text.empty() &&
-                                                                         text->fontSize * scale < 14.0f)
+      if (const auto* text = dynamic_cast<const engine::Text*>(el.graphic);
+          text && !text->text.empty() && text->fontSize * scale < 14.0f)
         faults.push_back(el.object->name + ": letters of " + std::to_string(text->fontSize * scale) + " px");
       if (el.object->GetComponent<engine::Button>()) {
         engine::Vector3 c[4];
         el.rect->GetWorldCorners(c);
-        if ((c[2].y - c[0].y) / canvasScale < 56) faults.push_back(el.object->name + ": a button under a finger's height");
+        if ((c[2].y - c[0].y) / canvasScale < 56)
+          faults.push_back(el.object->name + ": a button under a finger's height");
       }
     }
     return faults;
@@ -117,7 +120,9 @@ TEST_F(HudLayoutTest, TheLayoutFollowsTheWindowWhenItChangesShape) {
 /// The real game scene, headless, on a screen of one shape.
 class MenuStage : public TestWorld {
  protected:
-  ~MenuStage() override { engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight); }
+  ~MenuStage() override {
+    engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+  }
 
   engine::PhysicsWorld physics;
   engine::Navigation navigation;
@@ -129,7 +134,8 @@ TEST_F(MenuStage, TheMenuCameraStandsThePlayersFigureOnTheFreeStage) {
   GameSceneDef def;
   def.startingPeople = 0;
   RegisterGameScenes(engine, def);
-  for (const Shape& shape : {Shape{720, 1280}, Shape{1280, 720}, Shape{360, 640}, Shape{1080, 2340}, Shape{1000, 1000}}) {
+  for (const Shape& shape :
+       {Shape{720, 1280}, Shape{1280, 720}, Shape{360, 640}, Shape{1080, 2340}, Shape{1000, 1000}}) {
     SCOPED_TRACE(Named(shape));
     engine::Screen::SetResolution(shape.width, shape.height);
     engine::StaticReset::ResetAll();  // each shape as a fresh session sees it
@@ -157,8 +163,8 @@ TEST_F(MenuStage, TheMenuCameraStandsThePlayersFigureOnTheFreeStage) {
                                 corner & 4 ? b.max().z : b.min().z};
         const engine::Vector3 s = camera->WorldToScreenPoint(p);
         const engine::Vector2 pixel{s.x, static_cast<float>(shape.height) - s.y};
-        EXPECT_TRUE(stage->rect.Contains(pixel)) << r->gameObject().name << " corner " << corner << " at " << pixel.x
-                                                 << ", " << pixel.y;
+        EXPECT_TRUE(stage->rect.Contains(pixel))
+            << r->gameObject().name << " corner " << corner << " at " << pixel.x << ", " << pixel.y;
         top = std::min(top, pixel.y);
         bottom = std::max(bottom, pixel.y);
       }

@@ -24,7 +24,9 @@ class Hud : public HudScene {
     EXPECT_FALSE(Kw_GameManager::isGameStarted);
     EXPECT_TRUE(engine.FindObjectsOfType<Kw_Leader>().empty());
   }
-  static bool Under(const engine::Object& o, const engine::Object& root) { return o.transform().IsChildOf(root.transform()); }
+  static bool Under(const engine::Object& o, const engine::Object& root) {
+    return o.transform().IsChildOf(root.transform());
+  }
 };
 
 TEST_F(Hud, TheTimeOutPanelListsTheTopThreeAndItsButtonRestarts) {
@@ -98,7 +100,8 @@ TEST_F(Hud, EveryPanelFitsThePhoneWithUncoveredButtonsAndTheStreetFreeForDrags) 
           const engine::Object* hit = engine::UILayout::Raycast({x, y});
           ASSERT_NE(hit, nullptr);
           const bool steers = hit->GetComponent<Kw_TouchRotateSingle>() != nullptr;
-          EXPECT_TRUE(steers || (!match && hit->GetComponent<engine::Button>())) << x << ", " << y << " hits " << hit->name;
+          EXPECT_TRUE(steers || (!match && hit->GetComponent<engine::Button>()))
+              << x << ", " << y << " hits " << hit->name;
         }
   }
 }

@@ -55,10 +55,10 @@ TEST_F(Menu, ShowsTheNameYouAndTheBestCrowdEverLedAtAMatchEnd) {
     int best;
   };
   const Match matches[] = {
-      {7, End::TimeOut, 7},     // a first result is the best
-      {4, End::TimeOut, 7},     // a smaller one leaves it
-      {0, End::Caught, 7},      // caught with an empty crowd
-      {12, End::LastGroup, 12}, // the last group standing counts, once
+      {7, End::TimeOut, 7},      // a first result is the best
+      {4, End::TimeOut, 7},      // a smaller one leaves it
+      {0, End::Caught, 7},       // caught with an empty crowd
+      {12, End::LastGroup, 12},  // the last group standing counts, once
       {12, End::TimeOut, 12},
   };
   for (const Match& m : matches) {
@@ -165,9 +165,10 @@ TEST_F(Menu, ADamagedSettingsFileIsReportedAsTheMenuStartsAndOnlyThen) {
   setenv("THRONG_SETTINGS", file.c_str(), 1);
   engine::Settings::Reload();
   engine::Application::SetBrowserCommand("true");
-  const std::string damaged = "settings " + file.string() +
-                              " are not a JSON object (line 1, column 22: syntax error while parsing value - unexpected "
-                              "end of input; expected '[', '{', or a literal): using the defaults";
+  const std::string damaged =
+      "settings " + file.string() +
+      " are not a JSON object (line 1, column 22: syntax error while parsing value - unexpected "
+      "end of input; expected '[', '{', or a literal): using the defaults";
   {
     engine::ScopedLogCapture log;
     Build();

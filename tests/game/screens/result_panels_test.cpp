@@ -37,10 +37,8 @@ TEST_F(ResultPanels, WorldMarkersAreHiddenUnderEitherResultPanel) {
     Tap(*hud.playButton);
     Step();
     EXPECT_GT(DrawnBadgeParts(), 0) << "the badges show during the match";
-    if (byDeath)
-      manager().StopGameByPlayerDead();
-    else
-      manager().StopGameByTimeOut();
+    if (byDeath) manager().StopGameByPlayerDead();
+    else manager().StopGameByTimeOut();
     Step();
     EXPECT_EQ(DrawnBadgeParts(), 0);
     EXPECT_EQ(static_cast<int>(engine.FindObjectsOfType<Kw_Indicator>().size()), rows_)

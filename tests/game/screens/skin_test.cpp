@@ -18,11 +18,12 @@ class Skin : public HudScene {
   /// first selection step.
   Kw_PlayerMaterialChanger& Start(const int* stored) {
     if (stored) PlayerPrefs::SetInt(Kw_PlayerMaterialChanger::kPreferenceKey, *stored);
-    if (!registered_) engine.RegisterScene("Skin", [this] {
-      BuildScene();
-      auto* gm = engine::FindObjectOfType<Kw_GameManager>();  // not published until it is enabled
-      gm->data[0]->groupLeader->AddComponent<Kw_PlayerMaterialChanger>().KwGameMangerInstance = gm;
-    });
+    if (!registered_)
+      engine.RegisterScene("Skin", [this] {
+        BuildScene();
+        auto* gm = engine::FindObjectOfType<Kw_GameManager>();  // not published until it is enabled
+        gm->data[0]->groupLeader->AddComponent<Kw_PlayerMaterialChanger>().KwGameMangerInstance = gm;
+      });
     registered_ = true;
     rows_ = 10;
     EXPECT_TRUE(engine.LoadScene("Skin"));

@@ -28,7 +28,8 @@ struct Recorder {
       return [this, name, what](const Ad&, const AdEventArgs& e) {
         std::string line = name + " " + what;
         if (!e.Message.empty()) line += ": " + std::string(e.Message);
-        if (!e.RewardType.empty()) line += ": " + std::string(e.RewardType) + " " + std::to_string(static_cast<int>(e.RewardAmount));
+        if (!e.RewardType.empty())
+          line += ": " + std::string(e.RewardType) + " " + std::to_string(static_cast<int>(e.RewardAmount));
         seen.push_back(line);
       };
     };
