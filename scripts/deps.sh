@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libimgui-dev libbox2d-dev librecast-dev libepoxy-dev
   libpugixml-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth libgl1-mesa-dri mesa-utils imagemagick fonts-dejavu-core
   libcpp-httplib-dev openssl
 )
