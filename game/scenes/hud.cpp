@@ -13,6 +13,7 @@
 #include "game/camera/kw_location_indicator.h"
 #include "game/camera/kw_marker_layout.h"
 #include "game/scenes/hud_icons.h"
+#include "game/scenes/panel_kit.h"
 #include "game/screens/mx_in_game.h"
 #include "game/screens/mx_killed_by.h"
 #include "game/screens/mx_menu.h"
@@ -51,34 +52,14 @@ constexpr Color kKillCount{1.00f, 0.55f, 0.50f, 1};
 // ---------------------------------------------------------------------------------------------
 // Building blocks. Positions are reference pixels from the anchor; y is up.
 
-/// Where a rectangle sits in its parent: one anchor point, the pivot's offset from it, a size.
-struct Place {
-  Vector2 anchor{0.5f, 0.5f};
-  Vector2 pos;
-  Vector2 size{100, 100};
-  Vector2 pivot{0.5f, 0.5f};
-};
-
-constexpr Vector2 kCentre{0.5f, 0.5f};
-constexpr Vector2 kTop{0.5f, 1};
-constexpr Vector2 kBottom{0.5f, 0};
+// The shared blocks of the game's panels; the HUD adds its own below.
+using panel_kit::FullScreen;
+using panel_kit::kBottom;
+using panel_kit::kCentre;
+using panel_kit::kTop;
+using panel_kit::Node;
+using panel_kit::Place;
 constexpr Vector2 kTopLeft{0, 1};
-
-Object& Node(const std::string& name, Object& parent, const Place& at) {
-  Object& o = engine::CreateObject(name, &parent.transform());
-  auto& rt = o.AddComponent<RectTransform>();
-  rt.SetAnchors(at.anchor, at.anchor);
-  rt.pivot = at.pivot;
-  rt.anchoredPosition = at.pos;
-  rt.sizeDelta = at.size;
-  return o;
-}
-
-Object& FullScreen(const std::string& name, Object& parent) {
-  Object& o = engine::CreateObject(name, &parent.transform());
-  o.AddComponent<RectTransform>().Stretch();
-  return o;
-}
 
 /// A plate or a picture that takes no touches: the drag pad under it still gets the drag.
 Image& Decor(const std::string& name, Object& parent, const Place& at, Color color, float radius = 0,
@@ -91,46 +72,9 @@ Image& Decor(const std::string& name, Object& parent, const Place& at, Color col
   return image;
 }
 
-struct LabelStyle {
-  int fontSize = 32;
-  Color color = look::kWhite;
-  TextAnchor alignment = TextAnchor::MiddleCenter;
-  /// Over the street a dark rim keeps the letters readable.
-  bool rim = true;
-  float rimWidth = 2.5f;
-};
-
-Text& Label(const std::string& name, Object& parent, const Place& at, const std::string& text,
-            const LabelStyle& style) {
-  auto& label = Node(name, parent, at).AddComponent<Text>();
-  label.text = text;
-  label.fontSize = style.fontSize;
-  label.color = style.color;
-  label.alignment = style.alignment;
-  label.wrap = false;
-  label.outlineColor = style.rim ? look::kRim : Color::clear();
-  label.outlineWidth = style.rimWidth;
-  label.contrastOutline = style.rim;
-  return label;
-}
-
-/// A rounded button with a caption; `onClick` runs on a tap.
-engine::Button& TextButton(const std::string& name, Object& parent, const Place& at, Color color,
-                           const std::string& caption, int fontSize, std::function<void()> onClick) {
-  constexpr float kLip = 10;  // a darker edge under the face gives the button some depth
-  Object& o = Node(name, parent, at);
-  auto& lip = o.AddComponent<Image>();
-  lip.color = Color{color.r * 0.62f, color.g * 0.62f, color.b * 0.62f, 1};
-  lip.cornerRadius = at.size.y * 0.5f;
-  Image& face =
-      Decor("Face", o, {kTop, {}, {at.size.x, at.size.y - kLip}, {0.5f, 1}}, color, (at.size.y - kLip) * 0.5f);
-  Label("Caption", face.gameObject(), {kCentre, {}, face.gameObject().GetComponent<RectTransform>()->sizeDelta},
-        caption, {fontSize, look::kWhite, TextAnchor::MiddleCenter, true, 3});
-  auto& button = o.AddComponent<engine::Button>();
-  button.targetGraphic = face;
-  button.onClick.AddListener(std::move(onClick));
-  return button;
-}
+using panel_kit::Label;
+using panel_kit::LabelStyle;
+using panel_kit::TextButton;
 
 /// A round button showing a picture; returns the button and, through `icon`, its picture.
 engine::Button& IconButton(const std::string& name, Object& parent, const Place& at, Color color,

@@ -1,5 +1,5 @@
-// Building blocks for the monetisation layer's panels (the ad panel, the rating panel), in the
-// look of the game's screens: the same colours, rounded plates, rimmed labels and lipped
+// Building blocks for the game's panels (the HUD's screens, the ad, rating, update and
+// promotion panels), in one look: the same colours, rounded plates, rimmed labels and lipped
 // buttons. Positions are reference pixels from the anchor; y is up.
 #pragma once
 

@@ -12,25 +12,15 @@
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/boot_scene.h"
 #include "game/scenes/game_scene.h"
+#include "support/session_fixture.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class BootSession : public ::testing::Test {
+class BootSession : public SessionFixture {
  protected:
-  BootSession() { engine::Log::SetStderr(false); }
-  ~BootSession() override {
-    engine::Network::Force(false);
-    engine::Log::SetStderr(true);
-    engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
-  }
-  static Options Headless() {
-    Options o;
-    o.headless = true;
-    o.seed = 3;
-    return o;
-  }
+  ~BootSession() override { engine::Network::Force(false); }
   /// Seconds of game time until the game scene is the active one (capped).
   static double SecondsToGame(Session& s) {
     double t = 0;

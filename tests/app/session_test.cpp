@@ -26,26 +26,14 @@
 #include "game/monetisation/stars_conroller.h"
 #include "game/scenes/ad_panel.h"
 #include "game/screens/mx_menu.h"
+#include "support/session_fixture.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public SessionFixture {
  protected:
-  SessionTest() { engine::Log::SetStderr(false); }
-  ~SessionTest() override {
-    engine::Log::SetStderr(true);
-    engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
-  }
-
-  static Options Headless() {
-    Options o;
-    o.headless = true;
-    o.seed = 3;
-    return o;
-  }
-
   /// The shown button called `name`, or null.
   static engine::Button* Shown(const std::string& name) {
     for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())

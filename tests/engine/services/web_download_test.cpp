@@ -2,28 +2,18 @@
 // leaves the image's picture as it was.
 #include <gtest/gtest.h>
 
-#include <stb_image_write.h>
-
 #include <chrono>
 #include <thread>
 
 #include "engine/services/web_download.h"
 #include "engine/ui/raw_image.h"
 #include "support/http_fixture.h"
+#include "support/png.h"
 #include "support/test_world.h"
 
 using engine::WebDownload;
 
 namespace {
-
-std::string Png(int w, int h) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4), 200);
-  std::string out;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-      &out, w, h, 4, px.data(), w * 4);
-  return out;
-}
 
 class WebDownloadTest : public TestWorld {
  protected:

@@ -4,8 +4,6 @@
 // a web download and a failed one leaves the picture as it was.
 #include <gtest/gtest.h>
 
-#include <stb_image_write.h>
-
 #include <chrono>
 #include <thread>
 
@@ -18,17 +16,9 @@
 #include "game/scenes/tips_panel.h"
 #include "support/ads_scene.h"
 #include "support/http_fixture.h"
+#include "support/png.h"
 
 namespace {
-
-std::string Png(int w, int h) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4), 90);
-  std::string out;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-      &out, w, h, 4, px.data(), w * 4);
-  return out;
-}
 
 Table Record(bool show, bool forced, const char* title = "Update now", const char* gpId = "com.example.record",
              const std::string& img = "") {

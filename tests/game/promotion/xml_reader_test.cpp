@@ -4,8 +4,6 @@
 // one warning and leaves the promotion empty.
 #include <gtest/gtest.h>
 
-#include <stb_image_write.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,19 +25,11 @@
 #include "game/promotion/show_in_game_icon.h"
 #include "game/promotion/xml_reader.h"
 #include "support/http_fixture.h"
+#include "support/png.h"
 #include "support/scoped_env.h"
 #include "support/test_world.h"
 
 namespace {
-
-std::string Png(int w, int h) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4), 200);
-  std::string out;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-      &out, w, h, 4, px.data(), w * 4);
-  return out;
-}
 
 // The app's own package, as the settings name it by default.
 const std::string kOwn = "https://apps.throng.example/store/apps/details?id=" + engine::Settings().packageId;
