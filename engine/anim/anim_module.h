@@ -4,7 +4,6 @@
 #pragma once
 
 #include "engine/core/engine.h"
-#include "engine/core/static_reset.h"
 
 namespace engine {
 
@@ -23,10 +22,6 @@ class AnimModule : public EngineModule {
 
  private:
   Engine& engine_;
-  // Which module stepped the current frame; cleared with each new Engine.
-  static const AnimModule* driving_;
-  static int drivenFrame_;
-  static StaticReset reset_;
 };
 
 }  // namespace engine
