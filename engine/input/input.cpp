@@ -181,6 +181,4 @@ void Input::EndFrame() {
   }
 }
 
-void Input::Reset() { S() = InputState{}; }
-
 }  // namespace engine
