@@ -7,11 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 matches=${1:-1000}
 jobs=${2:-8}
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-export THRONG_DATA_DIR="$out/data"  # never the player's own preferences
-export THRONG_SETTINGS="$out/settings.json"
-bash scripts/offline-settings.sh "$THRONG_SETTINGS"
+source scripts/scratch.sh  # $out, the data folder and offline settings
 bin=build/release/throng
 seconds() {
   local start end

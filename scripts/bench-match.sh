@@ -7,11 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 seed=${2:-1}
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-export THRONG_DATA_DIR="$out/data"  # never the player's own preferences
-export THRONG_SETTINGS="$out/settings.json"
-bash scripts/offline-settings.sh "$THRONG_SETTINGS"
+source scripts/scratch.sh  # $out, the data folder and offline settings
 for _ in $(seq "$runs"); do
   start=$(date +%s.%N)
   build/release/throng --headless --autoplay --seed "$seed" --json >/dev/null 2>&1

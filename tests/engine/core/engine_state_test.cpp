@@ -20,14 +20,9 @@
 #include "engine/services/ads/ad.h"
 #include "engine/services/ads/ad_network.h"
 #include "engine/services/video_ads.h"
+#include "support/state_cases.h"
 
 namespace {
-
-struct StateCase {
-  std::string name;
-  std::function<void()> change;
-  std::function<bool()> isDefault;
-};
 
 const std::vector<StateCase>& Cases() {
   static const std::vector<StateCase> cases = {
@@ -75,16 +70,7 @@ class EngineStateTest : public ::testing::Test {
 };
 
 TEST_F(EngineStateTest, EachPieceIsFreshInTheNextEngine) {
-  for (const StateCase& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    {
-      engine::Engine first;
-      c.change();
-      ASSERT_FALSE(c.isDefault()) << "the change did not take";
-    }
-    engine::Engine next;
-    EXPECT_TRUE(c.isDefault());
-  }
+  ExpectEachAtItsDefaultInTheNextEngine(Cases(), NextEngine::AfterTheFirst);
 }
 
 TEST_F(EngineStateTest, AnEngineInsideAnotherLeavesTheOuterOnesStateAlone) {
