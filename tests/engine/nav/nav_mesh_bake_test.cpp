@@ -1,0 +1,105 @@
+// The bake's fast path against the plain one: the ground filled straight into the compact
+// height field gives the bytes Recast's rasteriser gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/nav/nav_mesh_bake.h"
+
+namespace engine {
+namespace {
+
+/// Bake output as bytes, freed at once.
+struct Bytes {
+  bool ok = false;
+  std::vector<unsigned char> data;
+  int polygons = 0;
+  std::string error;
+};
+
+Bytes Bake(const NavMeshBakeSettings& s, const std::vector<NavMeshObstacleBox>& boxes, NavMeshBakeMethod method) {
+  BakedNavData baked;
+  Bytes out;
+  out.ok = BakeNavMeshData(s, boxes, baked, out.error, method);
+  if (out.ok) out.data.assign(baked.data, baked.data + baked.size);
+  out.polygons = baked.polygons;
+  FreeBakedNavData(baked);
+  return out;
+}
+
+constexpr NavMeshBakeMethod kPlain{.rasteriseGround = true};
+constexpr NavMeshBakeMethod kFilled{.rasteriseGround = false};
+
+NavMeshObstacleBox Box(float x, float z, float sx, float sz, float height = 8, float yaw = 0, float ground = 0) {
+  return {{x, ground + height / 2, z}, {sx / 2, height / 2, sz / 2}, yaw};
+}
+
+/// A small city: `n` x `n` blocks of `block` m with 6 m streets, one building a block.
+std::vector<NavMeshObstacleBox> Blocks(int n, float block, float shift = 0) {
+  std::vector<NavMeshObstacleBox> boxes;
+  const float pitch = block + 6, half = (n * block + (n + 1) * 6) / 2;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      boxes.push_back(Box(-half + 6 + block / 2 + i * pitch + shift, -half + 6 + block / 2 + j * pitch, block - 2,
+                          block - 2));
+  return boxes;
+}
+
+NavMeshBakeSettings Area(float halfX, float halfZ, float ground = 0) {
+  NavMeshBakeSettings s;
+  s.boundsMin = {-halfX, ground, -halfZ};
+  s.boundsMax = {halfX, ground, halfZ};
+  s.groundY = ground;
+  return s;
+}
+
+struct Scene {
+  std::string name;
+  NavMeshBakeSettings settings;
+  std::vector<NavMeshObstacleBox> boxes;
+};
+
+std::vector<Scene> Scenes() {
+  std::vector<Scene> scenes;
+  scenes.push_back({"bare ground", Area(20, 20), {}});
+  scenes.push_back({"a city of 4 x 4 blocks", Area(39, 39), Blocks(4, 12)});
+  // 10.1 / 0.3 and 7.3 / 0.3 are no whole number of cells: the last column and row are partly off the ground.
+  scenes.push_back({"a side of no whole number of cells", Area(10.1f, 7.3f), {Box(1, 1, 4, 3)}});
+  scenes.push_back({"ground above zero", Area(15, 15, 3.7f), {Box(0, 0, 6, 4, 8, 0, 3.7f)}});
+  scenes.push_back({"a turned box and one at the edge", Area(15, 15), {Box(2, -3, 8, 3, 6, 33), Box(14, 0, 4, 4)}});
+  // A canopy above head height and a box sunk below the ground leave the ground walkable.
+  scenes.push_back({"boxes out of reach", Area(12, 12), {Box(0, 0, 6, 6, 2, 0, 2.5f), Box(5, 5, 3, 3, 1, 0, -3)}});
+  Scene fine{"finer cells", Area(16, 12), Blocks(2, 9)};
+  fine.settings.cellSize = 0.2f;
+  fine.settings.cellHeight = 0.1f;
+  fine.settings.agentRadius = 0.5f;
+  scenes.push_back(fine);
+  return scenes;
+}
+
+TEST(NavMeshBake, TheFilledGroundGivesTheBytesOfTheRasterisedGround) {
+  for (const Scene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
+    const Bytes plain = Bake(scene.settings, scene.boxes, kPlain);
+    const Bytes filled = Bake(scene.settings, scene.boxes, kFilled);
+    ASSERT_TRUE(plain.ok) << plain.error;
+    ASSERT_TRUE(filled.ok) << filled.error;
+    EXPECT_GT(filled.polygons, 0);
+    EXPECT_EQ(filled.polygons, plain.polygons);
+    EXPECT_TRUE(filled.data == plain.data) << filled.data.size() << " bytes against " << plain.data.size();
+  }
+}
+
+TEST(NavMeshBake, BuildingsCutTheMesh) {
+  // Holes in the mesh: more polygons than the bare ground, so the table above compares bakes
+  // that have some.
+  const Bytes bare = Bake(Area(39, 39), {}, kFilled);
+  const Bytes city = Bake(Area(39, 39), Blocks(4, 12), kFilled);
+  ASSERT_TRUE(bare.ok && city.ok);
+  EXPECT_GT(city.polygons, bare.polygons + 10);
+}
+
+}  // namespace
+}  // namespace engine
