@@ -9,8 +9,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "engine/core/mathf.h"
+#include "engine/nav/nav_bake_cache.h"
 
 namespace engine {
 namespace {
@@ -231,7 +234,22 @@ bool BakeWithRecast(const NavMeshBakeSettings& s, const std::vector<NavMeshObsta
 bool BakeNavMeshData(const NavMeshBakeSettings& settings, const std::vector<NavMeshObstacleBox>& obstacles,
                      BakedNavData& out, std::string& error, const NavMeshBakeMethod& method) {
   out = {};
-  return BakeWithRecast(settings, obstacles, out, error, method.rasteriseGround);
+  if (!method.cached) return BakeWithRecast(settings, obstacles, out, error, method.rasteriseGround);
+  NavBakeKey key = MakeNavBakeKey(settings, obstacles);
+  if (std::optional<CachedNavBake> hit = FindCachedNavBake(key)) {
+    out.data = static_cast<unsigned char*>(dtAlloc(hit->data.size(), DT_ALLOC_PERM));
+    if (!out.data) {
+      error = "no memory for the mesh data";
+      return false;
+    }
+    std::memcpy(out.data, hit->data.data(), hit->data.size());
+    out.size = static_cast<int>(hit->data.size());
+    out.polygons = hit->polygons;
+    return true;
+  }
+  if (!BakeWithRecast(settings, obstacles, out, error, method.rasteriseGround)) return false;
+  StoreNavBake(std::move(key), {{out.data, out.data + out.size}, out.polygons});
+  return true;
 }
 
 void FreeBakedNavData(BakedNavData& baked) {

@@ -1,7 +1,8 @@
 // Private to engine/nav: turns the ground area and the obstacle boxes into Detour mesh data
 // with Recast. Only the ground is laid down, one flat span per cell; each obstacle footprint is
 // then cut out as null area before the walkable area is eroded by the agent radius, so
-// buildings leave no walkable insides or roofs behind.
+// buildings leave no walkable insides or roofs behind. A bake of inputs already baked in this
+// process is a copy of the first (see nav_bake_cache.h).
 #pragma once
 
 #include <string>
@@ -17,9 +18,11 @@ struct BakedNavData {
   int polygons = 0;
 };
 
-/// How the bake runs. The default is what the game uses; the other is the plain Recast step
-/// that the default must give the same bytes as.
+/// How the bake runs. The defaults are what the game uses; the others are the plain Recast
+/// steps that the defaults must give the same bytes as.
 struct NavMeshBakeMethod {
+  /// Reuse (and keep) the result of the same inputs baked earlier in the process.
+  bool cached = true;
   /// Rasterise the ground's two triangles and compact the height field with Recast, instead
   /// of filling the compact field directly.
   bool rasteriseGround = false;

@@ -1,11 +1,13 @@
-// The bake's fast path against the plain one: the ground filled straight into the compact
-// height field gives the bytes Recast's rasteriser gives.
+// The bake's fast paths against the plain ones: the ground filled straight into the compact
+// height field gives the bytes Recast's rasteriser gives, and a bake found in the process's
+// cache is the bake its inputs make, never another city's.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/nav/nav_bake_cache.h"
 #include "engine/nav/nav_mesh_bake.h"
 
 namespace engine {
@@ -29,8 +31,9 @@ Bytes Bake(const NavMeshBakeSettings& s, const std::vector<NavMeshObstacleBox>& 
   return out;
 }
 
-constexpr NavMeshBakeMethod kPlain{.rasteriseGround = true};
-constexpr NavMeshBakeMethod kFilled{.rasteriseGround = false};
+constexpr NavMeshBakeMethod kPlain{.cached = false, .rasteriseGround = true};
+constexpr NavMeshBakeMethod kFilled{.cached = false, .rasteriseGround = false};
+constexpr NavMeshBakeMethod kCached{.cached = true, .rasteriseGround = false};
 
 NavMeshObstacleBox Box(float x, float z, float sx, float sz, float height = 8, float yaw = 0, float ground = 0) {
   return {{x, ground + height / 2, z}, {sx / 2, height / 2, sz / 2}, yaw};
@@ -42,8 +45,8 @@ std::vector<NavMeshObstacleBox> Blocks(int n, float block, float shift = 0) {
   const float pitch = block + 6, half = (n * block + (n + 1) * 6) / 2;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
-      boxes.push_back(Box(-half + 6 + block / 2 + i * pitch + shift, -half + 6 + block / 2 + j * pitch, block - 2,
-                          block - 2));
+      boxes.push_back(
+          Box(-half + 6 + block / 2 + i * pitch + shift, -half + 6 + block / 2 + j * pitch, block - 2, block - 2));
   return boxes;
 }
 
@@ -99,6 +102,102 @@ TEST(NavMeshBake, BuildingsCutTheMesh) {
   const Bytes city = Bake(Area(39, 39), Blocks(4, 12), kFilled);
   ASSERT_TRUE(bare.ok && city.ok);
   EXPECT_GT(city.polygons, bare.polygons + 10);
+}
+
+TEST(NavMeshBake, ASecondBakeOfTheSameInputsIsACopyOfTheFirst) {
+  ClearNavBakeCache();
+  const NavMeshBakeSettings s = Area(39, 39);
+  const std::vector<NavMeshObstacleBox> boxes = Blocks(4, 12);
+  const Bytes first = Bake(s, boxes, kCached);
+  EXPECT_EQ(GetNavBakeCacheStats().misses, 1);
+  const Bytes second = Bake(s, boxes, kCached);
+  const NavBakeCacheStats stats = GetNavBakeCacheStats();
+  EXPECT_EQ(stats.hits, 1);
+  EXPECT_EQ(stats.misses, 1);
+  EXPECT_EQ(stats.entries, 1);
+  ASSERT_TRUE(first.ok && second.ok);
+  EXPECT_EQ(second.polygons, first.polygons);
+  EXPECT_TRUE(second.data == first.data);
+  EXPECT_TRUE(second.data == Bake(s, boxes, kPlain).data);
+  ClearNavBakeCache();
+}
+
+TEST(NavMeshBake, ACityThatDiffersInAnythingGetsItsOwnMesh) {
+  const NavMeshBakeSettings base = Area(39, 39);
+  const std::vector<NavMeshObstacleBox> boxes = Blocks(4, 12);
+  struct Variant {
+    std::string name;
+    NavMeshBakeSettings settings;
+    std::vector<NavMeshObstacleBox> boxes;
+  };
+  std::vector<Variant> variants;
+  {
+    Variant v{"one building moved by a metre", base, boxes};
+    v.boxes[5].center.x += 1;
+    variants.push_back(v);
+  }
+  {
+    Variant v{"one building moved by the least a float can", base, boxes};
+    v.boxes[5].center.z = std::nextafter(v.boxes[5].center.z, 1e9f);
+    variants.push_back(v);
+  }
+  {
+    Variant v{"one building fewer", base, boxes};
+    v.boxes.pop_back();
+    variants.push_back(v);
+  }
+  {
+    Variant v{"one building taller on the same footprint", base, boxes};
+    v.boxes[0].halfExtents.y += 1;
+    variants.push_back(v);
+  }
+  variants.push_back({"the streets shifted", base, Blocks(4, 12, 2)});
+  variants.push_back({"a larger area", Area(45, 39), boxes});
+  {
+    Variant v{"another agent radius", base, boxes};
+    v.settings.agentRadius = 0.6f;
+    variants.push_back(v);
+  }
+  {
+    Variant v{"other cells", base, boxes};
+    v.settings.cellSize = 0.35f;
+    variants.push_back(v);
+  }
+  ClearNavBakeCache();
+  const Bytes first = Bake(base, boxes, kCached);
+  ASSERT_TRUE(first.ok);
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    const NavBakeCacheStats before = GetNavBakeCacheStats();
+    const Bytes cached = Bake(v.settings, v.boxes, kCached);
+    const Bytes fresh = Bake(v.settings, v.boxes, kPlain);
+    ASSERT_TRUE(cached.ok && fresh.ok);
+    EXPECT_EQ(GetNavBakeCacheStats().misses, before.misses + 1) << "found in the cache";
+    EXPECT_TRUE(cached.data == fresh.data);
+    EXPECT_EQ(cached.polygons, fresh.polygons);
+  }
+  // The base, baked again after all of them, is still its own (or baked afresh once evicted).
+  const Bytes again = Bake(base, boxes, kCached);
+  EXPECT_TRUE(again.data == first.data);
+  EXPECT_LE(GetNavBakeCacheStats().entries, kNavBakeCacheEntries);
+  ClearNavBakeCache();
+}
+
+TEST(NavMeshBake, AFailedBakeIsNotKept) {
+  ClearNavBakeCache();
+  NavMeshBakeSettings s = Area(10, 10);
+  s.cellSize = 0;  // unusable
+  for (int i = 0; i < 2; ++i) {
+    const Bytes b = Bake(s, {}, kCached);
+    EXPECT_FALSE(b.ok);
+    EXPECT_FALSE(b.error.empty());
+  }
+  // Nothing walkable: the whole area under one building.
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(Bake(Area(10, 10), {Box(0, 0, 30, 30)}, kCached).ok);
+  const NavBakeCacheStats stats = GetNavBakeCacheStats();
+  EXPECT_EQ(stats.hits, 0);
+  EXPECT_EQ(stats.entries, 0);
+  ClearNavBakeCache();
 }
 
 }  // namespace
