@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/stop_signal.h"
 #include "engine/anim/anim_module.h"
@@ -89,6 +90,15 @@ struct Session::Modules {
   engine::VideoAdsModule videoAds;
 };
 
+GameSceneDef SessionScene(const Options& options, GameSceneDef scene) {
+  if (options.leaders > 0) scene.leaderCount = options.leaders;
+  if (options.people > 0) {
+    scene.startingPeople = options.people;
+    scene.peopleLimit = kPeopleLimitPerStartingPerson * options.people;
+  }
+  return scene;
+}
+
 Session::Session(const Options& options, GameSceneDef scene)
     : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
   engine::Random::InitState(options_.seed);
@@ -103,12 +113,7 @@ Session::Session(const Options& options, GameSceneDef scene)
            &modules_->navigation, &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw,
            &modules_->backend, &modules_->web, &modules_->videoAds})
     engine_->AddModule(*m);
-  if (options_.leaders > 0) scene.leaderCount = options_.leaders;
-  if (options_.people > 0) {
-    scene.startingPeople = options_.people;
-    scene.peopleLimit = kPeopleLimitPerStartingPerson * options_.people;
-  }
-  RegisterGameScenes(*engine_, scene);
+  RegisterGameScenes(*engine_, SessionScene(options_, std::move(scene)));
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);
   if (options_.autoplay)

@@ -22,6 +22,10 @@ enum class StopPolicy {
   Windowed,
 };
 
+/// The game scene's values a session plays under `options`: `scene` with the command line's
+/// --leaders and --people on top.
+GameSceneDef SessionScene(const Options& options, GameSceneDef scene = {});
+
 class Session {
  public:
   /// `scene` overrides the game scene's own values (the options' --leaders goes on top).
