@@ -27,7 +27,8 @@ Options MatchOptions(const Options& options, std::uint64_t seed) {
 BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed) {
   const Options o = MatchOptions(options, seed);
   Session session(o);
-  const int rc = session.RunHeadless();
+  // The row is the match's result: the ads and panels after its end change nothing in it.
+  const int rc = session.RunHeadless({}, StopPolicy::MatchEnd);
   if (rc != 0) return BatchRow::Failed(seed, "stopped", session.error());
   return BatchRow::FromScene(seed, session.Report().secondsPlayed);
 }

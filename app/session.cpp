@@ -181,6 +181,7 @@ bool Session::ShouldStop(StopPolicy policy) const {
   // A screenshot still to take keeps the run going (up to the cap).
   if (shotsLeft && clock_ < kHeadlessCap) return false;
   if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
+  if (policy == StopPolicy::MatchEnd && endedAt_ >= 0 && matchesEnded_ >= options_.matches) return true;
   if (endedAt_ >= 0 && matchesEnded_ >= options_.matches)
     return clock_ >= std::max(endedAt_, panelsSeenAt_) + kLingerAfterEnd;
   // The cap counts from the latest start, so that many matches in a row can outlast it.
@@ -204,9 +205,9 @@ MatchReport Session::Report() const {
   return MatchReport::FromScene(startedAt_ >= 0 ? static_cast<float>(end - startedAt_) : 0.0f);
 }
 
-int Session::RunHeadless(const std::function<void()>& afterFrame) {
+int Session::RunHeadless(const std::function<void()>& afterFrame, StopPolicy policy) {
   int rc = 0;
-  while (!ShouldStop(StopPolicy::Headless)) {
+  while (!ShouldStop(policy)) {
     if (Interrupted(rc)) return rc;
     const int target = engine::Time::targetFrameRate();
     const int fps = options_.fps ? *options_.fps : (target > 0 ? target : kDefaultFps);

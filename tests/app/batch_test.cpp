@@ -17,6 +17,7 @@
 #include "app/balance_table.h"
 #include "app/batch.h"
 #include "app/batch_match.h"
+#include "app/session.h"
 #include "app/stop_signal.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_bake_cache.h"
@@ -198,6 +199,29 @@ TEST(Batch, APreparedBatchBakesItsCityOnceAndPlaysTheSame) {
   EXPECT_EQ(other.Json(), biggerAlone.Json());
   EXPECT_NE(other.Json(), again.Json());
   engine::ClearNavBakeCache();
+  engine::Log::SetStderr(true);
+}
+
+TEST(Batch, AMatchThatStopsAtItsEndGivesTheRowOfTheWholeRun) {
+  engine::Log::SetStderr(false);
+  Options o;
+  o.leaders = 4;
+  o.people = 30;
+  o.fps = 10;
+  for (const std::uint64_t seed : {3u, 4u, 11u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Options whole = o;
+    whole.headless = true;
+    whole.autoplay = true;
+    whole.seed = seed;
+    BatchRow after;
+    {
+      Session s(whole);
+      ASSERT_EQ(s.RunHeadless(), 0);  // on through the end's ads and panels
+      after = BatchRow::FromScene(seed, s.Report().secondsPlayed);
+    }
+    EXPECT_EQ(PlayBatchMatch(o, seed).Json(), after.Json());
+  }
   engine::Log::SetStderr(true);
 }
 
