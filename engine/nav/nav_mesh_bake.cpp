@@ -23,13 +23,11 @@ struct RecastBuffers {
   rcCompactHeightfield* chf = nullptr;
   rcContourSet* cset = nullptr;
   rcPolyMesh* pmesh = nullptr;
-  rcPolyMeshDetail* dmesh = nullptr;
   ~RecastBuffers() {
     rcFreeHeightField(hf);
     rcFreeCompactHeightfield(chf);
     rcFreeContourSet(cset);
     rcFreePolyMesh(pmesh);
-    rcFreePolyMeshDetail(dmesh);
   }
 };
 
@@ -108,8 +106,6 @@ bool BakeWithRecast(const NavMeshBakeSettings& s, const std::vector<NavMeshObsta
   cfg.minRegionArea = 8 * 8;
   cfg.mergeRegionArea = 20 * 20;
   cfg.maxVertsPerPoly = 6;
-  cfg.detailSampleDist = cfg.cs * 6;
-  cfg.detailSampleMaxError = cfg.ch;
   const float y0 = s.groundY;
   cfg.bmin[0] = s.boundsMin.x;
   // Span tops are rounded up to whole cells: with the floor 5 cells down and the ground drawn
@@ -187,12 +183,6 @@ bool BakeWithRecast(const NavMeshBakeSettings& s, const std::vector<NavMeshObsta
     error = "Recast could not build polygons";
     return false;
   }
-  b.dmesh = rcAllocPolyMeshDetail();
-  if (!b.dmesh ||
-      !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *b.dmesh)) {
-    error = "Recast could not build the detail mesh";
-    return false;
-  }
   if (b.pmesh->npolys == 0) {
     error = "nothing is walkable in the bake area";
     return false;
@@ -208,11 +198,8 @@ bool BakeWithRecast(const NavMeshBakeSettings& s, const std::vector<NavMeshObsta
   p.polyFlags = b.pmesh->flags;
   p.polyCount = b.pmesh->npolys;
   p.nvp = b.pmesh->nvp;
-  p.detailMeshes = b.dmesh->meshes;
-  p.detailVerts = b.dmesh->verts;
-  p.detailVertsCount = b.dmesh->nverts;
-  p.detailTris = b.dmesh->tris;
-  p.detailTriCount = b.dmesh->ntris;
+  // No detail mesh: every polygon lies in the flat ground, so the heights Detour takes from
+  // its own triangulation of each polygon are the ground's, as a sampled one would give.
   p.walkableHeight = s.agentHeight;
   p.walkableRadius = s.agentRadius;
   p.walkableClimb = cfg.walkableClimb * cfg.ch;

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/nav/nav_bake_cache.h"
 #include "engine/nav/nav_mesh_bake.h"
+#include "engine/nav/navigation.h"
 
 namespace engine {
 namespace {
@@ -102,6 +104,28 @@ TEST(NavMeshBake, BuildingsCutTheMesh) {
   const Bytes city = Bake(Area(39, 39), Blocks(4, 12), kFilled);
   ASSERT_TRUE(bare.ok && city.ok);
   EXPECT_GT(city.polygons, bare.polygons + 10);
+}
+
+TEST(NavMeshBake, TheMeshLiesOnTheGroundEverywhere) {
+  // Heights come from the polygons alone: a raised ground, sampled all over its streets and
+  // next to every wall, is found at its own height.
+  Engine engine;
+  Navigation nav;
+  engine.AddModule(nav);
+  const float ground = 3.7f;
+  std::vector<NavMeshObstacleBox> boxes = Blocks(4, 12);
+  for (NavMeshObstacleBox& b : boxes) b.center.y += ground;
+  ASSERT_TRUE(NavMesh::Bake(Area(39, 39, ground), boxes));
+  int found = 0;
+  for (float x = -38.5f; x < 39; x += 1.1f) {
+    for (float z = -38.5f; z < 39; z += 1.3f) {
+      NavMeshHit hit;
+      if (!NavMesh::SamplePosition({x, ground + 0.5f, z}, hit, 0.6f)) continue;
+      ++found;
+      ASSERT_NEAR(hit.position.y, ground, 1e-3f) << "at " << x << ", " << z;
+    }
+  }
+  EXPECT_GT(found, 1000);
 }
 
 TEST(NavMeshBake, ASecondBakeOfTheSameInputsIsACopyOfTheFirst) {
