@@ -40,6 +40,7 @@ int RunBatchCommand(const Options& options) {
   def.jobs = options.jobs;
   def.matchTimeout = options.matchTimeout;
   def.progress = stderr;
+  PrepareBatchMatches(options);
   const BatchResult result = RunBatch(def, [&options](std::uint64_t seed) { return PlayBatchMatch(options, seed); });
   const BalanceTable table = BalanceTable::FromRows(result.rows);
   const std::string text = options.json ? RowsJson(result.rows) : options.csv ? RowsCsv(result.rows) : table.Text();
