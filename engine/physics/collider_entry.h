@@ -51,6 +51,7 @@ struct ColliderEntry {
   bool moved = false;       // its pose or shape changed in this step
   bool crossQuery = false;  // its fat box changed: look for new partners this step
   bool trigger = false;
+  bool plainCircle = false;  // a CircleCollider itself, no subclass
 
   bool box() const { return shape.kind == ColliderShape::Kind::Box; }
   // The filter's fields stay flat here (a ContactFilter has padding), read through this.

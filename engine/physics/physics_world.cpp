@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -67,6 +68,9 @@ float ExtentClamp(float v) { return std::max(std::fabs(v), kMinExtent); }
 void* Data(int slot) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(slot)); }
 int Slot(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
 
+/// The bytes at the start of a collider that Sync never reads (its vtable and handle words).
+constexpr std::size_t kColliderSkip = 16;
+
 /// Colliders on a layer outside 0..31 touch nothing; their proxy waits in tree 0 for rays.
 int TreeLayer(int layer) { return static_cast<unsigned>(layer) < 32u ? layer : 0; }
 
@@ -103,6 +107,7 @@ struct PhysicsWorld::Impl {
   std::vector<int> treeSlots;   // this step's entries with a proxy, in slot order
   std::vector<int> movedSlots;  // entries marked `moved` in this step
   std::uint32_t nextSerial = 1;
+  std::uint32_t matrixVersion = 0;  // the layer matrix's, read once per sync pass
   int liveCount = 0;
   int pendingCount = 0;  // entries with dirty set
   int lastEventCount = 0;
@@ -186,7 +191,9 @@ struct PhysicsWorld::Impl {
     Transform& t = c.gameObject().transform();
     Vector3 wp = t.position();
     const Vector3 scale = t.lossyScale();
-    const ColliderShape shape = c.shape();
+    // The crowd's plain circles are read without a virtual call.
+    const ColliderShape shape =
+        e.plainCircle ? static_cast<const CircleCollider&>(c).CircleCollider::shape() : c.shape();
     const bool rebuild = e.dirty;
     if (e.dirty) {
       e.bodyKind = KindOf(c, e.rigidbody, e.key, e.ownDynamic);
@@ -199,14 +206,14 @@ struct PhysicsWorld::Impl {
     e.scale = scale;
     const int layer = c.gameObject().layer();
     const bool refilter =
-        rebuild || layer != e.layer || c.collisionGroup != e.group || e.matrixVersion != Physics::matrixVersion();
+        rebuild || layer != e.layer || c.collisionGroup != e.group || e.matrixVersion != matrixVersion;
     e.layer = layer;
     e.group = c.collisionGroup;
     if (refilter) {
       e.layerMask = 0;
       for (int l = 0; l < Physics::kLayerCount; ++l)
         if (Physics::LayersCollide(layer, l)) e.layerMask |= 1u << l;
-      e.matrixVersion = Physics::matrixVersion();
+      e.matrixVersion = matrixVersion;
     }
     e.trigger = c.isTrigger;
     if (shape.kind == ColliderShape::Kind::Plane) {
@@ -289,6 +296,7 @@ struct PhysicsWorld::Impl {
 
   /// Syncs every entry, and on the way gathers the crowd for the grid and lists the trees'.
   void SyncAll() {
+    matrixVersion = Physics::matrixVersion();
     grid.BeginGather();
     treeSlots.clear();
     // Each entry reads its collider and its object, wherever they were allocated: ask for
@@ -299,8 +307,13 @@ struct PhysicsWorld::Impl {
       if (i + kAhead < count) {
         const ColliderEntry& ahead = entries[i + kAhead];
         if (ahead.collider) {
-          PrefetchRange(ahead.collider, sizeof(CircleCollider));
-          PrefetchRange(ahead.object, sizeof(Object));
+          // What Sync reads: the collider's fields after its bases' first words, and the
+          // object's Transform and the layer after it.
+          const char* collider = reinterpret_cast<const char*>(ahead.collider);
+          PrefetchRange(collider + kColliderSkip, sizeof(CircleCollider) - kColliderSkip);
+          const char* object = reinterpret_cast<const char*>(ahead.object);
+          const char* transform = reinterpret_cast<const char*>(&ahead.object->transform());
+          PrefetchRange(transform, static_cast<std::size_t>(object + sizeof(Object) - transform));
         }
       }
       ColliderEntry& e = entries[i];
@@ -320,6 +333,7 @@ struct PhysicsWorld::Impl {
 
   void SyncPending() {
     if (pendingCount <= 0) return;
+    matrixVersion = Physics::matrixVersion();
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (entries[i].collider && entries[i].dirty) Sync(entries[i], static_cast<int>(i), false);
   }
@@ -523,6 +537,7 @@ void PhysicsWorld::Add(Collider& c) {
   e.serial = m.nextSerial++;
   e.dirty = true;
   e.shape.kind = c.shape().kind;
+  e.plainCircle = typeid(c) == typeid(CircleCollider);
   ++m.pendingCount;
   ++m.liveCount;
   c.world_ = this;
