@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/prefetch.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_entry.h"
@@ -191,9 +193,11 @@ struct PhysicsWorld::Impl {
     Transform& t = c.gameObject().transform();
     Vector3 wp = t.position();
     const Vector3 scale = t.lossyScale();
-    // The crowd's plain circles are read without a virtual call.
-    const ColliderShape shape =
-        e.plainCircle ? static_cast<const CircleCollider&>(c).CircleCollider::shape() : c.shape();
+    // Plain circles and boxes (the crowd, the buildings) are read without a virtual call.
+    const ColliderShape shape = e.plain == PlainShape::Circle
+                                    ? static_cast<const CircleCollider&>(c).CircleCollider::shape()
+                                : e.plain == PlainShape::Box ? static_cast<const BoxCollider&>(c).BoxCollider::shape()
+                                                             : c.shape();
     const bool rebuild = e.dirty;
     if (e.dirty) {
       e.bodyKind = KindOf(c, e.rigidbody, e.key, e.ownDynamic);
@@ -238,14 +242,22 @@ struct PhysicsWorld::Impl {
     // Yaw only; a circle centred on its object does not care.
     const b2Rot oldRot = e.rot;
     if (shape.kind == ColliderShape::Kind::Box || e.localCenter.x != 0 || e.localCenter.y != 0) {
-      const Vector3 r = t.rotation() * Vector3::right();
-      const float len = std::sqrt(r.x * r.x + r.z * r.z);
-      if (len > 1e-6f) {
-        e.rot.c = r.x / len;
-        e.rot.s = r.z / len;
+      // Most boxes are buildings that never turn: the yaw is worked out again only when the
+      // rotation differs, to the bit, from the one it was worked out from.
+      const Quaternion q = t.rotation();
+      if (!e.turned || std::memcmp(&q, &e.turn, sizeof q) != 0) {
+        const Vector3 r = q * Vector3::right();
+        const float len = std::sqrt(r.x * r.x + r.z * r.z);
+        if (len > 1e-6f) {
+          e.rot.c = r.x / len;
+          e.rot.s = r.z / len;
+        }
+        e.turn = q;
+        e.turned = true;
       }
     } else {
       e.rot = IdentityYaw();
+      e.turned = false;
     }
     const float cy = wp.y + shape.center.y * scale.y;
     const float hy = std::fabs(shape.size.y * scale.y) * 0.5f;
@@ -537,7 +549,9 @@ void PhysicsWorld::Add(Collider& c) {
   e.serial = m.nextSerial++;
   e.dirty = true;
   e.shape.kind = c.shape().kind;
-  e.plainCircle = typeid(c) == typeid(CircleCollider);
+  e.plain = typeid(c) == typeid(CircleCollider) ? PlainShape::Circle
+            : typeid(c) == typeid(BoxCollider)  ? PlainShape::Box
+                                                : PlainShape::None;
   ++m.pendingCount;
   ++m.liveCount;
   c.world_ = this;
