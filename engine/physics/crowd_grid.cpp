@@ -25,6 +25,11 @@ void CrowdGrid::Build() {
   const std::vector<std::uint32_t>& order = grid_.order();
   items_.resize(order.size());
   for (std::size_t k = 0; k < order.size(); ++k) items_[k] = crowd_[order[k]];
+  layerRunEnd_.resize(items_.size());
+  for (std::size_t k = items_.size(); k-- > 0;)
+    layerRunEnd_[k] = k + 1 < items_.size() && items_[k + 1].layer == items_[k].layer
+                          ? layerRunEnd_[k + 1]
+                          : static_cast<std::uint32_t>(k + 1);
   visited_.resize(items_.size(), 0u);
   for (int k = 0; k < 2; ++k) {
     cellMin_[k] = crowd_.empty() ? 0 : grid_.CellOf(lo_[k]);

@@ -44,6 +44,7 @@ class CrowdGrid {
     crowd_.reserve(n);
     items_.reserve(n);
     visited_.reserve(n);
+    layerRunEnd_.reserve(n);
   }
 
   /// Whether an entry (synced) belongs in the grid rather than in a tree.
@@ -127,8 +128,13 @@ class CrowdGrid {
       for (int r = 0; r < runCount; ++r) {
         for (std::uint32_t m = std::max(runs[r].begin, static_cast<std::uint32_t>(k + 1)); m < runs[r].end; ++m) {
           const Item& o = items_[m];
-          // Most neighbours share a layer that ignores itself: the layer test goes first.
-          if (!((a.layerMask >> o.layer) & 1u) || !ShouldCollide(a.filter(), o.filter())) continue;
+          // Most neighbours are of a group that ignores itself, filed side by side: the layer
+          // test goes first, and skips the whole run of its layer.
+          if (!((a.layerMask >> o.layer) & 1u)) {
+            m = layerRunEnd_[m] - 1;
+            continue;
+          }
+          if (!ShouldCollide(a.filter(), o.filter())) continue;
           // The entries are read only for boxes and touches: most neighbours are neither.
           b2Vec2 point;
           if (!a.box && !o.box) {
@@ -166,6 +172,7 @@ class CrowdGrid {
   std::vector<Item> crowd_;                          // gathered at each step, in slot order
   std::vector<Item> items_;                          // the same, in the grid's order
   std::vector<int> late_;                            // crowd colliders registered since the grid was built
+  std::vector<std::uint32_t> layerRunEnd_;           // by position in items_: where its layer's run ends
   std::vector<std::uint32_t> visited_;               // VisitBox's marks, by position in items_
   std::uint32_t stamp_ = 0;                          // the mark of the current VisitBox
   std::uint32_t layers_ = 0;                         // layers that have a collider in the grid
