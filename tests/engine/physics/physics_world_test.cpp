@@ -578,6 +578,33 @@ TEST_F(PhysicsTest, RayAgainstARotatedBuilding) {
   EXPECT_FALSE(Physics::Raycast({1.5f, 1, 0}, {0, 0, 1}, hit));
 }
 
+// A building that only turns, in place, between steps: its footprint turns with it, for the
+// people it reaches and for rays, each time it turns.
+TEST_F(PhysicsTest, ABuildingTurnedInPlaceTouchesAndBlocksWithItsNewFootprint) {
+  Object& wall = Building("Wall", {0, 0, 0}, {8, 2, 1}, /*trigger=*/true);
+  Object& person = Person("Stander", {0, 0, 3});
+  RaycastHit hit;
+  Step(2);
+  EXPECT_TRUE(Rec(person).triggers.empty());
+  ASSERT_TRUE(Physics::Raycast({-10, 1, 0}, {1, 0, 0}, hit, Physics::kInfinity, Physics::kAllLayers,
+                               QueryTriggerInteraction::Collide));
+  EXPECT_NEAR(hit.distance, 6.0f, 1e-3f);
+  for (int turn = 0; turn < 2; ++turn) {
+    wall.transform().SetRotation(Quaternion::Euler(0, 90, 0));  // now 1 x 8, along z: reaches the stander
+    Step(2);
+    EXPECT_EQ(Rec(person).triggers.size(), static_cast<std::size_t>(turn + 1)) << "turn " << turn;
+    ASSERT_TRUE(Physics::Raycast({-10, 1, 0}, {1, 0, 0}, hit, Physics::kInfinity, Physics::kAllLayers,
+                                 QueryTriggerInteraction::Collide));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    wall.transform().SetRotation(Quaternion::identity());  // and back
+    Step(2);
+    ASSERT_TRUE(Physics::Raycast({-10, 1, 0}, {1, 0, 0}, hit, Physics::kInfinity, Physics::kAllLayers,
+                                 QueryTriggerInteraction::Collide));
+    EXPECT_NEAR(hit.distance, 6.0f, 1e-3f);
+  }
+  EXPECT_EQ(Rec(wall).triggers, (std::vector<std::string>{"Stander", "Stander"}));
+}
+
 TEST_F(PhysicsTest, CharacterControllerSlidesAlongAWallAndNeverEntersIt) {
   Building("Wall", {0, 0, 5}, {20, 4, 2});  // x -10..10, z 4..6
   Object& player = engine.CreateObject("Player");
