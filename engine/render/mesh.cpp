@@ -152,7 +152,7 @@ MeshData BuildGroundMesh(Vector3 size, const GroundStyle& style) {
       for (float c = first; c <= half && n < maxLines; c += s, ++n)
         if (c >= -half) emit(c);
     };
-    // Kerbs first, then asphalt over them, then the lane paint: each a little higher.
+    // Kerbs, asphalt over them, the lane paint over that: each a little higher.
     lines(hx, style.offset.x, [&](float x) {
       AddQuad(m, {x - w - 0.6f, 0.01f, hz}, {x + w + 0.6f, 0.01f, hz}, {x + w + 0.6f, 0.01f, -hz},
               {x - w - 0.6f, 0.01f, -hz}, {0, 1, 0}, kerb, -1);
@@ -188,6 +188,12 @@ MeshData BuildGroundMesh(Vector3 size, const GroundStyle& style) {
                   {0, 1, 0}, paint, -1);
     });
   }
+  // Drawn highest layer first (the renderer keeps the first of equal depths): each layer
+  // below fails the depth test where one lies over it, and costs no shading there.
+  for (std::size_t lo = 0, hi = m.indices.size(); lo + 3 < hi; lo += 3, hi -= 3)
+    std::swap_ranges(m.indices.begin() + static_cast<std::ptrdiff_t>(lo),
+                     m.indices.begin() + static_cast<std::ptrdiff_t>(lo + 3),
+                     m.indices.begin() + static_cast<std::ptrdiff_t>(hi - 3));
   ComputeBounds(m);
   return m;
 }

@@ -106,6 +106,45 @@ TEST_F(RenderDrawList, GroundsAreDrawnFirstEachWithItsOwnStreets) {
   EXPECT_EQ(list.batches()[0]->instances[0].model[0], 1.0f);
 }
 
+TEST_F(RenderDrawList, OpaqueBuildingsComeFirstNearestFirstThenTheGroundThenThePeople) {
+  Crowd(3);
+  for (float z : {20.0f, -10.0f, 60.0f, 0.0f}) AddBox({6, 0, z});
+  engine::Object& g = engine.CreateObject("Ground");
+  auto& ground = g.AddComponent<engine::MeshRenderer>();
+  ground.mesh = MeshKind::Ground;
+  ground.size = {200, 1, 200};
+  ground.SetSharedMaterial(std::make_shared<engine::Material>("Pavement"));
+  Build();
+  const auto batches = list.batches();
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(batches[0]->mesh, MeshKind::Box);
+  EXPECT_EQ(batches[1]->mesh, MeshKind::Ground);
+  EXPECT_EQ(batches[2]->mesh, MeshKind::Figure);
+  // The camera stands at z = -30 looking toward +z.
+  const auto& boxes = batches[0]->instances;
+  ASSERT_EQ(boxes.size(), 4u);
+  const float order[] = {-10, 0, 20, 60};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(boxes[i].model[14], order[i]) << i;
+}
+
+TEST(GroundStreets, TheHighestLayerComesFirst) {
+  engine::GroundStyle style;
+  style.blockSpacing = 26;
+  const engine::MeshData mesh = engine::BuildGroundMesh({100, 0, 100}, style);
+  ASSERT_GT(mesh.indices.size(), 6u);
+  // Lane paint, asphalt, kerbs, then the plane under them: never a triangle above one before it.
+  float last = 1e9f;
+  int steps = 0;
+  for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+    const float y = mesh.vertices[mesh.indices[t]].position[1];
+    ASSERT_LE(y, last) << "triangle " << t / 3;
+    steps += y < last;
+    last = y;
+  }
+  EXPECT_EQ(steps, 4);  // four heights
+  EXPECT_EQ(last, 0.0f);
+}
+
 TEST(GroundStreets, TheStreetColoursArePaintedAndNameTheirOwnMesh) {
   engine::GroundStyle style;
   style.blockSpacing = 26;
