@@ -66,7 +66,7 @@ struct UIDrawModule::Impl {
       ImGui_ImplOpenGL3_Shutdown();
       ImGui::DestroyContext(context);
     }
-    if (white) glDeleteTextures(1, &white);
+    if (white && Window::Current()) glDeleteTextures(1, &white);
   }
   /// Splits every draw command on the font atlas into its plain fills (drawn with the white
   /// texture: the atlas's white pixel is exactly white, so the colours stay the same) and the
