@@ -231,6 +231,7 @@ int Session::RunWindowed() {
   auto last = Clock::now();
   int rc = 0;
   while (!ShouldStop(StopPolicy::Windowed)) {
+    const auto frameStart = Clock::now();
     if (!window.PollEvents()) break;
     if (Interrupted(rc)) return rc;
     const int target = engine::Time::targetFrameRate();
@@ -245,6 +246,7 @@ int Session::RunWindowed() {
       dt = 1.0f / static_cast<float>(*options_.fps);
     }
     Step(dt);
+    double busy = std::chrono::duration<double>(Clock::now() - frameStart).count();
     // Every picture due by now is of this frame, however many fall due at once.
     for (std::size_t i = 0; i < options_.screenshots.size(); ++i) {
       if (shot_[i] || options_.screenshots[i].atSeconds > clock_) continue;
@@ -256,7 +258,10 @@ int Session::RunWindowed() {
       // Beside the picture, where its UI elements lie, for the screenshot checker.
       engine::SaveUIRects(options_.screenshots[i].path + ".rects", engine::CollectUIRects());
     }
+    const auto presentStart = Clock::now();
     window.Present();
+    busy += std::chrono::duration<double>(Clock::now() - presentStart).count();
+    frameTimes_.Add(busy);
     if (options_.screenshots.empty()) {
       // Hold the game's frame cap without spinning.
       const auto spent = std::chrono::duration<double>(Clock::now() - last).count();

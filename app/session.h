@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/autopilot.h"
+#include "app/frame_times.h"
 #include "app/match_report.h"
 #include "app/options.h"
 #include "engine/core/engine.h"
@@ -59,6 +60,8 @@ class Session {
   void SetAutopilotStyle(const AutopilotStyle& style);
   /// The result as the result panel would show it, now.
   MatchReport Report() const;
+  /// How long the windowed frames took to compute and draw (screenshots and the cap's wait left out).
+  const FrameTimes& frameTimes() const { return frameTimes_; }
 
  private:
   /// What the autopilot plays: as many matches as the options ask.
@@ -84,4 +87,5 @@ class Session {
   std::unique_ptr<Autopilot> autopilot_;
   std::vector<bool> pressed_;
   std::vector<bool> shot_;
+  FrameTimes frameTimes_;
 };
