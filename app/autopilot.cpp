@@ -169,7 +169,8 @@ Vector3 Autopilot::ChooseHeading() const {
   Vector3 pull, push;
   const float sight2 = def_.sightRadius * def_.sightRadius;
   const float danger2 = def_.dangerRadius * def_.dangerRadius;
-  for (Kw_Follower* f : engine::FindObjectsOfType<Kw_Follower>()) {
+  engine::Engine::Current().FindObjectsOfType(people_);
+  for (Kw_Follower* f : people_) {
     Vector3 d = f->transform().position() - at;
     d.y = 0;
     const float dist2 = d.sqrMagnitude();
@@ -192,7 +193,8 @@ Vector3 Autopilot::ChooseHeading() const {
   // the way, and once it is empty one touch of ours kills it.
   if (me.GroupCount >= 1 && style_.hunting > 0) {
     Kw_Leader* prey = nullptr;
-    for (Kw_Leader* l : engine::FindObjectsOfType<Kw_Leader>()) {
+    engine::Engine::Current().FindObjectsOfType(leaders_);
+    for (Kw_Leader* l : leaders_) {
       if (!l->data || l->data->isDead || l->data->GroupCount >= me.GroupCount) continue;
       if (!prey || l->data->GroupCount < prey->data->GroupCount) prey = l;
     }

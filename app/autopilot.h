@@ -6,12 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/vector.h"
 
 namespace engine {
 class Component;
 }
+class Kw_Follower;
+class Kw_Leader;
 
 struct AutopilotDef {
   /// Where the finger goes down, as fractions of the screen's width and height from its
@@ -87,4 +90,7 @@ class Autopilot {
   int ratingStep_ = 0;        // where the finger is in sliding across the stars
   bool closeSeen_ = false;    // the ad's close button was there at the last look
   double ratingSeenAt_ = -1;  // scene time the rating panel was first seen, -1 while it is not
+  // The scene as read at each decision (buffers kept from one to the next).
+  mutable std::vector<Kw_Follower*> people_;
+  mutable std::vector<Kw_Leader*> leaders_;
 };

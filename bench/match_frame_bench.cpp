@@ -9,12 +9,26 @@
 //   BM_MatchFrameServices/S     500 people with (S = 1) and without (S = 0) the services: the
 //                               ads, backend and web modules and the ad manager's objects
 // allocs_per_frame counts the heap allocations of a steady frame: the services must add none.
+// The match may end under a long run (the player's leader caught, one group left), and the
+// frames after it show the result panels: match_allocs_per_frame counts only the frames in
+// which the match ran throughout, match_frames is their share of the timed frames.
+//   --alloc_sites  also prints, after each run, every call stack that allocated inside the timed
+//                  frames, with its count per frame (names through addr2line).
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "app/session.h"
 #include "engine/core/engine.h"
@@ -23,22 +37,161 @@
 #include "engine/services/backend_module.h"
 #include "engine/services/web_download.h"
 #include "game/agents/kw_follower.h"
+#include "game/match/kw_game_manager.h"
 #include "game/monetisation/mx_ad_manager.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
+
+/// The call stacks that allocated while recording, each with its count. A fixed table, filled
+/// without allocating: the recorder must not count itself.
+class AllocSites {
+ public:
+  static constexpr int kDepth = 24;
+  static constexpr int kSlots = 1024;
+
+  bool enabled = false;                // --alloc_sites was given
+  std::atomic<bool> recording{false};  // inside the timed frames
+
+  void Record() {
+    thread_local bool inside = false;  // backtrace() may allocate on its first call
+    if (inside) return;
+    inside = true;
+    void* frames[kDepth];
+    const int depth = backtrace(frames, kDepth);
+    while (lock_.test_and_set(std::memory_order_acquire)) {
+    }
+    Site* site = Find(frames, depth);
+    if (site != nullptr) ++site->count;
+    else ++dropped_;
+    lock_.clear(std::memory_order_release);
+    inside = false;
+  }
+
+  void Reset() {
+    used_ = 0;
+    dropped_ = 0;
+  }
+
+  /// Prints the stacks, most frequent first; stacks that read the same (calls from different
+  /// lines of one function) are merged. The two innermost frames are the recorder and new.
+  void Print(const char* name, long long frames) {
+    std::map<void*, std::string> names;
+    std::map<std::string, long long> stacks;
+    long long total = 0;
+    for (int i = 0; i < used_; ++i) {
+      std::string text;
+      for (int f = 2; f < sites_[i].depth; ++f) {
+        auto [at, added] = names.try_emplace(sites_[i].frames[f]);
+        if (added) at->second = Describe(at->first);
+        text += "    " + at->second + "\n";
+        if (at->second.find("RunMatchFrames") != std::string::npos) break;  // the benchmark's own frames
+      }
+      stacks[text] += sites_[i].count;
+      total += sites_[i].count;
+    }
+    std::vector<std::pair<std::string, long long>> order(stacks.begin(), stacks.end());
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const auto perFrame = [frames](long long n) { return static_cast<double>(n) / static_cast<double>(frames); };
+    std::fprintf(stderr, "== allocations of %s: %.3f per frame over %lld frames (%lld more not recorded)\n", name,
+                 perFrame(total), frames, dropped_);
+    for (const auto& [text, count] : order)
+      std::fprintf(stderr, "%.3f per frame (%lld)\n%s", perFrame(count), count, text.c_str());
+  }
+
+ private:
+  struct Site {
+    void* frames[kDepth];
+    int depth;
+    long long count;
+  };
+
+  Site* Find(void* const* frames, int depth) {
+    for (int i = 0; i < used_; ++i) {
+      if (sites_[i].depth == depth && std::memcmp(sites_[i].frames, frames, sizeof(void*) * depth) == 0)
+        return &sites_[i];
+    }
+    if (used_ == kSlots) return nullptr;
+    Site& site = sites_[used_++];
+    std::memcpy(site.frames, frames, sizeof(void*) * depth);
+    site.depth = depth;
+    site.count = 0;
+    return &site;
+  }
+
+  /// A demangled name without its template and call arguments: "std::vector::_M_realloc_insert".
+  static std::string Short(const std::string& name) {
+    std::string out;
+    int depth = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i];
+      if (name.compare(i, 10, "operator()") == 0) {
+        out += "operator()";
+        i += 9;
+      } else if (c == '<' || c == '(') {
+        ++depth;
+      } else if ((c == '>' || c == ')') && depth > 0) {
+        --depth;
+      } else if (depth == 0) {
+        out += c;
+      }
+    }
+    return out;
+  }
+
+  /// "function at file:line" through addr2line on the frame's module (each inlined call on a line
+  /// of its own); the module's name when addr2line cannot say.
+  static std::string Describe(void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return "??";
+    // A return address points after the call: one byte back lands inside it.
+    const auto offset =
+        reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
+    char command[1024];
+    std::snprintf(command, sizeof command, "addr2line -C -f -i -p -e '%s' 0x%zx 2>/dev/null", info.dli_fname,
+                  static_cast<std::size_t>(offset));
+    std::string text;
+    if (FILE* pipe = popen(command, "r")) {
+      char line[1024];
+      while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        if (!text.empty()) text += "\n      ";
+        std::string entry(line, strcspn(line, "\n"));
+        const std::size_t at = entry.rfind(" at ");
+        const std::string where = at == std::string::npos ? "" : entry.substr(at);
+        const std::size_t inlined = entry.rfind("(inlined by) ", 0) == 0 ? 13 : 0;
+        text += Short(entry.substr(inlined, at == std::string::npos ? std::string::npos : at - inlined)) + where;
+      }
+      pclose(pipe);
+    }
+    if (text.empty() || text.rfind("??", 0) == 0)
+      text = std::string(info.dli_sname ? info.dli_sname : "??") + " in " + info.dli_fname;
+    return text;
+  }
+
+  Site sites_[kSlots];
+  int used_ = 0;
+  long long dropped_ = 0;
+  std::atomic_flag lock_ = ATOMIC_FLAG_INIT;
+};
+
+AllocSites g_sites;
+
+void CountAllocation() {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (g_sites.recording.load(std::memory_order_relaxed)) g_sites.Record();
+}
 }  // namespace
 
 // Every allocation of the program counts; the benchmarks read the count around their frames.
 // Kept out of line, so that the compiler sees each delete pair with its own new.
 [[gnu::noinline]] void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  CountAllocation();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 [[gnu::noinline]] void* operator new[](std::size_t n) { return operator new(n); }
 [[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  CountAllocation();
   return std::malloc(n ? n : 1);
 }
 [[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
@@ -76,10 +229,35 @@ void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool se
     RemoveServices();
     for (int i = 0; i < 30; ++i) session.Step(1.0f / 30);
   }
+  if (g_sites.enabled) {
+    g_sites.Reset();
+    g_sites.recording = true;
+  }
   const long long before = g_allocations.load();
-  for (auto _ : state) session.Step(1.0f / 30);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  // The match may end under the benchmark (the player's leader caught, one group left): the
+  // frames of the running match are also counted on their own.
+  long long matchFrames = 0, matchAllocations = 0;
+  for (auto _ : state) {
+    const bool running = Kw_GameManager::isGameStarted;
+    const long long at = g_allocations.load(std::memory_order_relaxed);
+    session.Step(1.0f / 30);
+    if (running && Kw_GameManager::isGameStarted) {
+      ++matchFrames;
+      matchAllocations += g_allocations.load(std::memory_order_relaxed) - at;
+    }
+  }
+  const long long allocations = g_allocations.load() - before;
+  g_sites.recording = false;
+  if (g_sites.enabled) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%d people in a city for %d%s", people, cityPeople,
+                  services ? "" : ", without services");
+    g_sites.Print(name, state.iterations());
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["match_allocs_per_frame"] =
+      matchFrames ? static_cast<double>(matchAllocations) / static_cast<double>(matchFrames) : 0.0;
+  state.counters["match_frames"] = static_cast<double>(matchFrames) / static_cast<double>(state.iterations());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["people"] = static_cast<double>(engine::FindObjectsOfType<Kw_Follower>().size());
@@ -112,4 +290,21 @@ BENCHMARK(BM_MatchFrame)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchma
 BENCHMARK(BM_MatchFrame)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_MatchFrameDefaultCity)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // --alloc_sites is ours: taken out before the benchmark library reads the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--alloc_sites") == 0) g_sites.enabled = true;
+    else argv[kept++] = argv[i];
+  }
+  argc = kept;
+  if (g_sites.enabled) {
+    void* warm[1];
+    backtrace(warm, 1);  // loads the unwinder now, not inside a recorded frame
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

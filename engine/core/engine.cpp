@@ -69,7 +69,9 @@ void Engine::OnComponentAttached(Component& c, std::type_index type) {
   c.serial_ = nextSerial_++;
   components_.push_back(&c);
   for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_, &guiUsers_}) list->push_back(&c);
-  byType_[type].push_back(&c);
+  std::vector<Component*>& sameType = byType_[type];
+  if (sameType.empty()) ++bucketsVersion_;
+  sameType.push_back(&c);
   typeOf_.emplace(&c, type);
   if (constructionDepth_ > 0) {
     pendingConstruction_.push_back(&c);
@@ -292,16 +294,21 @@ void Engine::SortBySerial(std::vector<Component*>& v) {
   std::sort(v.begin(), v.end(), [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
 }
 
-std::vector<const std::vector<Component*>*> Engine::BucketsOf(std::type_index asked,
-                                                              bool (*converts)(Component*)) const {
-  std::vector<const std::vector<Component*>*> out;
+const std::vector<const std::vector<Component*>*>& Engine::BucketsOf(std::type_index asked,
+                                                                     bool (*converts)(Component*)) const {
+  Buckets& cached = buckets_[asked];
+  if (cached.version == bucketsVersion_) return cached.lists;
+  // The lists are the map's values: their addresses hold while the map grows, and a list that
+  // empties stays in the map (an empty one adds nothing to a search).
+  cached.lists.clear();
   for (const auto& [type, list] : byType_) {
     if (list.empty()) continue;
     auto [it, fresh] = converts_.try_emplace({asked, type}, false);
     if (fresh) it->second = converts(list.front());
-    if (it->second) out.push_back(&list);
+    if (it->second) cached.lists.push_back(&list);
   }
-  return out;
+  cached.version = bucketsVersion_;
+  return cached.lists;
 }
 
 void Engine::Frame(float unscaledDelta) {

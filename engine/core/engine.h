@@ -8,6 +8,7 @@
 // Start runs once for each component before its first FixedUpdate or Update.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,15 +98,23 @@ class Engine {
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
-    std::vector<Component*> found;
+    std::vector<T*> out;
+    FindObjectsOfType(out);
+    return out;
+  }
+  /// The same into `out` (emptied first), so that a caller that asks every frame reuses its
+  /// memory.
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out) const {
+    std::vector<Component*>& found = findScratch_;
+    found.clear();
     for (const std::vector<Component*>* bucket : BucketsOf(typeid(T), &Converts<T>))
       for (Component* c : *bucket)
         if (Findable(*c)) found.push_back(c);
     SortBySerial(found);
-    std::vector<T*> out;
+    out.clear();
     out.reserve(found.size());
     for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
-    return out;
   }
   /// Every component whose exact type is T, in creation order, including inactive ones and
   /// those waiting for destruction at the end of this frame. For per-frame systems.
@@ -145,8 +154,10 @@ class Engine {
     return dynamic_cast<T*>(c) != nullptr;
   }
   /// The per-type lists whose type converts to the asked one; each pair of types is tested
-  /// once, with the first component of that type.
-  std::vector<const std::vector<Component*>*> BucketsOf(std::type_index asked, bool (*converts)(Component*)) const;
+  /// once, with the first component of that type. Kept per asked type until a list of a new
+  /// type (or an empty one) gets its first component.
+  const std::vector<const std::vector<Component*>*>& BucketsOf(std::type_index asked,
+                                                               bool (*converts)(Component*)) const;
   void CompactMoments();
   void RunMoment(std::vector<Component*>& users, unsigned char moment, void (Component::*call)());
 
@@ -179,6 +190,14 @@ class Engine {
   };
   mutable std::unordered_map<std::pair<std::type_index, std::type_index>, bool, TypePairHash> converts_;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+  // Bumped when a per-type list goes from empty to not: the cached bucket lists may miss it.
+  std::uint64_t bucketsVersion_ = 0;
+  struct Buckets {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<const std::vector<Component*>*> lists;
+  };
+  mutable std::unordered_map<std::type_index, Buckets> buckets_;
+  mutable std::vector<Component*> findScratch_;  // FindObjectsOfType's, before the sort
   std::unordered_map<const Component*, std::type_index> typeOf_;
   std::vector<Handle<Component>> pendingStarts_;
   std::vector<Component*> pendingConstruction_;

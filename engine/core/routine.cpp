@@ -1,6 +1,71 @@
 #include "engine/core/routine.h"
 
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A frame waiting in a free list is poisoned past its link, so that a routine used after its
+// end still faults; the link stays readable, or the leak check would lose the frames behind it.
+#define THRONG_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define THRONG_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define THRONG_POISON(p, n) ((void)(p), (void)(n))
+#define THRONG_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace engine {
+namespace {
+
+// Frames are kept by size in steps of kGrain bytes; larger ones go straight to the heap. A
+// list only grows to the most frames of its size alive at once, and is kept for the process's
+// life (still reachable, so not a leak). Routines run on the main thread, so the lock is
+// never contended; it only keeps another thread's routines safe.
+constexpr std::size_t kGrain = 64;
+constexpr std::size_t kClasses = 32;
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+
+FreeFrame* g_freeFrames[kClasses] = {};
+std::mutex g_freeFramesLock;
+
+/// The size class of a frame of `size` bytes, or kClasses when it is not pooled.
+std::size_t ClassOf(std::size_t size) {
+  const std::size_t c = (size + kGrain - 1) / kGrain;
+  return c == 0 || c > kClasses ? kClasses : c - 1;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = ClassOf(size);
+  if (c == kClasses) return ::operator new(size);
+  const std::size_t block = (c + 1) * kGrain;
+  {
+    std::lock_guard<std::mutex> lock(g_freeFramesLock);
+    if (FreeFrame* frame = g_freeFrames[c]) {
+      THRONG_UNPOISON(frame + 1, block - sizeof(FreeFrame));
+      g_freeFrames[c] = frame->next;
+      return frame;
+    }
+  }
+  return ::operator new(block);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = ClassOf(size);
+  if (c == kClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* free = static_cast<FreeFrame*>(frame);
+  std::lock_guard<std::mutex> lock(g_freeFramesLock);
+  free->next = g_freeFrames[c];
+  g_freeFrames[c] = free;
+  THRONG_POISON(free + 1, (c + 1) * kGrain - sizeof(FreeFrame));
+}
 
 bool Routine::MoveNext() {
   if (done()) return false;

@@ -12,12 +12,14 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -47,6 +49,11 @@ class Routine {
   struct promise_type {
     YieldInstruction current;
     std::exception_ptr error;
+
+    /// Frames come from free lists by size, so a routine started every frame reuses the
+    /// memory of one that ended instead of allocating.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -81,6 +88,15 @@ class Routine {
   bool done() const { return !handle_ || handle_.done(); }
   /// Routines cannot be rewound.
   [[noreturn]] void Reset() { throw NotSupportedError("a routine cannot be reset"); }
+
+  /// Leaves at least `count` frames of the routine that `make()` returns (not yet run) in the
+  /// free lists, so that that many of them alive at once allocate nothing. For scene loads.
+  template <class Make>
+  static void ReserveFrames(std::size_t count, Make make) {
+    std::vector<Routine> held;
+    held.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) held.push_back(make());
+  }
 
  private:
   void Destroy() {

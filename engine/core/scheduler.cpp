@@ -73,13 +73,16 @@ void Scheduler::Run(double now, int frame) {
       continue;
     }
     while (calls_[i].live && calls_[i].due <= now + 1e-9) {
-      std::function<void()> call = calls_[i].call;  // the vector may grow during the call
-      if (calls_[i].period > 0) {
+      // Moved out, not copied (a copy may allocate): the vector may grow during the call.
+      std::function<void()> call = std::move(calls_[i].call);
+      const bool repeats = calls_[i].period > 0;
+      if (repeats) {
         calls_[i].due += calls_[i].period;
       } else {
         calls_[i].live = false;
       }
       call();
+      if (repeats) calls_[i].call = std::move(call);
       if (!calls_[i].owner) calls_[i].live = false;
     }
   }

@@ -27,6 +27,8 @@ class Scheduler {
   void Stop(int routineId);
   void StopAll(const Component& owner);
   int routineCount() const;
+  /// Room for this many routines running at once.
+  void ReserveRoutines(std::size_t count) { routines_.reserve(count); }
 
   /// Runs what is due at `now` (seconds since the scene loaded) on frame `frame`.
   void Run(double now, int frame);

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_event_system.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -32,18 +33,29 @@ bool Uncovered(const Button& b) {
 }
 
 /// Runs `fn` on every enabled component of `o` implementing I. Returns whether any ran.
+/// The handlers are gathered first: a call may add or remove components. They fit in a small
+/// array on the stack; an object with more spills into the heap.
 template <class I, class Fn>
 bool Execute(Object* o, Fn&& fn) {
   if (!o || !o->activeInHierarchy()) return false;
-  std::vector<Handle<Component>> targets;
-  for (const auto& c : o->components())
-    if (dynamic_cast<I*>(c.get())) targets.emplace_back(c.get());
+  constexpr std::size_t kInline = 8;
+  std::array<Handle<Component>, kInline> inlineTargets;
+  std::vector<Handle<Component>> moreTargets;
+  std::size_t count = 0;
+  for (const auto& c : o->components()) {
+    if (!dynamic_cast<I*>(c.get())) continue;
+    if (count < kInline) inlineTargets[count] = Handle<Component>(c.get());
+    else moreTargets.emplace_back(c.get());
+    ++count;
+  }
   bool ran = false;
-  for (const Handle<Component>& h : targets)
+  for (std::size_t i = 0; i < count; ++i) {
+    const Handle<Component>& h = i < kInline ? inlineTargets[i] : moreTargets[i - kInline];
     if (Component* c = h.Get(); c && c->isActiveAndEnabled()) {
       fn(*dynamic_cast<I*>(c));
       ran = true;
     }
+  }
   return ran;
 }
 
@@ -68,7 +80,8 @@ void UIEventSystem::OnBeginGUI() { GUI::BeginFrame(); }
 void UIEventSystem::OnBeginFrame() {
   UILayout::Update();
   if (Input::GetKeyDown(KeyCode::Return)) {
-    for (Button* b : FindObjectsOfType<Button>())
+    Engine::Current().FindObjectsOfType(buttons_);
+    for (Button* b : buttons_)
       if (b->isDefault && b->isActiveAndEnabled() && Uncovered(*b)) {
         b->Press();
         break;

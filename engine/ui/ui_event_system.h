@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class Button;
 class Object;
 
 class UIEventSystem : public EngineModule {
@@ -39,6 +40,7 @@ class UIEventSystem : public EngineModule {
   };
   Pointer& Find(int id);
   std::vector<Pointer> pointers_;
+  std::vector<Button*> buttons_;  // the Return key's search, reused
 };
 
 }  // namespace engine

@@ -72,8 +72,13 @@ void UILayout::Update() {
   canvases.clear();
   for (Canvas* c : Canvas::All())
     if (c->isActiveAndEnabled()) canvases.push_back(c);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Stable, by insertion: a few canvases, and std::stable_sort would take a buffer each frame.
+  for (std::size_t i = 1; i < canvases.size(); ++i) {
+    Canvas* c = canvases[i];
+    std::size_t j = i;
+    for (; j > 0 && c->sortingOrder < canvases[j - 1]->sortingOrder; --j) canvases[j] = canvases[j - 1];
+    canvases[j] = c;
+  }
   const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   for (Canvas* c : canvases) {
     const float s = c->scaleFactor();

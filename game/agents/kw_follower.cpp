@@ -22,10 +22,13 @@ void RefreshBadge(const Kw_GroupData& group) {
 }
 
 void SetSkinnedMaterial(engine::Object& root, const engine::MaterialRef& material) {
-  std::vector<engine::SkinnedMeshRenderer*> meshes;
-  root.GetComponentsInChildren(meshes);
-  for (engine::SkinnedMeshRenderer* mesh : meshes)
-    if (mesh->enabled()) mesh->SetSharedMaterial(material);
+  // Walked in place, in GetComponentsInChildren's order, rather than gathered into a list: a
+  // look changes at every join.
+  if (!root.activeInHierarchy()) return;
+  for (const auto& c : root.components())
+    if (auto* mesh = dynamic_cast<engine::SkinnedMeshRenderer*>(c.get()); mesh && mesh->enabled())
+      mesh->SetSharedMaterial(material);
+  for (engine::Transform* child : root.transform().children()) SetSkinnedMaterial(child->gameObject(), material);
 }
 
 void Kw_Follower::Start() {

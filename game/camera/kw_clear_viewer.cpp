@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
@@ -18,6 +19,15 @@ engine::MaterialRef BuildingMaterial(engine::Object& o) {
 }
 
 }  // namespace
+
+void Kw_ClearViewer::Start() {
+  // Each building's own material is made now rather than the first time it is faded, and the
+  // buffers get room for a crowded line of sight: a running match allocates nothing here.
+  for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) BuildingMaterial(c->gameObject());
+  hits_.reserve(256);
+  faded_.reserve(16);
+  fading_.reserve(16);
+}
 
 void Kw_ClearViewer::FixedUpdate() {
   if (target) ClearTowardTarget();

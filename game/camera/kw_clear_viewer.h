@@ -27,6 +27,7 @@ class Kw_ClearViewer : public engine::Component {
   float targetHeight = 1.8f;
 
  protected:
+  void Start() override;
   void FixedUpdate() override;
 
  private:

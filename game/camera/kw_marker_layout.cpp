@@ -36,6 +36,12 @@ void Kw_MarkerLayout::OnGUI() {
   for (const auto& panel : panels)
     if (panel && panel->gameObject().activeInHierarchy() && panel->rectSize() == Vector2{}) unsized = true;
   if (unsized) engine::UILayout::Update();
+  // Room for every marker and panel at once, whichever of them show this frame.
+  panelBoxes_.reserve(panels.size());
+  items_.reserve(markers.size());
+  placed_.reserve(markers.size());
+  slots_.reserve(markers.size());
+  layout_.Reserve(markers.size(), panels.size());
   panelBoxes_.clear();
   for (const auto& panel : panels)
     if (panel && panel->gameObject().activeInHierarchy()) panelBoxes_.push_back(BoxOf(*panel));

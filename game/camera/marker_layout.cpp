@@ -78,7 +78,26 @@ bool MarkerLayout::Free(const MarkerBox& box) const {
   return true;
 }
 
+void MarkerLayout::Reserve(std::size_t items, std::size_t panels) {
+  // The most each buffer can hold in one Resolve: from then on a frame with no more markers
+  // or panels than any before allocates nothing, however the markers move.
+  const std::size_t boxes = items + panels;
+  taken_.reserve(boxes);
+  xs_.reserve(3 + 2 * boxes);
+  ys_.reserve(3 + 2 * boxes);
+  lone_.reserve(items);
+  edge_.reserve(items);
+  blocked_.reserve(4 + 4 * boxes);
+  stretches_.reserve(5 + 4 * boxes);
+  home_.reserve(items);
+  at_.reserve(items);
+  unwrapped_.reserve(items);
+  pools_.reserve(items);
+  edgeOrder_.reserve(items);
+}
+
 void MarkerLayout::Resolve(std::span<MarkerItem> items, std::span<const MarkerBox> panels, const MarkerBox& screen) {
+  Reserve(items.size(), panels.size());
   taken_.assign(panels.begin(), panels.end());
   lone_.assign(items.size(), 1);
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -50,6 +50,8 @@ class MarkerLayout {
   /// spot that meets nothing placed before, kept inside `screen`. Edge items must be squares of
   /// one size sharing one frame to be spread; an item with no free spot stays where it was put.
   void Resolve(std::span<MarkerItem> items, std::span<const MarkerBox> panels, const MarkerBox& screen);
+  /// Makes room for up to this many items and panels, so that no Resolve within them allocates.
+  void Reserve(std::size_t items, std::size_t panels);
 
  private:
   /// A stretch of the frame's border in perimeter coordinates, and the items spread on it.

@@ -13,6 +13,7 @@
 #include "engine/platform/application.h"
 #include "engine/render/animation_manager.h"
 #include "game/match/best_score.h"
+#include "game/match/kw_ace_helper.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/match_counters.h"
 
@@ -103,6 +104,16 @@ void Kw_GameManager::StartGame() {
     badges[static_cast<std::size_t>(i)]->setUpIndicator(data[i]);
   }
 
+  // Each join changes a person's look through a short routine: room for one per person of the
+  // crowd at its largest, so that joins in a running match allocate nothing. The standings'
+  // lists likewise take every row.
+  const std::size_t crowd = static_cast<std::size_t>(std::max(globalFollowersLimit, startingPeopleCount)) + 1;
+  engine::Engine::Current().scheduler().ReserveRoutines(crowd + kOtherRoutines);
+  engine::Routine::ReserveFrames(crowd, [] { return Kw_AceHelper::waitThenCallback(0, {}); });
+  onScreenRows_.reserve(data.size());
+  onScreenTopLeaderList.reserve(data.size());
+  standingsLists_.reserve(4);
+
   for (int i = 0; i < startingPeopleCount; ++i) CreateFollowers();
 
   ENGINE_CHECK_WIRING(playerInstance, "Kw_GameManager: no player to start");
@@ -168,10 +179,35 @@ void Kw_GameManager::stopGameByLead() {
 
 Kw_GameManager::GroupList Kw_GameManager::Ranked(const GroupList& rows) {
   GroupList out = rows;
-  std::stable_sort(out.begin(), out.end(),
-                   [](const GroupRef& a, const GroupRef& b) { return a->GroupCount < b->GroupCount; });
-  std::reverse(out.begin(), out.end());
+  RankInPlace(out);
   return out;
+}
+
+void Kw_GameManager::RankInPlace(GroupList& rows) {
+  // A stable sort by insertion (a roster is short, and std::stable_sort takes a buffer), then
+  // reversed: largest first, and among equals the later row first.
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    GroupRef row = std::move(rows[i]);
+    std::size_t j = i;
+    for (; j > 0 && row->GroupCount < rows[j - 1]->GroupCount; --j) rows[j] = std::move(rows[j - 1]);
+    rows[j] = std::move(row);
+  }
+  std::reverse(rows.begin(), rows.end());
+}
+
+std::shared_ptr<Kw_GameManager::GroupList> Kw_GameManager::UnheldStandingsList() {
+  // A list that nobody but this pool holds any more can take the new standings; one still held
+  // stays as it was left (emptied) for its holder.
+  if (std::find(standingsLists_.begin(), standingsLists_.end(), sortedDataForUI) == standingsLists_.end())
+    standingsLists_.push_back(sortedDataForUI);
+  for (const std::shared_ptr<GroupList>& list : standingsLists_)
+    if (list.use_count() == 1) {
+      list->clear();
+      return list;
+    }
+  standingsLists_.push_back(std::make_shared<GroupList>());
+  standingsLists_.back()->reserve(data.size());
+  return standingsLists_.back();
 }
 
 Kw_GameManager::GroupList Kw_GameManager::getFinalRakings() const { return Ranked(data); }
@@ -183,17 +219,20 @@ void Kw_GameManager::StandingsTick() {
   onScreenTopLeaderList.clear();
   lastTimeCheckAllDead = now;
 
-  GroupList live;
-  GroupList onScreen;
+  // The lists are reused: a steady tick allocates nothing.
+  std::shared_ptr<GroupList> live = UnheldStandingsList();
+  onScreenRows_.clear();
   for (const GroupRef& row : data) {
-    if (!row->isDead) live.push_back(row);
-    if (row->isLeaderOnScreen) onScreen.push_back(row);
+    if (!row->isDead) live->push_back(row);
+    if (row->isLeaderOnScreen) onScreenRows_.push_back(row);
   }
   sortedDataForUI->clear();
-  sortedDataForUI = std::make_shared<GroupList>(Ranked(live));
+  RankInPlace(*live);
+  sortedDataForUI = std::move(live);
   if (sortedDataForUI->size() == 1) stopGameByLead();
 
-  onScreenTopLeaderList = Ranked(onScreen);
+  onScreenTopLeaderList.assign(onScreenRows_.begin(), onScreenRows_.end());
+  RankInPlace(onScreenTopLeaderList);
   if (onScreenTopLeaderList.empty()) return;  // only possible if the player never flagged itself
   const GroupRef& top = onScreenTopLeaderList.front();
   for (const GroupRef& row : onScreenTopLeaderList)

@@ -72,6 +72,8 @@ class Kw_GameManager : public engine::Component {
   GroupList getFinalRakings() const;
   /// Largest GroupCount first; among equals the later roster row first.
   static GroupList Ranked(const GroupList& rows);
+  /// The same order, in place.
+  static void RankInPlace(GroupList& rows);
 
   /// Where the baked character animations are loaded from, under the streaming-assets folder.
   static constexpr const char* kAnimationBundlePath = "/AssetBundle/animationtexture";
@@ -83,7 +85,14 @@ class Kw_GameManager : public engine::Component {
   void FixedUpdate() override;
 
  private:
+  /// Routines beside the people's own that may run at once (leaders, screens, panels).
+  static constexpr std::size_t kOtherRoutines = 64;
   void StandingsTick();
+  /// An empty list for the next standings that no holder of an earlier one still sees.
+  std::shared_ptr<GroupList> UnheldStandingsList();
   float spawnCarry_ = 0;
+  // Every standings list handed out, for reuse once its holders let go of it.
+  std::vector<std::shared_ptr<GroupList>> standingsLists_;
+  GroupList onScreenRows_;  // the tick's leaders on screen, before ranking
   void StopPlayer();
 };

@@ -166,6 +166,30 @@ TEST_F(Lifecycle, SearchesByBaseTypeMergeEveryDerivedTypeInCreationOrder) {
   EXPECT_EQ(engine.FindObjectsOfType<Base>().back()->id, 99);
 }
 
+TEST_F(Lifecycle, SearchesFindATypeWhoseComponentsAllWentAndCameBack) {
+  struct Base : Component {
+    int id = 0;
+  };
+  struct Left : Base {};
+  struct Right : Base {};
+  // Left's list exists but is empty when the searches for Base are first worked out.
+  Object& gone = engine.CreateObject("l");
+  gone.AddComponent<Left>().id = 0;
+  engine.Destroy(gone);
+  engine.CreateObject("r").AddComponent<Right>().id = 1;
+  std::vector<Base*> found{nullptr, nullptr, nullptr};  // left over from an earlier search
+  engine.FindObjectsOfType(found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->id, 1);
+  EXPECT_EQ(engine.FindObjectOfType<Left>(), nullptr);
+  engine.CreateObject("l2").AddComponent<Left>().id = 2;
+  engine.FindObjectsOfType(found);
+  std::vector<int> ids;
+  for (Base* b : found) ids.push_back(b->id);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2}));
+  EXPECT_EQ(engine.FindObjectOfType<Left>()->id, 2);
+}
+
 TEST_F(Lifecycle, MomentsAComponentDoesNotUseAreDroppedButUsedOnesKeepComing) {
   struct OnlyLate : Component {
     int late = 0;

@@ -1,4 +1,5 @@
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -160,6 +161,43 @@ TEST_F(Scheduling, DisablingOrDestroyingTheOwnerEndsItsRoutines) {
   engine.Destroy(destroyed.gameObject());
   StepSeconds(1);
   EXPECT_EQ(fired, 1);
+}
+
+namespace {
+/// Says where its local lives and what it counts; a negative start ends in an error.
+Routine Counter(int start, int*& where, std::vector<int>& seen) {
+  int count = start;
+  where = &count;
+  seen.push_back(count);
+  co_await NextFrame{};
+  ++count;
+  seen.push_back(count);
+  if (start < 0) throw std::runtime_error("ended by its own error");
+}
+}  // namespace
+
+TEST(RoutineFrames, AFrameLeftByAnEndedRoutineStartsTheNextAfresh) {
+  std::vector<int> seen;
+  int* firstAt = nullptr;
+  {
+    Routine failed = Counter(-5, firstAt, seen);
+    EXPECT_TRUE(failed.MoveNext());
+    EXPECT_THROW(failed.MoveNext(), std::runtime_error);
+  }
+  int* secondAt = nullptr;
+  Routine next = Counter(10, secondAt, seen);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(next.Current())) << "no wait before its first step";
+  EXPECT_TRUE(next.MoveNext());
+  EXPECT_EQ(secondAt, firstAt) << "the ended routine's memory is used again";
+  EXPECT_TRUE(std::holds_alternative<NextFrame>(next.Current()));
+  EXPECT_FALSE(next.MoveNext()) << "ends without the earlier routine's error";
+  EXPECT_EQ(seen, (std::vector<int>{-5, -4, 10, 11}));
+
+  // Frames set aside for later: the routines made for it never run.
+  int* unused = nullptr;
+  Routine::ReserveFrames(8, [&] { return Counter(99, unused, seen); });
+  EXPECT_EQ(unused, nullptr);
+  EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST(RoutineEnumerator, StepsLikeAnEnumeratorAndCannotBeReset) {

@@ -56,6 +56,16 @@ TEST_F(UIEvents, ATapOnTheButtonClicksItAndNeverReachesThePadBehind) {
   EXPECT_EQ(Events(), "");
 }
 
+TEST_F(UIEvents, EveryHandlerOnAnObjectHearsTheEventInOrderHoweverMany) {
+  engine::Object& many = AddImage("Many", {0, 400}, {200, 100});  // centre at (360, 1040)
+  std::vector<int> heard;
+  for (int i = 0; i < 11; ++i)
+    many.AddComponent<EventTrigger>().AddListener(EventTriggerType::PointerDown,
+                                                  [&heard, i](PointerEventData&) { heard.push_back(i); });
+  Down({360, 1040});
+  EXPECT_EQ(heard, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
 TEST_F(UIEvents, APressAndReleaseWithinOneFrameStillClick) {
   // As a quick click arrives from a window: both events before the frame that reads them.
   for (int finger : {0, 4}) {

@@ -46,6 +46,25 @@ TEST_F(Standings, LiveGroupsRankLargestFirstLaterRowFirstOnTiesAndDeadRowsDropOu
   EXPECT_EQ(manager().getFinalRakings().front(), row(1)) << "a dead group keeps its last size";
 }
 
+TEST_F(Standings, AHeldListStaysEmptyWhileLaterTicksReuseTheListsLetGo) {
+  Start();
+  SetCounts({1, 2, 3, 4});
+  Tick();
+  auto held = manager().sortedDataForUI;
+  for (int tick = 0; tick < 4; ++tick) {
+    if (tick == 2) row(2)->isDead = true;
+    Tick();
+    EXPECT_NE(manager().sortedDataForUI, held);
+    EXPECT_TRUE(held->empty()) << "tick " << tick << " handed a held list out again";
+  }
+  EXPECT_EQ(LiveIds(), (std::vector<int>{3, 1, 0})) << "nothing of an earlier tick's standings is left";
+  held.reset();
+  SetCounts({9, 2, 3, 4});
+  Tick();
+  Tick();
+  EXPECT_EQ(LiveIds(), (std::vector<int>{0, 3, 1}));
+}
+
 TEST_F(Standings, TicksComeEveryHalfSecondOnlyWhileTheMatchRuns) {
   Start();
   Tick();
