@@ -1,6 +1,9 @@
-// Position, rotation and scale of an object, relative to its parent.
+// Position, rotation and scale of an object, relative to its parent. The pose in the world is
+// kept once computed and marked stale, down the whole subtree, when any of it changes: a frame
+// asks for world positions far more often than it moves things.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -19,17 +22,26 @@ class Transform : public Trackable {
   Object& gameObject() const { return *owner_; }
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    Invalidate();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    Invalidate();
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    Invalidate();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
 
-  Vector3 position() const;
+  Vector3 position() const { return parent_ ? world().position : localPosition_; }
   void SetPosition(Vector3 world);
-  Quaternion rotation() const;
+  Quaternion rotation() const { return parent_ ? world().rotation : localRotation_; }
   void SetRotation(Quaternion world);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 deg) { SetRotation(Quaternion::Euler(deg)); }
@@ -38,15 +50,18 @@ class Transform : public Trackable {
     SetRotation(q);
   }
   /// The product of the scales up the parent chain (rotation ignored).
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const { return parent_ ? world().scale : localScale_; }
 
   struct Pose {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale;  // lossy
   };
-  /// Position, rotation and lossy scale in the world, in one walk up the parents.
-  Pose worldPose() const;
+  /// Position, rotation and lossy scale in the world; walks up the parents only when stale.
+  const Pose& worldPose() const { return world(); }
+  /// Changes whenever the world pose may have changed (this transform's or an ancestor's
+  /// move, turn, scale or re-parenting), so a cache built on the pose knows when to rebuild.
+  std::uint32_t worldVersion() const { return worldVersion_; }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
@@ -77,12 +92,27 @@ class Transform : public Trackable {
 
  private:
   friend class Engine;
+  const Pose& world() const {
+    if (!worldValid_) RefreshWorld();
+    return world_;
+  }
+  void RefreshWorld() const;
+  /// Marks the world pose of this transform and of everything under it stale.
+  void Invalidate() {
+    if (worldValid_) InvalidateTree();
+  }
+  void InvalidateTree();
+
   Object* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_ = Vector3::one();
+  // A valid pose implies valid poses all the way up, so a stale one has only stale ones below.
+  mutable Pose world_{};
+  mutable bool worldValid_ = false;
+  std::uint32_t worldVersion_ = 0;
 };
 
 }  // namespace engine

@@ -25,16 +25,25 @@ void VisibilityModule::OnVisibility() {
     }
   }
   lastChanges_ = static_cast<int>(changed_.size());
-  std::vector<Handle<Renderer>> pending(changed_.begin(), changed_.end());
+  if (changed_.empty()) return;
+  // Handles, since a handler may destroy what comes later in the list; a copy of the list,
+  // since a handler may run another pass.
+  std::vector<Handle<Renderer>> pending;
+  pending.swap(pending_);
+  pending.assign(changed_.begin(), changed_.end());
+  std::vector<Handle<Component>> targets;
+  targets.swap(targets_);
   for (const Handle<Renderer>& h : pending) {
     Renderer* r = h.Get();
     if (!r) continue;
     const bool visible = r->visible_;
-    std::vector<Handle<Component>> targets;
+    targets.clear();
     for (const auto& c : r->gameObject().components()) targets.emplace_back(c.get());
     for (const Handle<Component>& t : targets)
       if (Component* c = t.Get()) visible ? c->OnBecameVisible() : c->OnBecameInvisible();
   }
+  pending.swap(pending_);
+  targets.swap(targets_);
 }
 
 }  // namespace engine
