@@ -16,21 +16,29 @@ void Transform::SetRotation(Quaternion world) {
   Invalidate();
 }
 
+namespace {
+// Stamps are never reused, so equal stamps mean the same computation of a parent's pose.
+std::uint64_t g_lastStamp = 0;
+}  // namespace
+
+const Transform::Pose& Transform::WorldBelowParent() const {
+  parent_->world();
+  if (localChanged_ || parentStamp_ != parent_->stamp_) RefreshWorld();
+  return world_;
+}
+
 void Transform::RefreshWorld() const {
   if (!parent_) {
     world_ = {localPosition_, localRotation_, localScale_};
+    parentStamp_ = 0;
   } else {
-    const Pose& up = parent_->world();
+    const Pose& up = parent_->world_;  // brought up to date by the caller
     world_ = {up.position + up.rotation * Vector3::Scale(up.scale, localPosition_), up.rotation * localRotation_,
               Vector3::Scale(up.scale, localScale_)};
+    parentStamp_ = parent_->stamp_;
   }
-  worldValid_ = true;
-}
-
-void Transform::InvalidateTree() {
-  worldValid_ = false;
-  ++worldVersion_;
-  for (Transform* child : children_) child->Invalidate();
+  stamp_ = ++g_lastStamp;
+  localChanged_ = false;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {

@@ -1,6 +1,7 @@
 // Position, rotation and scale of an object, relative to its parent. The pose in the world is
-// kept once computed and marked stale, down the whole subtree, when any of it changes: a frame
-// asks for world positions far more often than it moves things.
+// kept once computed, with the stamp of the parent's pose it was computed from; it is computed
+// again only when read after this transform or one above it changed. A move therefore costs
+// nothing below the moved transform until someone asks.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +62,10 @@ class Transform : public Trackable {
   const Pose& worldPose() const { return world(); }
   /// Changes whenever the world pose may have changed (this transform's or an ancestor's
   /// move, turn, scale or re-parenting), so a cache built on the pose knows when to rebuild.
-  std::uint32_t worldVersion() const { return worldVersion_; }
+  std::uint64_t worldVersion() const {
+    world();
+    return stamp_;
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
@@ -93,15 +97,14 @@ class Transform : public Trackable {
  private:
   friend class Engine;
   const Pose& world() const {
-    if (!worldValid_) RefreshWorld();
+    if (parent_) return WorldBelowParent();
+    if (localChanged_) RefreshWorld();
     return world_;
   }
+  const Pose& WorldBelowParent() const;
   void RefreshWorld() const;
-  /// Marks the world pose of this transform and of everything under it stale.
-  void Invalidate() {
-    if (worldValid_) InvalidateTree();
-  }
-  void InvalidateTree();
+  /// Marks the world pose stale; transforms below see it by the changed stamp.
+  void Invalidate() { localChanged_ = true; }
 
   Object* owner_;
   Transform* parent_ = nullptr;
@@ -109,10 +112,10 @@ class Transform : public Trackable {
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_ = Vector3::one();
-  // A valid pose implies valid poses all the way up, so a stale one has only stale ones below.
   mutable Pose world_{};
-  mutable bool worldValid_ = false;
-  std::uint32_t worldVersion_ = 0;
+  mutable std::uint64_t stamp_ = 0;        // unique to each computation of world_
+  mutable std::uint64_t parentStamp_ = 0;  // the parent's stamp when world_ was computed
+  mutable bool localChanged_ = true;
 };
 
 }  // namespace engine

@@ -53,7 +53,7 @@ class Renderer : public Component {
     Matrix4x4 matrix;
     Bounds bounds;
     Vector3 center, size;  // what the matrix was built from, beside the transform's version
-    std::uint32_t worldVersion = 0;
+    std::uint64_t worldVersion = 0;
     MeshKind kind{};
     bool valid = false;
   };

@@ -158,7 +158,7 @@ TEST(TransformCache, TheWorldVersionMovesWithTheTransformAndWhatIsAboveItOnly) {
   auto& stranger = e.CreateObject("stranger").transform();
   const engine::Transform* all[] = {&root, &body, &hat, &sibling, &stranger};
   auto versions = [&] {
-    std::vector<std::uint32_t> v;
+    std::vector<std::uint64_t> v;
     for (const engine::Transform* t : all) {
       (void)t->position();  // what a renderer does before keeping its bounds
       v.push_back(t->worldVersion());
@@ -206,18 +206,18 @@ TEST(TransformCache, TheWorldVersionMovesWithTheTransformAndWhatIsAboveItOnly) {
        {false, true, false, false, false}},
   };
   for (const Case& c : cases) {
-    const std::vector<std::uint32_t> before = versions();
+    const std::vector<std::uint64_t> before = versions();
     c.apply();
     // Several changes before anyone reads count as one; the version still differs.
     if (c.moved[0]) root.Translate({0, 0, 0});
-    const std::vector<std::uint32_t> after = versions();
+    const std::vector<std::uint64_t> after = versions();
     for (std::size_t i = 0; i < before.size(); ++i)
       EXPECT_EQ(after[i] != before[i], c.moved[i]) << c.change << ": " << all[i]->gameObject().name;
   }
 }
 
 TEST(TransformCache, DestroyedChildrenAndFormerParentsLeaveNothingBehind) {
-  // Run under the address sanitizer, a stale child pointer would be caught here.
+  // Under the address sanitizer, a pose kept from or passed to a destroyed transform shows here.
   engine::Engine e;
   auto& a = e.CreateObject("a").transform();
   auto& b = e.CreateObject("b").transform();

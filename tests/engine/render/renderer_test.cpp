@@ -65,15 +65,33 @@ TEST_F(KeptBounds, FollowEveryChangeOfTheTransformsAboveAndOfTheRenderer) {
   engine::Transform& other = engine.CreateObject("Other").transform();
   other.SetPosition({10, 0, 10});
   const Change changes[] = {
-      {"the parent grew", [&] { person.SetLocalScale({2, 2, 2}); }},
+      {"the parent grew",
+       [&] {
+         person.SetLocalScale({2, 2, 2});
+       }},
       {"the body turned", [&] { body.SetLocalRotation(Quaternion::Euler(0, 30, 0)); }},
-      {"the body grew", [&] { body.SetLocalScale({1, 3, 1}); }},
+      {"the body grew",
+       [&] {
+         body.SetLocalScale({1, 3, 1});
+       }},
       {"the body moved to another parent", [&] { body.SetParent(&other, false); }},
-      {"the new parent moved", [&] { other.Translate({0, 0, -5}); }},
+      {"the new parent moved",
+       [&] {
+         other.Translate({0, 0, -5});
+       }},
       {"the body went back to the old parent", [&] { body.SetParent(&person, false); }},
-      {"the old parent moved again", [&] { person.SetPosition({1, 1, 1}); }},
-      {"the renderer's centre moved", [&] { look.center = {0, 0.5f, 0}; }},
-      {"the renderer's size changed", [&] { look.size = {1, 2, 8}; }},
+      {"the old parent moved again",
+       [&] {
+         person.SetPosition({1, 1, 1});
+       }},
+      {"the renderer's centre moved",
+       [&] {
+         look.center = {0, 0.5f, 0};
+       }},
+      {"the renderer's size changed",
+       [&] {
+         look.size = {1, 2, 8};
+       }},
       {"the mesh changed", [&] { look.mesh = engine::MeshKind::Crown; }},
   };
   for (const Change& c : changes) {
@@ -87,7 +105,7 @@ TEST_F(KeptBounds, FollowEveryChangeOfTheTransformsAboveAndOfTheRenderer) {
 
 TEST_F(KeptBounds, ARendererThatDidNotMoveKeepsItsBoundsWhileOthersMove) {
   engine::MeshRenderer& building = AddBox({6, 0, 0});
-  const std::uint32_t version = building.transform().worldVersion();
+  const std::uint64_t version = building.transform().worldVersion();
   const Bounds kept = building.bounds();
   for (int i = 0; i < 5; ++i) {
     person.Translate({1, 0, 0});
