@@ -38,6 +38,8 @@ StaticReset AnimModule::reset_{[] {
 }};
 
 AnimModule::~AnimModule() {
+  for (const Handle<ParticleSystem>& h : playing_)
+    if (ParticleSystem* ps = h.Get()) ps->listed_ = false;
   if (driving_ == this) {
     driving_ = nullptr;
     drivenFrame_ = -1;
@@ -52,8 +54,31 @@ void AnimModule::OnBeginFrame() {
 
 void AnimModule::OnFrameSystems() {
   StepAll<Animator>(engine_);
-  StepAll<ParticleSystem>(engine_);
+  StepPlayingParticles();
   StepAll<AnimationInstance>(engine_);
+}
+
+void AnimModule::StepWhilePlaying(ParticleSystem& system) {
+  if (system.listed_) return;
+  system.listed_ = true;
+  if (playing_.capacity() == 0) playing_.reserve(256);
+  playing_.emplace_back(system);
+}
+
+void AnimModule::StepPlayingParticles() {
+  // Stepping plays nothing new, so the list does not grow under the loop.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < playing_.size(); ++i) {
+    ParticleSystem* ps = playing_[i].Get();
+    if (!ps) continue;  // destroyed while playing
+    if (ps->isActiveAndEnabled()) ps->StepFrame();
+    if (ps->isPlaying()) {
+      playing_[kept++] = playing_[i];
+    } else {
+      ps->listed_ = false;
+    }
+  }
+  playing_.resize(kept);
 }
 
 bool AnimModule::Drives(const Engine& engine) {
