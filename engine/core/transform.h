@@ -93,6 +93,8 @@ class Transform : public Trackable {
   bool IsChildOf(const Transform& ancestor) const;
   /// Appends this transform and every one under it whose object is active, depth first.
   void CollectActiveHierarchy(std::vector<Transform*>& out);
+  /// Where the fields a pose query reads begin, for a loop that prefetches transforms ahead.
+  const void* poseFields() const { return &parent_; }
 
  private:
   friend class Engine;
@@ -106,16 +108,18 @@ class Transform : public Trackable {
   /// Marks the world pose stale; transforms below see it by the changed stamp.
   void Invalidate() { localChanged_ = true; }
 
-  Object* owner_;
+  // What a pose query reads comes first, together, so that a pass over many transforms
+  // loads as few cache lines of each as it can.
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable bool localChanged_ = true;
+  mutable std::uint64_t stamp_ = 0;        // unique to each computation of world_
+  mutable std::uint64_t parentStamp_ = 0;  // the parent's stamp when world_ was computed
+  mutable Pose world_{};
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_ = Vector3::one();
-  mutable Pose world_{};
-  mutable std::uint64_t stamp_ = 0;        // unique to each computation of world_
-  mutable std::uint64_t parentStamp_ = 0;  // the parent's stamp when world_ was computed
-  mutable bool localChanged_ = true;
+  Object* owner_;
+  std::vector<Transform*> children_;
 };
 
 }  // namespace engine

@@ -38,7 +38,7 @@ void Renderer::SetMaterial(MaterialRef material) {
 }
 
 const Renderer::Placed& Renderer::Placement() const {
-  const Transform& t = transform();
+  const Transform& t = gameObject().transform();
   if (!placed_.valid || placed_.worldVersion != t.worldVersion() || !(placed_.center == center) ||
       !(placed_.size == size) || placed_.kind != meshKind())
     Place();
@@ -46,7 +46,7 @@ const Renderer::Placed& Renderer::Placement() const {
 }
 
 void Renderer::Place() const {
-  const Transform& t = transform();
+  const Transform& t = gameObject().transform();
   const Transform::Pose& w = t.worldPose();
   const Matrix4x4 object = Matrix4x4::TRS(w.position, w.rotation, w.scale);
   // The object's matrix times the scale-and-move by size and center, without the product.

@@ -49,21 +49,22 @@ class Renderer : public Component {
 
  private:
   friend class VisibilityModule;
+  // Checked first on every read, so it leads; the matrix, read only for drawing, comes last.
   struct Placed {
-    Matrix4x4 matrix;
-    Bounds bounds;
-    Vector3 center, size;  // what the matrix was built from, beside the transform's version
-    std::uint64_t worldVersion = 0;
-    MeshKind kind{};
     bool valid = false;
+    MeshKind kind{};
+    std::uint64_t worldVersion = 0;
+    Vector3 center, size;  // what the matrix was built from, beside the transform's version
+    Bounds bounds;
+    Matrix4x4 matrix;
   };
   const Placed& Placement() const;
   void Place() const;
 
+  bool visible_ = false;
+  bool ownsInstance_ = false;
   mutable Placed placed_;
   MaterialRef material_;
-  bool ownsInstance_ = false;
-  bool visible_ = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/render/visibility_module.h"
 
 #include "engine/core/handle.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "engine/core/prefetch.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -13,10 +15,17 @@ void VisibilityModule::OnVisibility() {
   changed_.clear();
   // Decide every renderer first, then notify: a handler may create or destroy renderers.
   const auto& all = Renderer::All();
-  constexpr std::size_t kAhead = 8;  // renderers and their objects lie wherever they were allocated
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (i + kAhead < all.size()) Prefetch(all[i + kAhead], 2);
-    if (i + kAhead / 2 < all.size()) Prefetch(&all[i + kAhead / 2]->gameObject(), 4);
+  const std::size_t n = all.size();
+  // Renderers and their transforms lie wherever they were allocated. Each is asked for ahead
+  // in stages: the renderer, then (through it) its transform, then the parent that a figure's
+  // pose is composed from.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) Prefetch(all[i + kAhead], 3);
+    if (i + kAhead / 2 < n) Prefetch(all[i + kAhead / 2]->gameObject().transform().poseFields(), 2);
+    if (i + kAhead / 4 < n)
+      if (const Transform* parent = all[i + kAhead / 4]->gameObject().transform().parent())
+        Prefetch(parent->poseFields(), 2);
     Renderer* r = all[i];
     const bool now = cam && r->isActiveAndEnabled() && frustum.Intersects(r->bounds());
     if (now != r->visible_) {
