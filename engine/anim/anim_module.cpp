@@ -11,17 +11,21 @@
 namespace engine {
 namespace {
 
+// What a step reads beyond the component itself, asked for ahead of the step.
+void PrefetchState(const Component&) {}
+void PrefetchState(const Animator& a) { a.PrefetchState(); }
+
 // Index loop over a size taken first: a step may create more components of the type.
 template <class T>
 void StepAll(Engine& engine) {
   const std::vector<Component*>& all = engine.ComponentsOfExactType<T>();
   const std::size_t n = all.size();
-  // A crowd's components and objects lie wherever they were allocated: ask for each component
-  // a few steps ahead, and for its object once the component is on its way.
-  constexpr std::size_t kAhead = 8;
+  // A crowd's components lie wherever they were allocated: ask for each component well ahead,
+  // then for what its step reads once the component has arrived. Steps do not read the object.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) Prefetch(all[i + kAhead], 2);
-    if (i + kAhead / 2 < n) Prefetch(&all[i + kAhead / 2]->gameObject(), 4);
+    if (i + kAhead < n) Prefetch(all[i + kAhead], static_cast<int>((sizeof(T) + 63) / 64));
+    if (i + kAhead / 2 < n) PrefetchState(static_cast<const T&>(*all[i + kAhead / 2]));
     Component* c = all[i];
     if (!c->isActiveAndEnabled()) continue;
     static_cast<T&>(*c).StepFrame();

@@ -22,10 +22,10 @@ void VisibilityModule::OnVisibility() {
   constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) Prefetch(all[i + kAhead], 3);
-    if (i + kAhead / 2 < n) Prefetch(all[i + kAhead / 2]->gameObject().transform().poseFields(), 2);
+    if (i + kAhead / 2 < n) Prefetch(all[i + kAhead / 2]->gameObject().transform().poseFields(), 3);
     if (i + kAhead / 4 < n)
       if (const Transform* parent = all[i + kAhead / 4]->gameObject().transform().parent())
-        Prefetch(parent->poseFields(), 2);
+        Prefetch(parent->poseFields(), 3);
     Renderer* r = all[i];
     const bool now = cam && r->isActiveAndEnabled() && frustum.Intersects(r->bounds());
     if (now != r->visible_) {
