@@ -21,7 +21,7 @@ void VisibilityModule::OnVisibility() {
   // pose is composed from.
   constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) Prefetch(all[i + kAhead], 3);
+    if (i + kAhead < n) Prefetch(all[i + kAhead], 4);  // to a mesh renderer's own mesh field
     if (i + kAhead / 2 < n) Prefetch(all[i + kAhead / 2]->gameObject().transform().poseFields(), 3);
     if (i + kAhead / 4 < n)
       if (const Transform* parent = all[i + kAhead / 4]->gameObject().transform().parent())
