@@ -157,7 +157,7 @@ Scene BuildScene(int n) {
   layers::ConfigureCollisionMatrix();
   // The game's budget is 500 iterations for its 500 people; larger crowds get the same budget
   // per person, or the followers' once-a-second re-paths could not all be served.
-  engine::NavMesh::pathfindingIterationsPerFrame = std::max(500, n);
+  engine::NavMesh::SetPathfindingIterationsPerFrame(std::max(500, n));
 
   // As dense as a full match: 500 people in the 5 x 5 city, so the blocks grow with sqrt(N).
   CityDef def;

@@ -11,12 +11,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${EXITS_NO_DISPLAY:-}" ] && command -v xvfb-ru
   exec xvfb-run -a -s "-screen 0 720x1280x24" env EXITS_NO_DISPLAY=1 bash "$0" "$@"
 fi
 bin=$PWD/build/release/throng
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-export THRONG_DATA_DIR="$out/data"
-# Offline, as CI is: the boot goes straight on to the game scene, whose lines the checks wait for.
-export THRONG_SETTINGS="$out/settings.json"
-bash scripts/offline-settings.sh "$THRONG_SETTINGS"
+source scripts/scratch.sh  # $out, the data folder and offline settings
 
 fail() { echo "exits: $*" >&2; exit 1; }
 

@@ -4,12 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/release/throng
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-export THRONG_DATA_DIR="$out/data"  # never the player's own preferences
-# Offline, as CI is: the boot goes straight on to the game and no feed is fetched.
-export THRONG_SETTINGS="$out/settings.json"
-bash scripts/offline-settings.sh "$THRONG_SETTINGS"
+source scripts/scratch.sh  # $out, the data folder and offline settings
 
 # Started by the Space key and never steered, the leader runs straight on: the match starts and
 # ends by one of its ends (the timer, or the leader's death once its empty group meets a rival).

@@ -14,12 +14,7 @@ asan=build/debug-asan/throng
 release=build/release/throng
 [ -x "$asan" ] || { echo "soak: no sanitizer build; run make test first"; exit 1; }
 [ -x "$release" ] || { echo "soak: no release build; run make release first"; exit 1; }
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-export THRONG_DATA_DIR="$out/data"
-# Offline, as CI is: no match waits for the boot or reaches for the promotion feed.
-export THRONG_SETTINGS="$out/settings.json"
-bash scripts/offline-settings.sh "$THRONG_SETTINGS"
+source scripts/scratch.sh  # $out, the data folder and offline settings
 # A sanitizer report fails the run and says where.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"

@@ -32,28 +32,26 @@ void StepAll(Engine& engine) {
   }
 }
 
-}  // namespace
+// Which module stepped the current frame: the engine's, so a new engine starts with none.
+struct AnimDriver {
+  const AnimModule* module = nullptr;
+  int frame = -1;
+};
 
-const AnimModule* AnimModule::driving_ = nullptr;
-int AnimModule::drivenFrame_ = -1;
-StaticReset AnimModule::reset_{[] {
-  driving_ = nullptr;
-  drivenFrame_ = -1;
-}};
+AnimDriver& Driver() { return EngineState::Current().Get<AnimDriver>(); }
+
+}  // namespace
 
 AnimModule::~AnimModule() {
   for (const Handle<ParticleSystem>& h : playing_)
     if (ParticleSystem* ps = h.Get()) ps->listed_ = false;
-  if (driving_ == this) {
-    driving_ = nullptr;
-    drivenFrame_ = -1;
-  }
+  AnimDriver& driver = Driver();
+  if (driver.module == this) driver = {};
 }
 
 void AnimModule::OnBeginFrame() {
   // Runs before any Update of the frame, so components know to leave the step to us.
-  driving_ = this;
-  drivenFrame_ = Time::frameCount();
+  Driver() = {this, Time::frameCount()};
 }
 
 void AnimModule::OnFrameSystems() {
@@ -86,7 +84,8 @@ void AnimModule::StepPlayingParticles() {
 }
 
 bool AnimModule::Drives(const Engine& engine) {
-  return driving_ && &driving_->engine_ == &engine && drivenFrame_ == Time::frameCount();
+  const AnimDriver& driver = Driver();
+  return driver.module && &driver.module->engine_ == &engine && driver.frame == Time::frameCount();
 }
 
 }  // namespace engine

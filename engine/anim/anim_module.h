@@ -8,7 +8,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
-#include "engine/core/static_reset.h"
 
 namespace engine {
 
@@ -34,10 +33,6 @@ class AnimModule : public EngineModule {
 
   Engine& engine_;
   std::vector<Handle<ParticleSystem>> playing_;
-  // Which module stepped the current frame; cleared with each new Engine.
-  static const AnimModule* driving_;
-  static int drivenFrame_;
-  static StaticReset reset_;
 };
 
 }  // namespace engine

@@ -1,8 +1,17 @@
 #include "engine/anim/animation_instancing_manager.h"
 
-namespace engine {
+#include "engine/core/engine_state.h"
 
-bool AnimationInstancingManager::instancing_ = false;
-StaticReset AnimationInstancingManager::reset_{[] { instancing_ = false; }};
+namespace engine {
+namespace {
+
+struct InstancingSwitch {
+  bool on = false;
+};
+
+}  // namespace
+
+void AnimationInstancingManager::UseInstancing(bool on) { EngineState::Current().Get<InstancingSwitch>().on = on; }
+bool AnimationInstancingManager::IsInstancing() { return EngineState::Current().Get<InstancingSwitch>().on; }
 
 }  // namespace engine

@@ -14,8 +14,9 @@ Engine* g_current = nullptr;
 
 Engine::Engine() : previous_(g_current) {
   g_current = this;
-  // The one place where process-wide state starts over: the clock, the engine modules'
-  // settings and the game's statics, each registered beside its definition.
+  // The engine's own state starts fresh by being a new member; the game's statics start over
+  // here, each registered beside its definition.
+  previousState_ = EngineState::MakeCurrent(&state_);
   StaticReset::ResetAll();
 }
 
@@ -28,6 +29,7 @@ Engine::~Engine() {
   }
   while (!objects_.empty()) objects_.pop_back();
   g_current = previous_;
+  EngineState::MakeCurrent(previousState_);
 }
 
 Engine& Engine::Current() {
@@ -256,7 +258,7 @@ void Engine::BuildScene(std::size_t index) {
   ++sceneLoads_;
   frameTime_ = 0;
   fixedTime_ = 0;
-  Time::clock_.time = 0;
+  state_.Get<Time::Clock>().time = 0;
   BeginConstruction();
   scenes_[index].builder();
   EndConstruction();
@@ -305,34 +307,35 @@ std::vector<const std::vector<Component*>*> Engine::BucketsOf(std::type_index as
 void Engine::Frame(float unscaledDelta) {
   inFrame_ = true;
   const float unscaled = std::max(0.0f, unscaledDelta);
-  const float scaled = std::min(unscaled, kMaximumDeltaTime) * Time::clock_.timeScale;
-  Time::clock_.unscaledDeltaTime = unscaled;
-  Time::clock_.realtime += unscaled;
-  ++Time::clock_.frameCount;
+  Time::Clock& clock = state_.Get<Time::Clock>();
+  const float scaled = std::min(unscaled, kMaximumDeltaTime) * clock.timeScale;
+  clock.unscaledDeltaTime = unscaled;
+  clock.realtime += unscaled;
+  ++clock.frameCount;
   frameTime_ += scaled;
   smoothDelta_ = smoothDelta_ == 0 ? scaled : smoothDelta_ * 0.8f + scaled * 0.2f;
-  Time::clock_.smoothDeltaTime = smoothDelta_;
+  clock.smoothDeltaTime = smoothDelta_;
 
   for (EngineModule* m : modules_) m->OnBeginFrame();
   RunPendingStarts();
 
-  const double fixed = Time::clock_.fixedDeltaTime;
+  const double fixed = clock.fixedDeltaTime;
   while (fixedTime_ + fixed <= frameTime_ + 1e-7) {
     fixedTime_ += fixed;
-    Time::clock_.time = static_cast<float>(fixedTime_);
-    Time::clock_.deltaTime = static_cast<float>(fixed);
+    clock.time = static_cast<float>(fixedTime_);
+    clock.deltaTime = static_cast<float>(fixed);
     RunPendingStarts();
     RunMoment(fixedUpdaters_, Component::kFixedUpdate, &Component::FixedUpdate);
     for (EngineModule* m : modules_) m->OnPhysicsStep(static_cast<float>(fixed));
     for (EngineModule* m : modules_) m->OnAfterPhysicsStep();
   }
 
-  Time::clock_.time = static_cast<float>(frameTime_);
-  Time::clock_.deltaTime = scaled;
+  clock.time = static_cast<float>(frameTime_);
+  clock.deltaTime = scaled;
   RunPendingStarts();
   RunMoment(updaters_, Component::kUpdate, &Component::Update);
   for (EngineModule* m : modules_) m->OnFrameSystems();
-  scheduler_.Run(frameTime_, Time::clock_.frameCount);
+  scheduler_.Run(frameTime_, clock.frameCount);
   RunMoment(lateUpdaters_, Component::kLateUpdate, &Component::LateUpdate);
   for (EngineModule* m : modules_) m->OnVisibility();
   for (EngineModule* m : modules_) m->OnRender();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/object.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/scheduler.h"
@@ -126,6 +127,8 @@ class Engine {
   int sceneLoadCount() const { return sceneLoads_; }
 
   Scheduler& scheduler() { return scheduler_; }
+  /// The clock and the modules' records; current while this engine is.
+  EngineState& state() { return state_; }
 
   /// Longest frame the clock advances by: after a stall the game does not run a burst of
   /// fixed steps.
@@ -159,6 +162,9 @@ class Engine {
   void LoadPendingScene();
   void BuildScene(std::size_t index);
 
+  // First, so that it outlives everything an object or a module may still read as it goes.
+  EngineState state_;
+  EngineState* previousState_ = nullptr;
   std::vector<EngineModule*> modules_;
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Component*> components_;  // creation order

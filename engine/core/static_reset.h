@@ -1,7 +1,8 @@
-// Process-wide state that a new engine starts without: the frame clock, the physics settings,
-// the path budget, the game's instances, counters and once-per-process flags.
+// The game's statics that a new engine starts without: its instances, counters and
+// once-per-process flags. (The engine's own state is no static: it lives in the Engine's
+// EngineState, see engine_state.h.)
 //
-// Each piece of such state registers its reset once, beside its definition:
+// Each such static registers its reset once, beside its definition:
 //
 //   int Counter::count = 0;
 //   static engine::StaticReset countReset{[] { Counter::count = 0; }};

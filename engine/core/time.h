@@ -1,8 +1,8 @@
 // The frame clock as components read it. The engine writes it; everything else reads it.
-// Every new Engine starts it from zero (see static_reset.h).
+// The clock is the current engine's (see engine_state.h): every new Engine starts it from zero.
 #pragma once
 
-#include "engine/core/static_reset.h"
+#include "engine/core/engine_state.h"
 
 namespace engine {
 
@@ -10,25 +10,25 @@ class Time {
  public:
   /// Seconds of scaled time since the current scene loaded. Inside a fixed step this is the
   /// time of that step.
-  static float time() { return clock_.time; }
+  static float time() { return C().time; }
   /// Scaled duration of this frame; inside a fixed step, the fixed step.
-  static float deltaTime() { return clock_.deltaTime; }
-  static float unscaledDeltaTime() { return clock_.unscaledDeltaTime; }
+  static float deltaTime() { return C().deltaTime; }
+  static float unscaledDeltaTime() { return C().unscaledDeltaTime; }
   /// Unscaled seconds since the process started the engine.
-  static double realtimeSinceStartup() { return clock_.realtime; }
+  static double realtimeSinceStartup() { return C().realtime; }
   /// A running average of deltaTime, for display.
-  static float smoothDeltaTime() { return clock_.smoothDeltaTime; }
-  static float fixedDeltaTime() { return clock_.fixedDeltaTime; }
-  static float timeScale() { return clock_.timeScale; }
-  static void SetTimeScale(float scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
-  static int frameCount() { return clock_.frameCount; }
+  static float smoothDeltaTime() { return C().smoothDeltaTime; }
+  static float fixedDeltaTime() { return C().fixedDeltaTime; }
+  static float timeScale() { return C().timeScale; }
+  static void SetTimeScale(float scale) { C().timeScale = scale < 0 ? 0 : scale; }
+  static int frameCount() { return C().frameCount; }
   /// Frames per second the game asks for; -1 means as fast as possible.
-  static int targetFrameRate() { return clock_.targetFrameRate; }
-  static void SetTargetFrameRate(int fps) { clock_.targetFrameRate = fps; }
+  static int targetFrameRate() { return C().targetFrameRate; }
+  static void SetTargetFrameRate(int fps) { C().targetFrameRate = fps; }
 
  private:
   friend class Engine;
-  // The whole clock in one record, so that a new engine starts it over in one assignment.
+  // The whole clock in one record of the engine's state.
   struct Clock {
     float time = 0;
     float deltaTime = 0;
@@ -40,8 +40,7 @@ class Time {
     int frameCount = 0;
     int targetFrameRate = -1;
   };
-  static Clock clock_;
-  static StaticReset reset_;
+  static Clock& C() { return EngineState::Current().Get<Clock>(); }
 };
 
 }  // namespace engine

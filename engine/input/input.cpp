@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/core/static_reset.h"
+#include "engine/core/engine_state.h"
 
 namespace engine {
 namespace {
@@ -33,10 +33,8 @@ struct InputState {
   std::vector<Deferred> deferred;
 };
 
-InputState& S() {
-  static InputState s;
-  return s;
-}
+// The current engine's: nothing held or pressed carries over into a new engine.
+InputState& S() { return EngineState::Current().Get<InputState>(); }
 
 int Index(KeyCode k) { return static_cast<int>(k); }
 bool ValidButton(int b) { return b >= 0 && b < kButtons; }
@@ -182,12 +180,5 @@ void Input::EndFrame() {
     }
   }
 }
-
-void Input::Reset() { S() = InputState{}; }
-
-namespace {
-// Nothing held or pressed carries over into a new engine.
-StaticReset inputReset{[] { Input::Reset(); }};
-}  // namespace
 
 }  // namespace engine

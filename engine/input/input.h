@@ -51,8 +51,6 @@ class Input {
   /// Ends the frame: clears this frame's edges, ages touch phases, drops ended touches, then
   /// applies the feed calls held back from this frame.
   static void EndFrame();
-  /// Forgets everything (between tests or scenes); each new Engine does it too.
-  static void Reset();
 };
 
 /// Ends the input frame at the end of every engine frame.

@@ -2,19 +2,18 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/static_reset.h"
+#include "engine/core/engine_state.h"
 #include "engine/nav/navigation.h"
 
 namespace engine {
 
-int NavMesh::pathfindingIterationsPerFrame = kDefaultPathfindingIterationsPerFrame;
-
 namespace {
 
-// A new engine starts from the default budget, as it starts from a fresh clock: a setting left
-// by an earlier engine in the process would make the same seed play differently.
-StaticReset pathBudgetReset{
-    [] { NavMesh::pathfindingIterationsPerFrame = NavMesh::kDefaultPathfindingIterationsPerFrame; }};
+// The budget is the current engine's, as its clock is: a setting left by an earlier engine in
+// the process would make the same seed play differently.
+struct PathBudget {
+  int iterations = NavMesh::kDefaultPathfindingIterationsPerFrame;
+};
 
 Navigation* Module() {
   Navigation* nav = Engine::HasCurrent() ? Engine::Current().GetModule<Navigation>() : nullptr;
@@ -27,6 +26,11 @@ Navigation* Module() {
 }
 
 }  // namespace
+
+int NavMesh::pathfindingIterationsPerFrame() { return EngineState::Current().Get<PathBudget>().iterations; }
+void NavMesh::SetPathfindingIterationsPerFrame(int iterations) {
+  EngineState::Current().Get<PathBudget>().iterations = iterations;
+}
 
 bool NavMesh::Bake(const NavMeshBakeSettings& settings, const std::vector<NavMeshObstacleBox>& obstacles) {
   Navigation* nav = Module();

@@ -38,9 +38,11 @@ class NavMesh {
  public:
   /// Search iterations (A* node expansions, plus one per request started) that all agents
   /// together may spend per frame. Requests are served first come, first served.
-  /// [Limit: >= 1; values below are treated as 1] Reset to the default with each new Engine.
+  /// [Limit: >= 1; values below are treated as 1] The current engine's: each new Engine
+  /// starts from the default.
   static constexpr int kDefaultPathfindingIterationsPerFrame = 100;
-  static int pathfindingIterationsPerFrame;
+  static int pathfindingIterationsPerFrame();
+  static void SetPathfindingIterationsPerFrame(int iterations);
 
   /// Bakes the ground over the settings' area as walkable, except the footprints of
   /// `obstacles` (nor their insides, nor their roofs); the game gathers them, e.g. from the

@@ -386,7 +386,7 @@ void Navigation::Update(float dt) {
     m.steering[i] = live;
   }
   const PathScheduler::Result r =
-      m.scheduler.Run(NavMesh::pathfindingIterationsPerFrame, m.frame, m.slots, *m.query, m.filter);
+      m.scheduler.Run(NavMesh::pathfindingIterationsPerFrame(), m.frame, m.slots, *m.query, m.filter);
   m.stats.iterations = r.iterations;
   m.stats.requestsServed = r.served;
   m.stats.longestWaitFrames = r.longestWaitFrames;

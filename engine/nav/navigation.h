@@ -1,7 +1,7 @@
 // The navigation module: owns the baked mesh, one path-finding query shared under a per-frame
 // iteration budget, and every agent's path corridor. Add one to the engine; agents register
 // themselves. Each frame (OnFrameSystems): agents moved by hand are re-placed, queued path
-// requests are served first come, first served within NavMesh::pathfindingIterationsPerFrame,
+// requests are served first come, first served within NavMesh::pathfindingIterationsPerFrame(),
 // then every agent steers along its corridor and its Transform is written.
 // On scene unload the mesh is dropped and queued requests are forgotten.
 #pragma once

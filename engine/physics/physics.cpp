@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/static_reset.h"
+#include "engine/core/engine_state.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -18,24 +18,22 @@ struct LayerMatrix {
   }
 };
 
-LayerMatrix& Matrix() {
-  static LayerMatrix matrix;
-  return matrix;
-}
+// The physics settings of the current engine: a new engine starts from the project defaults,
+// and the scene sets its matrix when it builds.
+struct PhysicsSettings {
+  LayerMatrix matrix;
+  bool queriesHitTriggers = true;
+};
+
+PhysicsSettings& Settings() { return EngineState::Current().Get<PhysicsSettings>(); }
+LayerMatrix& Matrix() { return Settings().matrix; }
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
 
 }  // namespace
 
-bool Physics::queriesHitTriggers = true;
-
-namespace {
-// A new engine starts from the project defaults; the scene sets its matrix when it builds.
-StaticReset physicsSettingsReset{[] {
-  Physics::ResetLayerCollisions();
-  Physics::queriesHitTriggers = true;
-}};
-}  // namespace
+bool Physics::queriesHitTriggers() { return Settings().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool hit) { Settings().queriesHitTriggers = hit; }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (!ValidLayer(a) || !ValidLayer(b)) {

@@ -44,8 +44,9 @@ class Physics {
   static std::uint32_t matrixVersion();
 
   /// Whether ray casts hit trigger colliders when the caller says UseGlobal. Default true.
-  /// Each new Engine puts this and the layer matrix back to their defaults.
-  static bool queriesHitTriggers;
+  /// This and the layer matrix are the current engine's: each new Engine starts from defaults.
+  static bool queriesHitTriggers();
+  static void SetQueriesHitTriggers(bool hit);
 
   /// Casts a ray from `origin` along `direction` (need not be unit length) for at most
   /// `maxDistance` (infinite is clamped to the world's reach). Hits colliders on layers in

@@ -10,7 +10,7 @@ namespace {
 
 bool TriggerVisible(const ColliderEntry& e, QueryTriggerInteraction q) {
   if (!e.trigger) return true;
-  if (q == QueryTriggerInteraction::UseGlobal) return Physics::queriesHitTriggers;
+  if (q == QueryTriggerInteraction::UseGlobal) return Physics::queriesHitTriggers();
   return q == QueryTriggerInteraction::Collide;
 }
 

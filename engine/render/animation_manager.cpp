@@ -4,7 +4,7 @@
 
 #include "engine/core/file_read.h"
 #include "engine/core/log.h"
-#include "engine/core/static_reset.h"
+#include "engine/core/engine_state.h"
 #include "engine/render/figure_rig.h"
 
 namespace engine {
@@ -23,22 +23,23 @@ bool ReadBundle(const std::string& path, std::vector<std::uint8_t>& out, std::st
   return true;
 }
 
-}  // namespace
-
-AnimationManager& AnimationManager::Instance() {
-  static AnimationManager manager;
-  return manager;
+// Versions count across the process, so a renderer never mistakes one engine's bundle for
+// another's that happens to have the same count.
+int NextVersion() {
+  static int version = 0;
+  return ++version;
 }
 
-namespace {
-// A new engine starts with no bundle: its game scene loads the one it needs.
-StaticReset animationManagerReset{[] { AnimationManager::Instance().Unload(); }};
 }  // namespace
+
+// The current engine's: a new engine starts with no bundle, and its game scene loads the one it
+// needs.
+AnimationManager& AnimationManager::Instance() { return EngineState::Current().Get<AnimationManager>(); }
 
 void AnimationManager::Unload() {
   bundle_ = {};
   loaded_ = false;
-  ++version_;
+  version_ = NextVersion();
 }
 
 bool AnimationManager::Finish(AnimationBundle&& bundle, const std::string& path) {
@@ -49,7 +50,7 @@ bool AnimationManager::Finish(AnimationBundle&& bundle, const std::string& path)
   }
   bundle_ = std::move(bundle);
   loaded_ = true;
-  ++version_;
+  version_ = NextVersion();
   return true;
 }
 

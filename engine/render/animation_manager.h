@@ -1,6 +1,6 @@
 // Holds the baked animation bundle that poses every figure (the instancing switch itself is
 // engine/anim's AnimationInstancingManager). The bundle outlives scene loads; loading again
-// replaces it, and each new Engine starts without one.
+// replaces it. It is the current engine's: each new Engine starts without one.
 #pragma once
 
 #include <string>
@@ -12,6 +12,7 @@ namespace engine {
 
 class AnimationManager {
  public:
+  /// The current engine's manager.
   static AnimationManager& Instance();
 
   /// Loads the bundle file at `path` over a few frames: start it with StartCoroutine. A missing

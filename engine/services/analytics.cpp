@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/core/static_reset.h"
+#include "engine/core/engine_state.h"
 
 namespace engine {
 
@@ -18,13 +18,9 @@ struct State {
   bool warned = false;
 };
 
-State& S() {
-  static State s;
-  return s;
-}
-
-// A new engine is a new process for the service: not started, no folder named.
-StaticReset analyticsReset{[] { S() = State{}; }};
+// The current engine's: a new engine is a new process for the service, not started, no
+// folder named.
+State& S() { return EngineState::Current().Get<State>(); }
 
 /// Keeps what a line carries on its one line.
 std::string OneLine(std::string text) {

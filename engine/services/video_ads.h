@@ -34,7 +34,7 @@ class VideoAds {
   /// Moves a shown ad on by `seconds` of real time.
   static void Poll(double seconds);
   /// Seconds a shown ad lasts.
-  static inline double adSeconds = 3.0;
+  static constexpr double adSeconds = 3.0;
 };
 
 /// Moves the second ads service on at the start of every frame.

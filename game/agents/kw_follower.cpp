@@ -29,7 +29,7 @@ void SetSkinnedMaterial(engine::Object& root, const engine::MaterialRef& materia
 }
 
 void Kw_Follower::Start() {
-  engine::NavMesh::pathfindingIterationsPerFrame = kPathfindingIterationsPerFrame;
+  engine::NavMesh::SetPathfindingIterationsPerFrame(kPathfindingIterationsPerFrame);
   thisAgent = GetComponent<engine::NavMeshAgent>();
   thisTrans = transform();
   ++TotalFollowersCount;

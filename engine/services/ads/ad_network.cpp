@@ -1,6 +1,6 @@
 #include "engine/services/ads/ad_network.h"
 
-#include "engine/core/static_reset.h"
+#include "engine/core/engine_state.h"
 
 #include <algorithm>
 
@@ -43,13 +43,8 @@ Handle<BannerView> BannerView::Create(const std::string& unitId, AdSize size, Ad
 }
 void BannerView::Destroy() { AdNetwork::Get().Destroy(*this); }
 
-namespace {
-bool pauseOnBackground = false;
-StaticReset pauseReset{[] { pauseOnBackground = false; }};
-}  // namespace
-
-void MobileAds::SetiOSAppPauseOnBackground(bool pause) { pauseOnBackground = pause; }
-bool MobileAds::iOSAppPauseOnBackground() { return pauseOnBackground; }
+void MobileAds::SetiOSAppPauseOnBackground(bool pause) { AdNetwork::Get().pauseOnBackground_ = pause; }
+bool MobileAds::iOSAppPauseOnBackground() { return AdNetwork::Get().pauseOnBackground_; }
 
 void MobileAds::Initialize(const std::string& applicationId) {
   AdNetwork& n = AdNetwork::Get();
@@ -59,10 +54,9 @@ void MobileAds::Initialize(const std::string& applicationId) {
 
 // --- the network
 
-AdNetwork& AdNetwork::Get() {
-  static AdNetwork network;
-  return network;
-}
+// The current engine's: a new engine is a new process for the service, and its ads go with
+// the engine that made them.
+AdNetwork& AdNetwork::Get() { return EngineState::Current().Get<AdNetwork>(); }
 
 AdNetwork::AdNetwork() { Reset({}); }
 

@@ -43,7 +43,11 @@ class AdPresenter {
 
 class AdNetwork {
  public:
+  /// The current engine's network (each engine holds one; build no other).
   static AdNetwork& Get();
+  AdNetwork();
+  AdNetwork(const AdNetwork&) = delete;
+  AdNetwork& operator=(const AdNetwork&) = delete;
 
   /// Starts afresh with `def`: every ad is gone (the rewarded video is a new object with no
   /// subscribers), nothing is under way, the counts are 0, the service is not initialised.
@@ -104,7 +108,6 @@ class AdNetwork {
     std::string_view message;  // a failed load's; points at a constant or at def_
   };
 
-  AdNetwork();
   void Load(Ad& ad);
   void Show(Ad& ad);
   void Destroy(Ad& ad);
@@ -119,6 +122,7 @@ class AdNetwork {
   std::uint64_t random_ = 1;
   double clock_ = 0;
   bool initialized_ = false;
+  bool pauseOnBackground_ = false;  // set once by the game; Reset leaves it
   std::string applicationId_;
   std::vector<std::unique_ptr<Ad>> ads_;
   RewardBasedVideoAd* video_ = nullptr;

@@ -1,3 +1,4 @@
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +45,11 @@ struct Case {
   std::function<std::string()> read;
 };
 
+// Input is the current engine's: each test, and each case below, starts with a new engine and
+// so with nothing held or pressed.
 class InputFrames : public ::testing::Test {
  protected:
-  InputFrames() { Input::Reset(); }
-  ~InputFrames() override { Input::Reset(); }
+  engine::Engine engine;
 };
 
 TEST_F(InputFrames, APressAndReleaseInOneFrameAreSeenInTwo) {
@@ -108,7 +110,7 @@ TEST_F(InputFrames, APressAndReleaseInOneFrameAreSeenInTwo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Input::Reset();
+    engine::Engine fresh;
     c.feed();
     std::vector<std::string> seen;
     for (std::size_t i = 0; i < c.seen.size(); ++i) {

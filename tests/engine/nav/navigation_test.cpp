@@ -206,7 +206,7 @@ TEST_F(NavTest, ABurstOfRequestsIsSpreadOverFramesWithinTheBudgetAndAllAreAnswer
   for (int i = -2; i <= 2; ++i)
     for (int j = -2; j <= 2; ++j) Building({i * 8.0f, 0, j * 8.0f}, {4, 6, 4});
   ASSERT_TRUE(BakeFromScene(settings));
-  NavMesh::pathfindingIterationsPerFrame = 500;
+  NavMesh::SetPathfindingIterationsPerFrame(500);
   std::vector<NavMeshAgent*> agents;
   for (int k = 0; k < 1000; ++k) {
     // Along the four north-south streets between the blocks.
@@ -241,7 +241,7 @@ TEST_F(NavTest, ABurstOfRequestsIsSpreadOverFramesWithinTheBudgetAndAllAreAnswer
 
 TEST_F(NavTest, RequestsAreServedInTheOrderTheyCame) {
   ASSERT_TRUE(BakeFromScene(settings));
-  NavMesh::pathfindingIterationsPerFrame = 1;  // one request started per frame
+  NavMesh::SetPathfindingIterationsPerFrame(1);  // one request started per frame
   NavMeshAgent& first = Agent({-10, 0, -10});
   NavMeshAgent& second = Agent({-10, 0, 10});
   NavMeshAgent& third = Agent({10, 0, -10});

@@ -407,7 +407,7 @@ TEST_F(PhysicsTest, RaySeesTriggersOnlyWhenAsked) {
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, Physics::kInfinity, Physics::kAllLayers,
                                QueryTriggerInteraction::Ignore));
   EXPECT_EQ(hit.collider->gameObject().name, "Wall");
-  Physics::queriesHitTriggers = false;
+  Physics::SetQueriesHitTriggers(false);
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
   EXPECT_EQ(hit.collider->gameObject().name, "Wall");
 }

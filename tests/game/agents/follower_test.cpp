@@ -31,7 +31,7 @@ TEST_F(Follower, StartsNeutralNumberedAndHeadingForANode) {
   EXPECT_EQ(LookOf(a), neutralLook.get());
   ASSERT_TRUE(a.target);
   EXPECT_EQ(a.gameObject().layer(), layers::kNeutral);
-  EXPECT_EQ(engine::NavMesh::pathfindingIterationsPerFrame, Kw_Follower::kPathfindingIterationsPerFrame);
+  EXPECT_EQ(engine::NavMesh::pathfindingIterationsPerFrame(), Kw_Follower::kPathfindingIterationsPerFrame);
 }
 
 TEST_F(Follower, MemberOfALargerGroupTakesOverAMemberOfASmallerOne) {

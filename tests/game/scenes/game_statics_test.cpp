@@ -22,14 +22,9 @@
 #include "game/screens/mx_menu.h"
 #include "game/screens/mx_time_out.h"
 #include "support/match_scene.h"
+#include "support/state_cases.h"
 
 namespace {
-
-struct StaticCase {
-  std::string name;
-  std::function<void()> change;
-  std::function<bool()> isDefault;
-};
 
 // An instance handle left pointing at a live component of the engine that set it (on an
 // inactive object, so that it runs none of its own setup).
@@ -42,7 +37,7 @@ std::function<void()> Leave(engine::Handle<T>& instance) {
   };
 }
 
-std::vector<StaticCase> Cases() {
+std::vector<StateCase> Cases() {
   return {
       {"isGameStarted", [] { Kw_GameManager::isGameStarted = true; }, [] { return !Kw_GameManager::isGameStarted; }},
       {"isGameEnded", [] { Kw_GameManager::isGameEnded = true; }, [] { return !Kw_GameManager::isGameEnded; }},
@@ -75,17 +70,7 @@ std::vector<StaticCase> Cases() {
 }
 
 TEST(GameStatics, EachIsBackToItsDefaultInTheNextEngine) {
-  engine::Log::SetStderr(false);
-  for (const StaticCase& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    engine::Engine first;
-    c.change();
-    ASSERT_FALSE(c.isDefault()) << "the change did not take";
-    // A second engine in the same process (the first is still alive, as in a nested test).
-    engine::Engine next;
-    EXPECT_TRUE(c.isDefault());
-  }
-  engine::Log::SetStderr(true);
+  ExpectEachAtItsDefaultInTheNextEngine(Cases(), NextEngine::InsideTheFirst);
 }
 
 // A fixture that leaves every static changed, then a fixture after it: the second starts clean.
@@ -93,15 +78,15 @@ class LeavesStatics : public MatchScene {};
 
 TEST_F(LeavesStatics, AFixtureAfterOneThatChangedThemStartsClean) {
   Build();
-  const std::vector<StaticCase> cases = Cases();
-  for (const StaticCase& c : cases) c.change();
-  for (const StaticCase& c : cases) ASSERT_FALSE(c.isDefault()) << c.name;
+  const std::vector<StateCase> cases = Cases();
+  for (const StateCase& c : cases) c.change();
+  for (const StateCase& c : cases) ASSERT_FALSE(c.isDefault()) << c.name;
   // The next test's fixture, built here as the test runner would build it.
   struct Next : MatchScene {
     void TestBody() override {}
   };
   Next next;
-  for (const StaticCase& c : cases) {
+  for (const StateCase& c : cases) {
     if (c.name == "killedBy") continue;  // the match fixture plants a stale name on purpose
     EXPECT_TRUE(c.isDefault()) << c.name;
   }
@@ -111,7 +96,7 @@ TEST(GameStatics, ASessionStartsWithTheMatchFlagsAndHeadingAtTheirDefaults) {
   engine::Log::SetStderr(false);
   {
     engine::Engine earlier;
-    for (const StaticCase& c : Cases()) c.change();
+    for (const StateCase& c : Cases()) c.change();
   }
   Options o;
   o.headless = true;
