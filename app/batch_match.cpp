@@ -1,8 +1,15 @@
 #include "app/batch_match.h"
 
 #include "app/session.h"
+#include "engine/core/engine.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/physics_world.h"
+#include "game/scenes/city.h"
+#include "game/scenes/game_scene.h"
 
-BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed) {
+namespace {
+
+Options MatchOptions(const Options& options, std::uint64_t seed) {
   Options o;
   o.headless = true;
   o.autoplay = true;
@@ -12,8 +19,29 @@ BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed) {
   o.fps = options.fps;
   o.windowWidth = options.windowWidth;
   o.windowHeight = options.windowHeight;
+  return o;
+}
+
+}  // namespace
+
+BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed) {
+  const Options o = MatchOptions(options, seed);
   Session session(o);
-  const int rc = session.RunHeadless();
+  // The row is the match's result: the ads and panels after its end change nothing in it.
+  const int rc = session.RunHeadless({}, StopPolicy::MatchEnd);
   if (rc != 0) return BatchRow::Failed(seed, "stopped", session.error());
   return BatchRow::FromScene(seed, session.Report().secondsPlayed);
+}
+
+void PrepareBatchMatches(const Options& options) {
+  // The city every match builds (its seed is the scene's, not the match's), built as the game
+  // scene builds it: inside a scene load, in an engine of its own that goes when it is done.
+  const CityDef city = GameCityDef(SessionScene(MatchOptions(options, 0)));
+  engine::Engine engine;
+  engine::PhysicsWorld physics;
+  engine::Navigation navigation;
+  engine.AddModule(physics);
+  engine.AddModule(navigation);
+  engine.RegisterScene("Batch city", [&city] { BuildCity(city); });
+  engine.LoadScene("Batch city");
 }

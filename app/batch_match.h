@@ -9,3 +9,8 @@
 
 /// Plays the match of `seed` with `options`' leaders and people; its row.
 BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed);
+
+/// Does, in the calling process, the work that every match of a batch with `options` does
+/// alike and keeps for the process: the bake of their city's navigation mesh. Workers forked
+/// afterwards copy the mesh instead of each baking it; what they play is the same either way.
+void PrepareBatchMatches(const Options& options);

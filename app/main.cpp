@@ -40,6 +40,7 @@ int RunBatchCommand(const Options& options) {
   def.jobs = options.jobs;
   def.matchTimeout = options.matchTimeout;
   def.progress = stderr;
+  PrepareBatchMatches(options);
   const BatchResult result = RunBatch(def, [&options](std::uint64_t seed) { return PlayBatchMatch(options, seed); });
   const BalanceTable table = BalanceTable::FromRows(result.rows);
   const std::string text = options.json ? RowsJson(result.rows) : options.csv ? RowsCsv(result.rows) : table.Text();
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     Session session(options);
     int rc = options.headless ? session.RunHeadless() : session.RunWindowed();
     if (!session.error().empty()) std::fprintf(stderr, "throng: %s\n", session.error().c_str());
+    if (options.frameTimes) engine::Log::Info(session.frameTimes().Summary());
     if (rc == 1) return rc;  // nothing was played to the end worth reporting
     const MatchReport report = session.Report();
     if (!Print(options.json ? report.Json() + "\n" : report.Text())) rc = 1;

@@ -63,6 +63,8 @@ std::string Usage() {
          "                         escape, return); repeatable\n"
          "  --screenshot FILE@SEC  write a PNG of the window at a time; repeatable\n"
          "  --window WxH           window size in pixels (default 720x1280)\n"
+         "  --frame-times          with a window: at the end, print the median and 95th percentile\n"
+         "                         time a frame took to compute and draw (the frame cap's wait left out)\n"
          "  --leaders N            groups in the match, yours included (3 to 10; default 10)\n"
          "  --matches N            with --autoplay: N matches in one process, PLAY AGAIN\n"
          "                         pressed after each (1 to 100000; default 1)\n"
@@ -105,6 +107,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.csv = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--frame-times") {
+      o.frameTimes = true;
     } else if (a == "--probe-window") {
       o.probeWindow = true;
     } else if (a == "--seed") {
@@ -223,15 +227,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   } else if (o.json && o.csv) {
     r.error = "--json and --csv cannot both print the rows; choose one";
   } else if (o.matches > 1 || !o.presses.empty() || !o.screenshots.empty() || !o.logFile.empty() || o.frames ||
-             o.seconds) {
+             o.seconds || o.frameTimes) {
     // Every match of a batch is a whole autopiloted headless match of its own.
     r.error =
         "--batch plays whole autopiloted matches: it takes no --matches, --press, --screenshot, --log, "
-        "--frames or --seconds";
+        "--frames, --seconds or --frame-times";
   }
   if (!r.error.empty()) return r;
   if (o.matches > 1 && !o.autoplay) r.error = "--matches above 1 needs --autoplay to press PLAY AGAIN";
   // Pictures come from the window's frames: a headless run would run on and write nothing.
   if (o.headless && !o.screenshots.empty()) r.error = "--screenshot needs a window; a --headless run cannot take one";
+  // Headless frames draw nothing: their times would say nothing about drawing.
+  if (o.headless && o.frameTimes) r.error = "--frame-times needs a window; a --headless run draws nothing";
   return r;
 }

@@ -24,6 +24,8 @@ struct Options {
   bool json = false;
   bool help = false;
   bool probeWindow = false;
+  /// With a window: print the frames' median and 95th percentile time at the end.
+  bool frameTimes = false;
   std::uint64_t seed = 1;
   std::optional<double> seconds;
   std::optional<long> frames;

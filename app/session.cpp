@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/stop_signal.h"
 #include "engine/anim/anim_module.h"
@@ -89,6 +90,15 @@ struct Session::Modules {
   engine::VideoAdsModule videoAds;
 };
 
+GameSceneDef SessionScene(const Options& options, GameSceneDef scene) {
+  if (options.leaders > 0) scene.leaderCount = options.leaders;
+  if (options.people > 0) {
+    scene.startingPeople = options.people;
+    scene.peopleLimit = kPeopleLimitPerStartingPerson * options.people;
+  }
+  return scene;
+}
+
 Session::Session(const Options& options, GameSceneDef scene)
     : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
   engine::Random::InitState(options_.seed);
@@ -103,12 +113,7 @@ Session::Session(const Options& options, GameSceneDef scene)
            &modules_->navigation, &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw,
            &modules_->backend, &modules_->web, &modules_->videoAds})
     engine_->AddModule(*m);
-  if (options_.leaders > 0) scene.leaderCount = options_.leaders;
-  if (options_.people > 0) {
-    scene.startingPeople = options_.people;
-    scene.peopleLimit = kPeopleLimitPerStartingPerson * options_.people;
-  }
-  RegisterGameScenes(*engine_, scene);
+  RegisterGameScenes(*engine_, SessionScene(options_, std::move(scene)));
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);
   if (options_.autoplay)
@@ -176,6 +181,7 @@ bool Session::ShouldStop(StopPolicy policy) const {
   // A screenshot still to take keeps the run going (up to the cap).
   if (shotsLeft && clock_ < kHeadlessCap) return false;
   if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
+  if (policy == StopPolicy::MatchEnd && endedAt_ >= 0 && matchesEnded_ >= options_.matches) return true;
   if (endedAt_ >= 0 && matchesEnded_ >= options_.matches)
     return clock_ >= std::max(endedAt_, panelsSeenAt_) + kLingerAfterEnd;
   // The cap counts from the latest start, so that many matches in a row can outlast it.
@@ -199,9 +205,9 @@ MatchReport Session::Report() const {
   return MatchReport::FromScene(startedAt_ >= 0 ? static_cast<float>(end - startedAt_) : 0.0f);
 }
 
-int Session::RunHeadless(const std::function<void()>& afterFrame) {
+int Session::RunHeadless(const std::function<void()>& afterFrame, StopPolicy policy) {
   int rc = 0;
-  while (!ShouldStop(StopPolicy::Headless)) {
+  while (!ShouldStop(policy)) {
     if (Interrupted(rc)) return rc;
     const int target = engine::Time::targetFrameRate();
     const int fps = options_.fps ? *options_.fps : (target > 0 ? target : kDefaultFps);
@@ -225,6 +231,7 @@ int Session::RunWindowed() {
   auto last = Clock::now();
   int rc = 0;
   while (!ShouldStop(StopPolicy::Windowed)) {
+    const auto frameStart = Clock::now();
     if (!window.PollEvents()) break;
     if (Interrupted(rc)) return rc;
     const int target = engine::Time::targetFrameRate();
@@ -239,6 +246,7 @@ int Session::RunWindowed() {
       dt = 1.0f / static_cast<float>(*options_.fps);
     }
     Step(dt);
+    double busy = std::chrono::duration<double>(Clock::now() - frameStart).count();
     // Every picture due by now is of this frame, however many fall due at once.
     for (std::size_t i = 0; i < options_.screenshots.size(); ++i) {
       if (shot_[i] || options_.screenshots[i].atSeconds > clock_) continue;
@@ -250,7 +258,10 @@ int Session::RunWindowed() {
       // Beside the picture, where its UI elements lie, for the screenshot checker.
       engine::SaveUIRects(options_.screenshots[i].path + ".rects", engine::CollectUIRects());
     }
+    const auto presentStart = Clock::now();
     window.Present();
+    busy += std::chrono::duration<double>(Clock::now() - presentStart).count();
+    frameTimes_.Add(busy);
     if (options_.screenshots.empty()) {
       // Hold the game's frame cap without spinning.
       const auto spent = std::chrono::duration<double>(Clock::now() - last).count();

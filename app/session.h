@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/autopilot.h"
+#include "app/frame_times.h"
 #include "app/match_report.h"
 #include "app/options.h"
 #include "engine/core/engine.h"
@@ -17,10 +18,17 @@
 enum class StopPolicy {
   /// Nobody plays along: the run ends a second after the match ends, or at a cap.
   Headless,
+  /// As Headless, but the run ends with the frame in which its last match ends: for a batch,
+  /// whose rows are the match's result, not the ads and panels that follow it.
+  MatchEnd,
   /// The player closes the window; only the command line's length (--seconds, --frames) or
   /// the last of its screenshots ends the run sooner.
   Windowed,
 };
+
+/// The game scene's values a session plays under `options`: `scene` with the command line's
+/// --leaders and --people on top.
+GameSceneDef SessionScene(const Options& options, GameSceneDef scene = {});
 
 class Session {
  public:
@@ -28,9 +36,10 @@ class Session {
   explicit Session(const Options& options, GameSceneDef scene = {});
   ~Session();
 
-  /// Runs frames until the stop condition of the options, calling `afterFrame` (if any) after
-  /// each; returns the process exit code (128 + the signal number when SIGINT or SIGTERM ended it).
-  int RunHeadless(const std::function<void()>& afterFrame = {});
+  /// Runs frames until the stop condition of the options under `policy` (Headless or
+  /// MatchEnd), calling `afterFrame` (if any) after each; returns the process exit code
+  /// (128 + the signal number when SIGINT or SIGTERM ended it).
+  int RunHeadless(const std::function<void()>& afterFrame = {}, StopPolicy policy = StopPolicy::Headless);
 
   /// Opens a window and plays in it until the user closes it (or the options' stop condition);
   /// writes the requested screenshots. Returns the exit code: 1 when no window can open or a
@@ -51,6 +60,8 @@ class Session {
   void SetAutopilotStyle(const AutopilotStyle& style);
   /// The result as the result panel would show it, now.
   MatchReport Report() const;
+  /// How long the windowed frames took to compute and draw (screenshots and the cap's wait left out).
+  const FrameTimes& frameTimes() const { return frameTimes_; }
 
  private:
   /// What the autopilot plays: as many matches as the options ask.
@@ -76,4 +87,5 @@ class Session {
   std::unique_ptr<Autopilot> autopilot_;
   std::vector<bool> pressed_;
   std::vector<bool> shot_;
+  FrameTimes frameTimes_;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/quaternion.h"
 #include "engine/core/vector.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/shape_overlap.h"
@@ -19,6 +20,9 @@ class Object;
 class Rigidbody;
 
 enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic };
+/// A collider of exactly one of the engine's own shape classes, whose shape the world reads
+/// without a virtual call.
+enum class PlainShape : std::uint8_t { None, Circle, Box };
 
 struct ColliderEntry {
   // Read at every step, packed (a large crowd streams through these).
@@ -42,6 +46,7 @@ struct ColliderEntry {
   b2Vec2 center{0, 0};  // the shape's centre on the plane
   b2Vec2 localCenter{0, 0};
   b2Rot rot = IdentityYaw();
+  Quaternion turn{};     // the world rotation `rot` was worked out from, when `turned`
   float hx = 0, hz = 0;  // box half extents, or radius in hx for circles
   float yMin = 0, yMax = 0;
   BodyKind bodyKind = BodyKind::Static;
@@ -51,6 +56,8 @@ struct ColliderEntry {
   bool moved = false;       // its pose or shape changed in this step
   bool crossQuery = false;  // its fat box changed: look for new partners this step
   bool trigger = false;
+  bool turned = false;
+  PlainShape plain = PlainShape::None;
 
   bool box() const { return shape.kind == ColliderShape::Kind::Box; }
   // The filter's fields stay flat here (a ContactFilter has padding), read through this.

@@ -6,28 +6,17 @@
 
 namespace engine {
 
-void CrowdGrid::Build(std::vector<ColliderEntry>& entries) {
-  late_.clear();
-  // One pass over the entries gathers the crowd, packed; the grid then sorts the packed copy.
-  crowd_.clear();
-  float reach = 0;
-  float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-  float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+void CrowdGrid::Build() {
   layers_ = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    ColliderEntry& e = entries[i];
-    e.moved = false;
-    if (!e.collider || !e.inGrid) continue;
-    crowd_.push_back(
-        {e.center.x, e.center.y, e.hx, e.layerMask, e.layer, e.group, e.key, static_cast<int>(i), e.box(), e.trigger});
-    reach = std::max(reach, ReachOf(e));
-    layers_ |= 1u << e.layer;
-    lo[0] = std::min(lo[0], e.center.x);
-    lo[1] = std::min(lo[1], e.center.y);
-    hi[0] = std::max(hi[0], e.center.x);
-    hi[1] = std::max(hi[1], e.center.y);
+  for (int l = 0; l < 32; ++l) {
+    touchers_[l] = 0;
+    if (perLayer_[l]) layers_ |= 1u << l;
   }
-  grid_.SetCellSize(std::max(kSmallestCell, 2 * reach));
+  for (std::uint32_t bits = layers_; bits; bits &= bits - 1) {
+    const int l = __builtin_ctz(bits);
+    for (std::uint32_t row = rowOf_[l]; row; row &= row - 1) touchers_[__builtin_ctz(row)] += perLayer_[l];
+  }
+  grid_.SetCellSize(std::max(kSmallestCell, 2 * reach_));
   grid_.Build(crowd_.size(), [&](std::size_t i, float& x, float& z) {
     x = crowd_[i].x;
     z = crowd_[i].z;
@@ -36,9 +25,15 @@ void CrowdGrid::Build(std::vector<ColliderEntry>& entries) {
   const std::vector<std::uint32_t>& order = grid_.order();
   items_.resize(order.size());
   for (std::size_t k = 0; k < order.size(); ++k) items_[k] = crowd_[order[k]];
+  layerRunEnd_.resize(items_.size());
+  for (std::size_t k = items_.size(); k-- > 0;)
+    layerRunEnd_[k] = k + 1 < items_.size() && items_[k + 1].layer == items_[k].layer
+                          ? layerRunEnd_[k + 1]
+                          : static_cast<std::uint32_t>(k + 1);
+  visited_.resize(items_.size(), 0u);
   for (int k = 0; k < 2; ++k) {
-    cellMin_[k] = crowd_.empty() ? 0 : grid_.CellOf(lo[k]);
-    cellMax_[k] = crowd_.empty() ? -1 : grid_.CellOf(hi[k]);
+    cellMin_[k] = crowd_.empty() ? 0 : grid_.CellOf(lo_[k]);
+    cellMax_[k] = crowd_.empty() ? -1 : grid_.CellOf(hi_[k]);
   }
 }
 

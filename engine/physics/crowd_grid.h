@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/spatial_hash.h"
@@ -23,15 +24,17 @@ class CrowdGrid {
   /// neighbouring cells), at most twice this.
   static constexpr float kReach = 1.0f;
 
-  /// One collider of the crowd as the scans read it, packed (40 bytes: the filter's fields
-  /// are flat, as a ContactFilter would add padding).
+  /// One collider of the crowd as the scans read it, packed in 40 bytes: the filter's fields
+  /// are flat (a ContactFilter would add padding), and the serial rides along, so that a
+  /// touch names both sides without a look at their entries.
   struct Item {
     float x, z, radius;
     std::uint32_t layerMask;
-    int layer;
     int group;
-    const Object* key;
     int slot;
+    const Object* key;
+    std::uint32_t serial;
+    std::uint8_t layer;  // 0..31: the grid holds no other
     bool box;
     bool trigger;
     ContactFilter filter() const { return {key, group, layer, layerMask}; }
@@ -40,6 +43,8 @@ class CrowdGrid {
   void Reserve(std::size_t n) {
     crowd_.reserve(n);
     items_.reserve(n);
+    visited_.reserve(n);
+    layerRunEnd_.reserve(n);
   }
 
   /// Whether an entry (synced) belongs in the grid rather than in a tree.
@@ -48,9 +53,68 @@ class CrowdGrid {
     return ReachOf(e) <= kReach;
   }
 
-  /// Files the crowd's colliders by where they are at this step. The same pass over the
-  /// entries ends the step's `moved` marks (the tree pairs have read them).
-  void Build(std::vector<ColliderEntry>& entries);
+  /// Starts this step's gathering of the crowd; `Gather` then takes each of its entries (synced)
+  /// in slot order, and `Build` files them by where they are.
+  void BeginGather() {
+    late_.clear();
+    crowd_.clear();
+    reach_ = 0;
+    lo_[0] = lo_[1] = std::numeric_limits<float>::max();
+    hi_[0] = hi_[1] = std::numeric_limits<float>::lowest();
+    for (int l = 0; l < 32; ++l) perLayer_[l] = 0;
+  }
+  void Gather(const ColliderEntry& e, int slot) {
+    crowd_.push_back({e.center.x, e.center.y, e.hx, e.layerMask, e.group, slot, e.key, e.serial,
+                      static_cast<std::uint8_t>(e.layer), e.box(), e.trigger});
+    reach_ = std::max(reach_, ReachOf(e));
+    if (perLayer_[e.layer]++ == 0) rowOf_[e.layer] = e.layerMask;
+    lo_[0] = std::min(lo_[0], e.center.x);
+    lo_[1] = std::min(lo_[1], e.center.y);
+    hi_[0] = std::max(hi_[0], e.center.x);
+    hi_[1] = std::max(hi_[1], e.center.y);
+  }
+  void Build();
+
+  /// How many colliders of the grid may touch colliders on `layer` (0..31), as of Build.
+  int TouchersOf(int layer) const { return touchers_[layer]; }
+
+  /// Calls `visit(item)` once for every grid collider that may reach into the box
+  /// [lo, hi] (a superset: the caller tests the shapes).
+  template <class Visit>
+  void VisitBox(b2Vec2 lo, b2Vec2 hi, Visit&& visit) {
+    if (items_.empty()) return;
+    // A collider whose centre is within its reach of the box lies in the box's cells or the
+    // ring around them; none lies outside the cells the grid covers.
+    const int x0 = std::max(grid_.CellOf(lo.x - reach_), cellMin_[0]);
+    const int z0 = std::max(grid_.CellOf(lo.y - reach_), cellMin_[1]);
+    const int x1 = std::min(grid_.CellOf(hi.x + reach_), cellMax_[0]);
+    const int z1 = std::min(grid_.CellOf(hi.y + reach_), cellMax_[1]);
+    if (x0 > x1 || z0 > z1) return;
+    const long blocks = static_cast<long>((x1 - x0) / 3 + 1) * ((z1 - z0) / 3 + 1);
+    if (blocks * 9 >= static_cast<long>(items_.size())) {
+      for (const Item& item : items_) visit(item);  // as cheap as the cells, and each once
+      return;
+    }
+    // By blocks of 3 x 3 cells; blocks a window apart share buckets, so each collider is
+    // marked as it is visited.
+    if (++stamp_ == 0) {
+      std::fill(visited_.begin(), visited_.end(), 0u);
+      stamp_ = 1;
+    }
+    const float cell = grid_.cellSize();
+    for (int cz = z0 + 1; cz <= z1 + 1; cz += 3)
+      for (int cx = x0 + 1; cx <= x1 + 1; cx += 3) {
+        SpatialHash::Range runs[6];
+        const int n =
+            grid_.NeighbourRanges((static_cast<float>(cx) + 0.5f) * cell, (static_cast<float>(cz) + 0.5f) * cell, runs);
+        for (int r = 0; r < n; ++r)
+          for (std::uint32_t i = runs[r].begin; i < runs[r].end; ++i) {
+            if (visited_[i] == stamp_) continue;
+            visited_[i] = stamp_;
+            visit(items_[i]);
+          }
+      }
+  }
 
   /// Every grid collider against its neighbours (each pair once, from the one earlier in the
   /// grid's order) into `touches`; then `withOthers(item)` for the colliders outside the grid.
@@ -64,6 +128,12 @@ class CrowdGrid {
       for (int r = 0; r < runCount; ++r) {
         for (std::uint32_t m = std::max(runs[r].begin, static_cast<std::uint32_t>(k + 1)); m < runs[r].end; ++m) {
           const Item& o = items_[m];
+          // Most neighbours are of a group that ignores itself, filed side by side: the layer
+          // test goes first, and skips the whole run of its layer.
+          if (!((a.layerMask >> o.layer) & 1u)) {
+            m = layerRunEnd_[m] - 1;
+            continue;
+          }
           if (!ShouldCollide(a.filter(), o.filter())) continue;
           // The entries are read only for boxes and touches: most neighbours are neither.
           b2Vec2 point;
@@ -72,8 +142,7 @@ class CrowdGrid {
           } else if (!Overlap(EntryOf(entries, a), EntryOf(entries, o), point)) {
             continue;
           }
-          touches.Add(a.slot, EntryOf(entries, a).serial, o.slot, EntryOf(entries, o).serial, point,
-                      a.trigger || o.trigger);
+          touches.Add(a.slot, a.serial, o.slot, o.serial, point, a.trigger || o.trigger);
         }
       }
       withOthers(a);
@@ -103,7 +172,15 @@ class CrowdGrid {
   std::vector<Item> crowd_;                          // gathered at each step, in slot order
   std::vector<Item> items_;                          // the same, in the grid's order
   std::vector<int> late_;                            // crowd colliders registered since the grid was built
+  std::vector<std::uint32_t> layerRunEnd_;           // by position in items_: where its layer's run ends
+  std::vector<std::uint32_t> visited_;               // VisitBox's marks, by position in items_
+  std::uint32_t stamp_ = 0;                          // the mark of the current VisitBox
   std::uint32_t layers_ = 0;                         // layers that have a collider in the grid
+  float reach_ = 0;                                  // the largest reach in the grid
+  float lo_[2] = {0, 0}, hi_[2] = {0, 0};            // the centres' bounds while gathering
+  int perLayer_[32] = {};                            // colliders gathered on each layer
+  std::uint32_t rowOf_[32] = {};                     // the matrix row of each gathered layer
+  int touchers_[32] = {};                            // see TouchersOf
   int cellMin_[2] = {0, 0}, cellMax_[2] = {-1, -1};  // the cells it covers (x, z)
 };
 

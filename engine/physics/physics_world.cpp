@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/prefetch.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/circle_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_entry.h"
 #include "engine/physics/collision.h"
@@ -34,8 +38,11 @@
 // the trees of the layers it may touch: members of a group (one layer, which ignores itself)
 // never even meet each other in a search, and people that ignore buildings never walk them.
 //
-// The crowd itself stays out of the trees, in a grid rebuilt at each step (crowd_grid.h); it
-// searches the trees (buildings, large triggers) only for the layers it may touch.
+// The crowd itself stays out of the trees, in a grid rebuilt at each step (crowd_grid.h) from
+// the same pass that syncs it. The crowd and the trees' colliders (buildings, large triggers)
+// meet from the smaller side of each layer: a person searches the trees of the layers it may
+// touch unless those hold only a few colliders that many people may touch, which then search
+// the grid instead (nine scanners, not twenty thousand people, make the searches).
 //
 // The parts, each in a file of its own: the world's record of a collider (collider_entry.h),
 // the contact filter and shape tests every path calls (shape_overlap.h), the pairs of the trees
@@ -48,6 +55,9 @@ namespace {
 
 constexpr float kMinExtent = 0.005f;
 constexpr float kPoseEpsilon = 1e-6f;
+/// A tree's colliders search the crowd, instead of the crowd searching the tree, when the crowd
+/// colliders that may touch them outnumber them by more than this.
+constexpr int kTreeSideRatio = 4;
 
 struct ContactEvent {
   Handle<Collider> a, b;
@@ -59,6 +69,9 @@ float ExtentClamp(float v) { return std::max(std::fabs(v), kMinExtent); }
 
 void* Data(int slot) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(slot)); }
 int Slot(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(data)); }
+
+/// The bytes at the start of a collider that Sync never reads (its vtable and handle words).
+constexpr std::size_t kColliderSkip = 16;
 
 /// Colliders on a layer outside 0..31 touch nothing; their proxy waits in tree 0 for rays.
 int TreeLayer(int layer) { return static_cast<unsigned>(layer) < 32u ? layer : 0; }
@@ -75,6 +88,8 @@ struct PhysicsWorld::Impl {
     dispatching.reserve(events.capacity());
     touches.Reserve(static_cast<std::size_t>(std::max(64, d.capacity * 2)));
     grid.Reserve(static_cast<std::size_t>(std::max(16, d.capacity)));
+    treeSlots.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
+    movedSlots.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
   }
 
   PhysicsWorldDef def;
@@ -91,7 +106,10 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> events;
   std::vector<ContactEvent> dispatching;
   std::vector<int> candidates;
+  std::vector<int> treeSlots;   // this step's entries with a proxy, in slot order
+  std::vector<int> movedSlots;  // entries marked `moved` in this step
   std::uint32_t nextSerial = 1;
+  std::uint32_t matrixVersion = 0;  // the layer matrix's, read once per sync pass
   int liveCount = 0;
   int pendingCount = 0;  // entries with dirty set
   int lastEventCount = 0;
@@ -175,7 +193,11 @@ struct PhysicsWorld::Impl {
     Transform& t = c.gameObject().transform();
     Vector3 wp = t.position();
     const Vector3 scale = t.lossyScale();
-    const ColliderShape shape = c.shape();
+    // Plain circles and boxes (the crowd, the buildings) are read without a virtual call.
+    const ColliderShape shape = e.plain == PlainShape::Circle
+                                    ? static_cast<const CircleCollider&>(c).CircleCollider::shape()
+                                : e.plain == PlainShape::Box ? static_cast<const BoxCollider&>(c).BoxCollider::shape()
+                                                             : c.shape();
     const bool rebuild = e.dirty;
     if (e.dirty) {
       e.bodyKind = KindOf(c, e.rigidbody, e.key, e.ownDynamic);
@@ -188,14 +210,14 @@ struct PhysicsWorld::Impl {
     e.scale = scale;
     const int layer = c.gameObject().layer();
     const bool refilter =
-        rebuild || layer != e.layer || c.collisionGroup != e.group || e.matrixVersion != Physics::matrixVersion();
+        rebuild || layer != e.layer || c.collisionGroup != e.group || e.matrixVersion != matrixVersion;
     e.layer = layer;
     e.group = c.collisionGroup;
     if (refilter) {
       e.layerMask = 0;
       for (int l = 0; l < Physics::kLayerCount; ++l)
         if (Physics::LayersCollide(layer, l)) e.layerMask |= 1u << l;
-      e.matrixVersion = Physics::matrixVersion();
+      e.matrixVersion = matrixVersion;
     }
     e.trigger = c.isTrigger;
     if (shape.kind == ColliderShape::Kind::Plane) {
@@ -220,14 +242,22 @@ struct PhysicsWorld::Impl {
     // Yaw only; a circle centred on its object does not care.
     const b2Rot oldRot = e.rot;
     if (shape.kind == ColliderShape::Kind::Box || e.localCenter.x != 0 || e.localCenter.y != 0) {
-      const Vector3 r = t.rotation() * Vector3::right();
-      const float len = std::sqrt(r.x * r.x + r.z * r.z);
-      if (len > 1e-6f) {
-        e.rot.c = r.x / len;
-        e.rot.s = r.z / len;
+      // Most boxes are buildings that never turn: the yaw is worked out again only when the
+      // rotation differs, to the bit, from the one it was worked out from.
+      const Quaternion q = t.rotation();
+      if (!e.turned || std::memcmp(&q, &e.turn, sizeof q) != 0) {
+        const Vector3 r = q * Vector3::right();
+        const float len = std::sqrt(r.x * r.x + r.z * r.z);
+        if (len > 1e-6f) {
+          e.rot.c = r.x / len;
+          e.rot.s = r.z / len;
+        }
+        e.turn = q;
+        e.turned = true;
       }
     } else {
       e.rot = IdentityYaw();
+      e.turned = false;
     }
     const float cy = wp.y + shape.center.y * scale.y;
     const float hy = std::fabs(shape.size.y * scale.y) * 0.5f;
@@ -252,7 +282,7 @@ struct PhysicsWorld::Impl {
       e.pos = pos;
       e.center = center;
       CreateProxy(e, slot);
-      e.moved = true;
+      MarkMoved(e, slot);
     } else {
       const b2Vec2 displacement = center - e.center;
       const bool movedNow = shapeChanged || std::fabs(displacement.x) > kPoseEpsilon ||
@@ -264,27 +294,58 @@ struct PhysicsWorld::Impl {
         // tree when the shape leaves it.
         // Re-inserted with a new fat box: new partners may have come in reach.
         if (TreeOf(e).MoveProxy(e.proxy, BoxOf(e), displacement)) e.crossQuery = true;
-        e.moved = true;
+        MarkMoved(e, slot);
       }
     }
     if (refilter) Refilter(slot);
     if (e.crossQuery) crossQueries.push_back(slot);
   }
 
+  void MarkMoved(ColliderEntry& e, int slot) {
+    if (!e.moved) movedSlots.push_back(slot);
+    e.moved = true;
+  }
+
+  /// Syncs every entry, and on the way gathers the crowd for the grid and lists the trees'.
   void SyncAll() {
-    // Each entry reads its collider and its object: ask for them a few entries ahead.
-    constexpr std::size_t kAhead = 6;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i + kAhead < entries.size()) {
-        Prefetch(entries[i + kAhead].collider, 2);
-        Prefetch(entries[i + kAhead].object, 4);
+    matrixVersion = Physics::matrixVersion();
+    grid.BeginGather();
+    treeSlots.clear();
+    // Each entry reads its collider and its object, wherever they were allocated: ask for
+    // them far enough ahead that memory has answered when the loop gets there.
+    constexpr std::size_t kAhead = 12;
+    const std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) {
+        const ColliderEntry& ahead = entries[i + kAhead];
+        if (ahead.collider) {
+          // What Sync reads: the collider's fields after its bases' first words, and the
+          // object's Transform and the layer after it.
+          const char* collider = reinterpret_cast<const char*>(ahead.collider);
+          PrefetchRange(collider + kColliderSkip, sizeof(CircleCollider) - kColliderSkip);
+          const char* object = reinterpret_cast<const char*>(ahead.object);
+          const char* transform = reinterpret_cast<const char*>(&ahead.object->transform());
+          PrefetchRange(transform, static_cast<std::size_t>(object + sizeof(Object) - transform));
+        }
       }
-      if (entries[i].collider) Sync(entries[i], static_cast<int>(i), true);
+      ColliderEntry& e = entries[i];
+      if (!e.collider) continue;
+      Sync(e, static_cast<int>(i), true);
+      if (e.inGrid) grid.Gather(e, static_cast<int>(i));
+      else if (e.proxy != b2_nullNode) treeSlots.push_back(static_cast<int>(i));
     }
+  }
+
+  /// Starts loading [p, p + bytes) into the cache.
+  static void PrefetchRange(const void* p, std::size_t bytes) {
+    const auto first = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63};
+    const auto last = reinterpret_cast<std::uintptr_t>(p) + bytes - 1;
+    for (std::uintptr_t line = first; line <= last; line += 64) Prefetch(reinterpret_cast<const void*>(line));
   }
 
   void SyncPending() {
     if (pendingCount <= 0) return;
+    matrixVersion = Physics::matrixVersion();
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (entries[i].collider && entries[i].dirty) Sync(entries[i], static_cast<int>(i), false);
   }
@@ -329,8 +390,22 @@ struct PhysicsWorld::Impl {
       }
       if (p.touching) AddTouch(p.a, p.b, p.point);
     }
-    grid.Build(entries);
-    grid.Collide(entries, touches, [this](const CrowdGrid::Item& item) { CollideWithTrees(item); });
+    for (int slot : movedSlots) EntryAt(slot).moved = false;
+    movedSlots.clear();
+    grid.Build();
+    // The crowd meets the trees' colliders from whichever side is the smaller: a few scanners
+    // search the grid, while the one player's leader searches the buildings' tree.
+    std::uint32_t fromTrees = 0;
+    for (std::uint32_t bits = presentLayers; bits; bits &= bits - 1) {
+      const int l = __builtin_ctz(bits);
+      if (treeCount[l] * kTreeSideRatio < grid.TouchersOf(l)) fromTrees |= 1u << l;
+    }
+    const std::uint32_t fromCrowd = presentLayers & ~fromTrees;
+    grid.Collide(entries, touches,
+                 [this, fromCrowd](const CrowdGrid::Item& item) { CollideWithTrees(item, fromCrowd); });
+    if (fromTrees)
+      for (int slot : treeSlots)
+        if ((fromTrees >> EntryAt(slot).treeLayer) & 1u) CollideWithCrowd(slot);
     touches.EndStep([this](const TouchList::Touch& t) {
       const ColliderEntry& a = EntryAt(TouchList::SlotA(t));
       const ColliderEntry& b = EntryAt(TouchList::SlotB(t));
@@ -338,9 +413,9 @@ struct PhysicsWorld::Impl {
     });
   }
 
-  /// A crowd collider against the trees of the layers it may touch.
-  void CollideWithTrees(const CrowdGrid::Item& item) {
-    const std::uint32_t treeLayers = item.layerMask & presentLayers;
+  /// A crowd collider against the trees (of `layers`) of the layers it may touch.
+  void CollideWithTrees(const CrowdGrid::Item& item, std::uint32_t layers) {
+    const std::uint32_t treeLayers = item.layerMask & layers;
     if (!treeLayers) return;
     const ColliderEntry& self = EntryAt(item.slot);
     const b2AABB box = BoxOf(self);
@@ -352,6 +427,20 @@ struct PhysicsWorld::Impl {
         if (e.collider && MayTouch(self, e) && Overlap(self, e, point)) AddTouch(item.slot, other, point);
       }
     }
+  }
+
+  /// A tree's collider against the crowd colliders that may touch it: the same tests, and the
+  /// same touch, as the crowd's side would make.
+  void CollideWithCrowd(int slot) {
+    const ColliderEntry& e = EntryAt(slot);
+    if (static_cast<unsigned>(e.layer) >= 32u) return;  // touches nothing
+    const b2AABB box = BoxOf(e);
+    grid.VisitBox(box.lowerBound, box.upperBound, [&](const CrowdGrid::Item& item) {
+      if (!((item.layerMask >> e.layer) & 1u)) return;
+      const ColliderEntry& self = EntryAt(item.slot);
+      b2Vec2 point;
+      if (MayTouch(self, e) && Overlap(self, e, point)) AddTouch(item.slot, slot, point);
+    });
   }
 
   /// Pushes a cylinder at `position` out of every static solid that `slot`'s layer touches.
@@ -460,6 +549,9 @@ void PhysicsWorld::Add(Collider& c) {
   e.serial = m.nextSerial++;
   e.dirty = true;
   e.shape.kind = c.shape().kind;
+  e.plain = typeid(c) == typeid(CircleCollider) ? PlainShape::Circle
+            : typeid(c) == typeid(BoxCollider)  ? PlainShape::Box
+                                                : PlainShape::None;
   ++m.pendingCount;
   ++m.liveCount;
   c.world_ = this;

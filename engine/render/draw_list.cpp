@@ -67,26 +67,40 @@ int DrawList::instanceCount() const {
   return n;
 }
 
+void DrawList::SortByDepth(DrawBatch& b, const Matrix4x4& view, bool nearFirst) {
+  sortKeys_.clear();
+  for (std::uint32_t i = 0; i < b.instances.size(); ++i) {
+    const float* m = b.instances[i].model;
+    const float z = view.MultiplyPoint3x4({m[12], m[13], m[14]}).z;
+    sortKeys_.push_back({nearFirst ? z : -z, i});
+  }
+  // Equal depths keep the renderers' order (the pairs compare by index next), frame after frame.
+  std::sort(sortKeys_.begin(), sortKeys_.end());
+  sortScratch_.clear();
+  for (const auto& key : sortKeys_) sortScratch_.push_back(b.instances[key.second]);
+  b.instances.swap(sortScratch_);
+}
+
 void DrawList::Finish(const Camera& camera) {
+  const Matrix4x4 view = camera.worldToCameraMatrix();
+  // Opaque buildings first and nearest first: what they hide, the buildings behind them and
+  // the ground, then fails the depth test and is never shaded.
+  DrawBatch& boxes = builtin_[static_cast<std::size_t>(MeshKind::Box) * 2];
+  if (!boxes.instances.empty()) {
+    SortByDepth(boxes, view, true);
+    ordered_.push_back(&boxes);
+  }
+  // The ground before the people: their shadows blend over it.
   for (std::size_t i = 0; i < groundUsed_; ++i) ordered_.push_back(&ground_[i]);
   for (int k = 0; k < kMeshKindCount; ++k) {
     DrawBatch& b = builtin_[static_cast<std::size_t>(k) * 2];
-    if (!b.instances.empty()) ordered_.push_back(&b);
+    if (!b.instances.empty() && &b != &boxes) ordered_.push_back(&b);
   }
   // Back to front by distance along the view axis, so blending composes correctly.
-  const Matrix4x4 view = camera.worldToCameraMatrix();
   for (int k = 0; k < kMeshKindCount; ++k) {
     DrawBatch& b = builtin_[static_cast<std::size_t>(k) * 2 + 1];
     if (b.instances.empty()) continue;
-    sortKeys_.clear();
-    for (std::uint32_t i = 0; i < b.instances.size(); ++i) {
-      const float* m = b.instances[i].model;
-      sortKeys_.push_back({view.MultiplyPoint3x4({m[12], m[13], m[14]}).z, i});
-    }
-    std::sort(sortKeys_.begin(), sortKeys_.end(), [](const auto& a, const auto& c) { return a.first > c.first; });
-    sortScratch_.clear();
-    for (const auto& key : sortKeys_) sortScratch_.push_back(b.instances[key.second]);
-    b.instances.swap(sortScratch_);
+    SortByDepth(b, view, false);
     ordered_.push_back(&b);
   }
 }

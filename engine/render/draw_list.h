@@ -1,7 +1,8 @@
 // What one frame draws, packed for instancing: every visible renderer becomes one instance
 // (a matrix, a colour and an animation pose) in the batch of its mesh and pass. Opaque
-// batches are drawn first; transparent ones (material alpha < 1) after them, each sorted back
-// to front. Built on the CPU without a GPU, so tests and benchmarks run it headless; a steady
+// batches are drawn first: the buildings nearest first (so that what they hide is never
+// shaded), then the grounds, then the rest; transparent ones (material alpha < 1) after them,
+// each sorted back to front. Built on the CPU without a GPU, so tests and benchmarks run it headless; a steady
 // frame reuses the buffers of the last one.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/color.h"
+#include "engine/render/matrix4x4.h"
 #include "engine/render/mesh.h"
 
 namespace engine {
@@ -61,6 +63,8 @@ class DrawList {
   DrawBatch& Builtin(MeshKind mesh, RenderPass pass);
   DrawBatch& Ground(const Renderer& r, std::uint64_t variant);
   void Finish(const Camera& camera);
+  /// Orders a batch's instances by their origin's depth in view, nearest or farthest first.
+  void SortByDepth(DrawBatch& b, const Matrix4x4& view, bool nearFirst);
 
   std::array<DrawBatch, kMeshKindCount * 2> builtin_{};
   std::vector<DrawBatch> ground_;

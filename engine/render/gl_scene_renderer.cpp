@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -17,6 +18,9 @@
 namespace engine {
 namespace {
 
+// Every surface here is flat: the vertices of a face share one normal and one paint, so the
+// light and the paint are worked out per vertex and handed on flat, and the fragment stage only
+// adds the fog (and, on facades, the windows). Software GL pays per pixel, not per vertex.
 const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,10 +35,20 @@ layout(location = 9) in vec4 iAnim;
 uniform mat4 uViewProj;
 uniform highp sampler2D uAnim;
 uniform int uAnimRows;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec4 vTint;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCamPos;
+uniform vec4 uFacade;       // floor height, bay width, lowest window, pane cover
+uniform float uRoofShade;
+flat out vec4 vColor;       // lit colour and alpha
+out vec3 vEye;              // from the camera, for the fog
+#ifdef FACADE
+flat out vec3 vLight;       // the face's light, for its panes
+flat out vec2 vPane;        // pane cover (0: no windows), which wall
+out vec2 vCell;             // bays along the wall, floors up it
+#endif
 mat4 bonePose(int row, int bone) {
   vec4 r0 = texelFetch(uAnim, ivec2(bone * 3 + 0, row), 0);
   vec4 r1 = texelFetch(uAnim, ivec2(bone * 3 + 1, row), 0);
@@ -54,65 +68,57 @@ void main() {
     n = mat3(pose) * n;
   }
   vec4 world = model * p;
-  vWorld = world.xyz;
-  vNormal = normalize(mat3(model) * n);
-  vColor = aColor;
-  vTint = iColor;
+  n = normalize(mat3(model) * n);
+  int mode = int(aColor.a + 0.5);
+  vec3 base = mode == PAINT_FIXED ? aColor.rgb : aColor.rgb * iColor.rgb;
+  float alpha = mode == PAINT_FIXED ? 1.0 : iColor.a;
+  if (mode == PAINT_FACADE && n.y > 0.5) base *= uRoofShade;
+  float diffuse = max(dot(n, uToLight), 0.0);
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 light = ambient * 0.9 + uLightColor * diffuse * 0.6;
+  vColor = vec4(base * light, alpha);
+  if (mode == PAINT_SHADOW) vColor = vec4(0.0, 0.0, 0.0, 0.28 * iColor.a);
+#ifdef FACADE
+  // Windows: one per floor and bay along each wall, some lit.
+  vLight = light;
+  vec2 along = vec2(-n.z, n.x);
+  bool windows = mode == PAINT_FACADE && abs(n.y) < 0.5 && uFacade.x > 0.0 && uFacade.y > 0.0;
+  vPane = vec2(windows ? uFacade.w : 0.0, floor(n.x + 2.0 * n.z + 0.5));
+  vCell = windows ? vec2(dot(world.xz, along) / uFacade.y, world.y / uFacade.x) : vec2(0.0);
+#endif
+  vEye = world.xyz - uCamPos;
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* kSceneFragment = R"(
 precision highp float;
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec4 vTint;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uFogColor;
-uniform vec3 uCamPos;
-uniform vec2 uFog;
-uniform vec4 uFacade;       // floor height, bay width, lowest window, pane cover
+flat in vec4 vColor;
+in vec3 vEye;
+#ifdef FACADE
+flat in vec3 vLight;
+flat in vec2 vPane;
+in vec2 vCell;
 uniform vec4 uWindow;       // left, right, bottom, top within the bay and the floor
 uniform vec3 uPane;
 uniform vec3 uLitPane;
-uniform vec2 uFacadeShade;  // lit above this hash, roof shade
+uniform vec2 uFacadeShade;  // lit above this hash, lowest window in floors
+#endif
+uniform vec3 uFogColor;
+uniform vec2 uFog;          // where it starts, 1 / its depth
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  int mode = int(vColor.a + 0.5);
-  vec3 base = mode == PAINT_FIXED ? vColor.rgb : vColor.rgb * vTint.rgb;
-  float alpha = vTint.a;
-  if (mode == PAINT_FIXED) alpha = 1.0;
-  if (mode == PAINT_FACADE) {
-    if (abs(n.y) < 0.5) {
-      if (uFacade.x > 0.0 && uFacade.y > 0.0) {
-        // Windows: one per floor and bay along the wall, some lit.
-        vec2 along = vec2(-n.z, n.x);
-        float bay = dot(vWorld.xz, along) / uFacade.y;
-        float storey = vWorld.y / uFacade.x;
-        float u = fract(bay);
-        float v = fract(storey);
-        float glass = step(uWindow.x, u) * step(u, uWindow.y) * step(uWindow.z, v) * step(v, uWindow.w) * step(uFacade.z, vWorld.y);
-        float lit = fract(sin(dot(floor(vec3(bay, storey, n.x + 2.0 * n.z)), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-        vec3 pane = mix(uPane, uLitPane, step(uFacadeShade.x, lit));
-        base = mix(base, pane, glass * uFacade.w);
-      }
-    } else if (n.y > 0.5) {
-      base *= uFacadeShade.y;
-    }
-  }
-  float diffuse = max(dot(n, uToLight), 0.0);
-  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 color = base * (ambient * 0.9 + uLightColor * diffuse * 0.6);
-  if (mode == PAINT_SHADOW) { color = vec3(0.0); alpha = 0.28 * vTint.a; }
-  float d = length(vWorld - uCamPos);
-  float fog = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-  color = mix(color, uFogColor, fog * fog);
-  fragColor = vec4(color, alpha);
+  vec3 color = vColor.rgb;
+#ifdef FACADE
+  vec2 f = fract(vCell);
+  float glass = step(uWindow.x, f.x) * step(f.x, uWindow.y) * step(uWindow.z, f.y) * step(f.y, uWindow.w) *
+                step(uFacadeShade.y, vCell.y);
+  float lit = fract(sin(dot(vec3(floor(vCell), vPane.y), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+  vec3 pane = mix(uPane, uLitPane, step(uFacadeShade.x, lit)) * vLight;
+  color = mix(color, pane, glass * vPane.x);
+#endif
+  float fog = clamp((length(vEye) - uFog.x) * uFog.y, 0.0, 1.0);
+  fragColor = vec4(mix(color, uFogColor, fog * fog), vColor.a);
 }
 )";
 
@@ -200,6 +206,12 @@ void SetColor(unsigned prog, const char* name, Color c, float k = 1.0f) {
   glUniform3f(glGetUniformLocation(prog, name), c.r * k, c.g * k, c.b * k);
 }
 
+bool HasPaint(const MeshData& mesh, VertexPaint paint) {
+  for (const MeshVertex& v : mesh.vertices)
+    if (static_cast<int>(v.color[3] + 0.5f) == static_cast<int>(paint)) return true;
+  return false;
+}
+
 }  // namespace
 
 GlSceneRenderer::~GlSceneRenderer() {
@@ -212,6 +224,7 @@ GlSceneRenderer::~GlSceneRenderer() {
   glDeleteVertexArrays(1, &particleVao_);
   if (animTexture_) glDeleteTextures(1, &animTexture_);
   glDeleteProgram(sceneProgram_);
+  glDeleteProgram(facadeProgram_);
   glDeleteProgram(particleProgram_);
 }
 
@@ -225,8 +238,10 @@ void GlSceneRenderer::Release(GpuMesh& m) {
 bool GlSceneRenderer::Init(bool gles) {
   const std::string header = (gles ? "#version 300 es\n" : "#version 330 core\n") + PaintDefines();
   sceneProgram_ = Link(header, kSceneVertex, kSceneFragment);
+  // Only the meshes painted as facades pay for the window pattern.
+  facadeProgram_ = Link(header + "#define FACADE 1\n", kSceneVertex, kSceneFragment);
   particleProgram_ = Link(header, kParticleVertex, kParticleFragment);
-  if (!sceneProgram_ || !particleProgram_) return false;
+  if (!sceneProgram_ || !facadeProgram_ || !particleProgram_) return false;
   glGenBuffers(1, &instanceVbo_);
   for (int k = 0; k < kMeshKindCount; ++k)
     if (static_cast<MeshKind>(k) != MeshKind::Ground) builtin_[k] = Upload(BuildMesh(static_cast<MeshKind>(k)));
@@ -281,6 +296,8 @@ GlSceneRenderer::GpuMesh GlSceneRenderer::Upload(const MeshData& mesh) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4), mesh.indices.data(),
                GL_STATIC_DRAW);
   g.indexCount = static_cast<int>(mesh.indices.size());
+  g.facade = HasPaint(mesh, VertexPaint::Facade);
+  g.seeThrough = HasPaint(mesh, VertexPaint::Shadow);
   for (GLuint i = 4; i <= 9; ++i) {
     glEnableVertexAttribArray(i);
     glVertexAttribDivisor(i, 1);
@@ -332,26 +349,32 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
                GL_STREAM_DRAW);
 
   const Matrix4x4 viewProj = camera->worldToClipMatrix();
-  glUseProgram(sceneProgram_);
-  glUniformMatrix4fv(glGetUniformLocation(sceneProgram_, "uViewProj"), 1, GL_FALSE, viewProj.m);
-  glUniform1i(glGetUniformLocation(sceneProgram_, "uAnim"), 0);
-  glUniform1i(glGetUniformLocation(sceneProgram_, "uAnimRows"), animRows_);
-  const Vector3 toLight = light ? -light->direction() : Vector3{-0.35f, 0.85f, -0.40f}.normalized();
-  SetVec3(sceneProgram_, "uToLight", toLight.normalized());
+  const Vector3 toLight = (light ? -light->direction() : Vector3{-0.35f, 0.85f, -0.40f}.normalized()).normalized();
   const float k = light ? light->intensity : 1.0f;
-  SetColor(sceneProgram_, "uLightColor", light ? light->color : Color{1.0f, 0.97f, 0.9f}, k);
-  SetColor(sceneProgram_, "uSky", light ? light->ambientSky : Color{0.55f, 0.62f, 0.75f});
-  SetColor(sceneProgram_, "uGround", light ? light->ambientGround : Color{0.35f, 0.33f, 0.30f});
-  SetColor(sceneProgram_, "uFogColor", bg);
-  SetVec3(sceneProgram_, "uCamPos", camera->transform().position());
-  glUniform2f(glGetUniformLocation(sceneProgram_, "uFog"), camera->farClipPlane * 0.35f, camera->farClipPlane);
-  glUniform4f(glGetUniformLocation(sceneProgram_, "uFacade"), facade.floorHeight, facade.bayWidth, facade.lowestWindow,
-              facade.paneCover);
-  glUniform4f(glGetUniformLocation(sceneProgram_, "uWindow"), facade.windowLeft, facade.windowRight,
+  const float fogStart = camera->farClipPlane * 0.35f;
+  for (unsigned prog : {sceneProgram_, facadeProgram_}) {
+    glUseProgram(prog);
+    glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniform1i(glGetUniformLocation(prog, "uAnim"), 0);
+    glUniform1i(glGetUniformLocation(prog, "uAnimRows"), animRows_);
+    SetVec3(prog, "uToLight", toLight);
+    SetColor(prog, "uLightColor", light ? light->color : Color{1.0f, 0.97f, 0.9f}, k);
+    SetColor(prog, "uSky", light ? light->ambientSky : Color{0.55f, 0.62f, 0.75f});
+    SetColor(prog, "uGround", light ? light->ambientGround : Color{0.35f, 0.33f, 0.30f});
+    SetColor(prog, "uFogColor", bg);
+    SetVec3(prog, "uCamPos", camera->transform().position());
+    glUniform2f(glGetUniformLocation(prog, "uFog"), fogStart, 1.0f / std::max(camera->farClipPlane - fogStart, 1.0f));
+    glUniform4f(glGetUniformLocation(prog, "uFacade"), facade.floorHeight, facade.bayWidth, facade.lowestWindow,
+                facade.paneCover);
+    glUniform1f(glGetUniformLocation(prog, "uRoofShade"), facade.roofShade);
+  }
+  // The facade program's own: the window within its bay and floor, the panes.
+  glUniform4f(glGetUniformLocation(facadeProgram_, "uWindow"), facade.windowLeft, facade.windowRight,
               facade.windowBottom, facade.windowTop);
-  SetColor(sceneProgram_, "uPane", facade.pane);
-  SetColor(sceneProgram_, "uLitPane", facade.litPane);
-  glUniform2f(glGetUniformLocation(sceneProgram_, "uFacadeShade"), 1.0f - facade.litShare, facade.roofShade);
+  SetColor(facadeProgram_, "uPane", facade.pane);
+  SetColor(facadeProgram_, "uLitPane", facade.litPane);
+  glUniform2f(glGetUniformLocation(facadeProgram_, "uFacadeShade"), 1.0f - facade.litShare,
+              facade.floorHeight > 0 ? facade.lowestWindow / facade.floorHeight : 0.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, animTexture_);
 
@@ -362,10 +385,10 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
   // (x right, y up, z forward), so seen from outside their faces turn clockwise.
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
-  glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   int calls = 0;
+  unsigned program = 0;
   std::size_t first = 0;
   for (const DrawBatch* b : list.batches()) {
     const std::size_t n = b->instances.size();
@@ -378,7 +401,15 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
       }
       mesh = &it->second;
     }
+    const unsigned wanted = mesh->facade ? facadeProgram_ : sceneProgram_;
+    if (wanted != program) glUseProgram(program = wanted);
     glDepthMask(b->pass == RenderPass::Opaque ? GL_TRUE : GL_FALSE);
+    // Opaque surfaces need no blending: it would read back every pixel they cover.
+    if (b->pass == RenderPass::Transparent || mesh->seeThrough) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
+    // The ground comes with its highest layer first: where layers lie at one depth, the first
+    // drawn (the higher) must stay, so the hidden ones below cost no shading.
+    glDepthFunc(b->mesh == MeshKind::Ground ? GL_LESS : GL_LEQUAL);
     if (b->instanced) {
       BindInstances(*mesh, first);
       glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
@@ -393,6 +424,8 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
     first += n;
   }
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_BLEND);
 
   if (!list.particles().empty()) {
     glUseProgram(particleProgram_);

@@ -29,6 +29,8 @@ class GlSceneRenderer {
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
+    bool facade = false;      // has walls painted as facades: drawn with the window pattern
+    bool seeThrough = false;  // has see-through parts (shadows): drawn blended even when opaque
   };
   GpuMesh Upload(const MeshData& mesh);
   void BindInstances(const GpuMesh& mesh, std::size_t firstInstance);
@@ -36,7 +38,7 @@ class GlSceneRenderer {
   void Release(GpuMesh& m);
 
   bool ready_ = false;
-  unsigned sceneProgram_ = 0, particleProgram_ = 0;
+  unsigned sceneProgram_ = 0, facadeProgram_ = 0, particleProgram_ = 0;
   GpuMesh builtin_[kMeshKindCount];
   std::unordered_map<std::uint64_t, GpuMesh> grounds_;
   unsigned instanceVbo_ = 0, particleVao_ = 0, particleQuadVbo_ = 0, particleVbo_ = 0;

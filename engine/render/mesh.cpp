@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/core/mathf.h"
 #include "engine/render/figure_rig.h"
@@ -140,54 +142,79 @@ MeshData BuildMesh(MeshKind kind) {
 MeshData BuildGroundMesh(Vector3 size, const GroundStyle& style) {
   MeshData m;
   const float hx = size.x * 0.5f, hz = size.z * 0.5f;
-  AddQuad(m, {-hx, 0, hz}, {hx, 0, hz}, {hx, 0, -hz}, {-hx, 0, -hz}, {0, 1, 0}, kTint, -1);
-  if (style.blockSpacing > 0.5f && style.streetWidth > 0.0f) {
-    auto fixed = [](Color c) { return Paint{c.r, c.g, c.b, VertexPaint::Fixed}; };
-    const Paint asphalt = fixed(style.asphalt), kerb = fixed(style.kerb), paint = fixed(style.lanePaint);
-    const float w = style.streetWidth * 0.5f, s = style.blockSpacing;
-    const int maxLines = 512;
-    auto lines = [&](float half, float offset, auto&& emit) {
-      const float first = offset - std::floor((offset + half) / s) * s;
-      int n = 0;
-      for (float c = first; c <= half && n < maxLines; c += s, ++n)
-        if (c >= -half) emit(c);
-    };
-    // Kerbs first, then asphalt over them, then the lane paint: each a little higher.
-    lines(hx, style.offset.x, [&](float x) {
-      AddQuad(m, {x - w - 0.6f, 0.01f, hz}, {x + w + 0.6f, 0.01f, hz}, {x + w + 0.6f, 0.01f, -hz},
-              {x - w - 0.6f, 0.01f, -hz}, {0, 1, 0}, kerb, -1);
-    });
-    lines(hz, style.offset.y, [&](float z) {
-      AddQuad(m, {-hx, 0.01f, z + w + 0.6f}, {hx, 0.01f, z + w + 0.6f}, {hx, 0.01f, z - w - 0.6f},
-              {-hx, 0.01f, z - w - 0.6f}, {0, 1, 0}, kerb, -1);
-    });
-    lines(hx, style.offset.x, [&](float x) {
-      AddQuad(m, {x - w, 0.02f, hz}, {x + w, 0.02f, hz}, {x + w, 0.02f, -hz}, {x - w, 0.02f, -hz}, {0, 1, 0}, asphalt,
-              -1);
-    });
-    lines(hz, style.offset.y, [&](float z) {
-      AddQuad(m, {-hx, 0.02f, z + w}, {hx, 0.02f, z + w}, {hx, 0.02f, z - w}, {-hx, 0.02f, z - w}, {0, 1, 0}, asphalt,
-              -1);
-    });
-    // Centre dashes, left out where streets cross.
-    const float dash = 2.0f, gap = 2.5f, lw = 0.12f;
-    auto nearCrossing = [&](float v, float offset) {
-      const float r = std::fmod(std::fabs(v - offset) + s * 0.5f, s) - s * 0.5f;
-      return std::fabs(r) < w + 0.8f;
-    };
-    lines(hx, style.offset.x, [&](float x) {
-      for (float z = -hz; z + dash <= hz; z += dash + gap)
-        if (!nearCrossing(z, style.offset.y) && !nearCrossing(z + dash, style.offset.y))
-          AddQuad(m, {x - lw, 0.03f, z + dash}, {x + lw, 0.03f, z + dash}, {x + lw, 0.03f, z}, {x - lw, 0.03f, z},
-                  {0, 1, 0}, paint, -1);
-    });
-    lines(hz, style.offset.y, [&](float z) {
-      for (float x = -hx; x + dash <= hx; x += dash + gap)
-        if (!nearCrossing(x, style.offset.x) && !nearCrossing(x + dash, style.offset.x))
-          AddQuad(m, {x, 0.03f, z + lw}, {x + dash, 0.03f, z + lw}, {x + dash, 0.03f, z - lw}, {x, 0.03f, z - lw},
-                  {0, 1, 0}, paint, -1);
-    });
+  // A flat rectangle facing up, from (x0, z0) to (x1, z1).
+  auto rect = [&m](float x0, float x1, float z0, float z1, float y, Paint p) {
+    AddQuad(m, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}, {0, 1, 0}, p, -1);
+  };
+  if (!(style.blockSpacing > 0.5f && style.streetWidth > 0.0f)) {
+    rect(-hx, hx, -hz, hz, 0, kTint);
+    ComputeBounds(m);
+    return m;
   }
+  auto fixed = [](Color c) { return Paint{c.r, c.g, c.b, VertexPaint::Fixed}; };
+  const Paint asphalt = fixed(style.asphalt), kerb = fixed(style.kerb), paint = fixed(style.lanePaint);
+  const float w = style.streetWidth * 0.5f, s = style.blockSpacing;
+  const float kerbWidth = 0.6f;
+  // Each layer (blocks at 0, kerbs 0.01 above, asphalt 0.02, the lane paint 0.03) reaches this
+  // far under the one above it, never further: a view along the ground sees the lower layer
+  // past the edge of the higher one, but no pixel is covered by many layers.
+  const float under = 0.5f;
+  const int maxLines = 512;
+  auto lines = [&](float half, float offset) {
+    std::vector<float> centres;
+    const float first = offset - std::floor((offset + half) / s) * s;
+    int n = 0;
+    for (float c = first; c <= half && n < maxLines; c += s, ++n)
+      if (c >= -half) centres.push_back(c);
+    return centres;
+  };
+  const std::vector<float> xs = lines(hx, style.offset.x), zs = lines(hz, style.offset.y);
+  const float reach = w + kerbWidth;  // a street's half width, kerbs included
+  // The stretches between streets along one axis, each reaching `under` beneath the kerbs.
+  auto gaps = [&](const std::vector<float>& centres, float half) {
+    std::vector<std::pair<float, float>> out;
+    float from = -half;
+    for (float c : centres) {
+      if (c - reach + under > from) out.push_back({from, c - reach + under});
+      from = c + reach - under;
+    }
+    if (half > from) out.push_back({from, half});
+    return out;
+  };
+  for (const auto& [x0, x1] : gaps(xs, hx))
+    for (const auto& [z0, z1] : gaps(zs, hz)) rect(x0, x1, z0, z1, 0.0f, kTint);
+  // The kerbs: two bands along each street, each reaching `under` beneath its asphalt.
+  const float inner = std::max(w - under, 0.0f);
+  for (float x : xs) {
+    rect(x - reach, x - inner, -hz, hz, 0.01f, kerb);
+    rect(x + inner, x + reach, -hz, hz, 0.01f, kerb);
+  }
+  for (float z : zs) {
+    rect(-hx, hx, z - reach, z - inner, 0.01f, kerb);
+    rect(-hx, hx, z + inner, z + reach, 0.01f, kerb);
+  }
+  for (float x : xs) rect(x - w, x + w, -hz, hz, 0.02f, asphalt);
+  for (float z : zs) rect(-hx, hx, z - w, z + w, 0.02f, asphalt);
+  // Centre dashes, left out where streets cross.
+  const float dash = 2.0f, gap = 2.5f, lw = 0.12f;
+  auto nearCrossing = [&](float v, float offset) {
+    const float r = std::fmod(std::fabs(v - offset) + s * 0.5f, s) - s * 0.5f;
+    return std::fabs(r) < w + 0.8f;
+  };
+  for (float x : xs)
+    for (float z = -hz; z + dash <= hz; z += dash + gap)
+      if (!nearCrossing(z, style.offset.y) && !nearCrossing(z + dash, style.offset.y))
+        rect(x - lw, x + lw, z, z + dash, 0.03f, paint);
+  for (float z : zs)
+    for (float x = -hx; x + dash <= hx; x += dash + gap)
+      if (!nearCrossing(x, style.offset.x) && !nearCrossing(x + dash, style.offset.x))
+        rect(x, x + dash, z - lw, z + lw, 0.03f, paint);
+  // Drawn highest layer first (the renderer keeps the first of equal depths): where a layer
+  // reaches under the one above, it fails the depth test and costs no shading there.
+  for (std::size_t lo = 0, hi = m.indices.size(); lo + 3 < hi; lo += 3, hi -= 3)
+    std::swap_ranges(m.indices.begin() + static_cast<std::ptrdiff_t>(lo),
+                     m.indices.begin() + static_cast<std::ptrdiff_t>(lo + 3),
+                     m.indices.begin() + static_cast<std::ptrdiff_t>(hi - 3));
   ComputeBounds(m);
   return m;
 }

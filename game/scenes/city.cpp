@@ -12,7 +12,6 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/plane_collider.h"
-#include "engine/physics/static_solids.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -183,6 +182,7 @@ CityInfo BuildCity(const CityDef& input) {
     look.size = box.size;
     look.center = box.center;
     look.SetSharedMaterial(facades[static_cast<std::size_t>(rng.Value() * facades.size()) % facades.size()]);
+    info.footprints.push_back({b.transform().position() + box.center, box.size * 0.5f, 0});
     ++info.buildingCount;
   };
 
@@ -244,15 +244,21 @@ CityInfo BuildCity(const CityDef& input) {
   info.nodes = &nodes;
 
   if (def.bakeNavMesh) {
-    engine::NavMeshBakeSettings bake;
-    bake.boundsMin = info.boundsMin;
-    bake.boundsMax = info.boundsMax;
-    bake.agentRadius = 0.4f;  // people; leaders (0.5 m) brush the walls, which nothing minds
-    bake.agentHeight = 1.8f;
-    bake.cellSize = 0.3f;
-    // People walk around the city's buildings: the static solid boxes on its layer.
-    info.navMeshBaked = engine::NavMesh::Bake(bake, engine::FindStaticSolidBoxes(1u << def.layer));
+    // People walk around the city's buildings. Their boxes come from the city itself, not from
+    // the scene's colliders: a city built as part of a scene is built before any of its
+    // components is enabled, and the scene's static solids would not count them yet.
+    info.navMeshBaked = engine::NavMesh::Bake(CityNavMeshBake(info), info.footprints);
     if (!info.navMeshBaked) engine::Log::Error("BuildCity: the navigation mesh could not be baked");
   }
   return info;
+}
+
+engine::NavMeshBakeSettings CityNavMeshBake(const CityInfo& info) {
+  engine::NavMeshBakeSettings bake;
+  bake.boundsMin = info.boundsMin;
+  bake.boundsMax = info.boundsMax;
+  bake.agentRadius = 0.4f;  // people; leaders (0.5 m) brush the walls, which nothing minds
+  bake.agentHeight = 1.8f;
+  bake.cellSize = 0.3f;
+  return bake;
 }

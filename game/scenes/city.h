@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/upright_box.h"
 #include "engine/core/vector.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/render/facade_style.h"
 
 struct CityDef {
@@ -61,8 +64,13 @@ struct CityInfo {
   engine::Vector3 boundsMax{};
   int buildingCount = 0;
   int nodeCount = 0;
+  /// Each building's box, as the navigation mesh is baked around it.
+  std::vector<engine::UprightBox> footprints;
   bool navMeshBaked = false;
 };
+
+/// How the navigation mesh of a city of `info`'s area is baked (its obstacles aside).
+engine::NavMeshBakeSettings CityNavMeshBake(const CityInfo& info);
 
 /// The street area of a city of `def` (the ground between the blocks, m^2).
 float StreetArea(const CityDef& def);

@@ -17,7 +17,6 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/static_solids.h"
 #include "engine/platform/application.h"
 #include "engine/render/animation_manager.h"
 #include "engine/render/camera.h"
@@ -144,7 +143,7 @@ class WandererSpawner : public engine::Component {
 /// Takes the buildings within `half` of the origin away and bakes the navigation mesh around
 /// the rest, so that the plaza is open ground for the wanderers (who walk straight, through
 /// anything) and the rigs.
-void ClearPlaza(const CityInfo& info, const CityDef& city, float half) {
+void ClearPlaza(const CityInfo& info, float half) {
   for (engine::BoxCollider* box : engine::FindObjectsOfType<engine::BoxCollider>()) {
     Object& o = box->gameObject();
     const Vector3 p = o.transform().position();
@@ -152,10 +151,10 @@ void ClearPlaza(const CityInfo& info, const CityDef& city, float half) {
     // neither draws, collides nor blocks the bake below.
     if (o.tag == "buildings" && std::fabs(p.x) < half && std::fabs(p.z) < half) o.SetActive(false);
   }
-  engine::NavMeshBakeSettings bake;
-  bake.boundsMin = info.boundsMin;
-  bake.boundsMax = info.boundsMax;
-  if (!engine::NavMesh::Bake(bake, engine::FindStaticSolidBoxes(1u << city.layer)))
+  std::vector<engine::UprightBox> standing;
+  for (const engine::UprightBox& b : info.footprints)
+    if (!(std::fabs(b.center.x) < half && std::fabs(b.center.z) < half)) standing.push_back(b);
+  if (!engine::NavMesh::Bake(CityNavMeshBake(info), standing))
     engine::Log::Error("Samples: the navigation mesh could not be baked");
 }
 
@@ -250,7 +249,7 @@ void BuildSamplesScene(const SamplesSceneDef& def) {
   city.groundLayer = layers::kGround;
   city.bakeNavMesh = false;
   const CityInfo info = BuildCity(city);
-  ClearPlaza(info, city, def.wanderRange + 6);
+  ClearPlaza(info, def.wanderRange + 6);
 
   Object& cameraRig = engine::CreateObject("Main Camera");
   cameraRig.tag = "MainCamera";

@@ -1,6 +1,7 @@
 // The batch: rows in seed order whatever order the workers finish in, failed workers (a crash,
 // a hang, an exception, no row) as failed rows, a stop signal that ends it with no worker
-// left, and real matches that give the same rows on any number of jobs as one by one.
+// left, and real matches that give the same rows on any number of jobs as one by one, and the
+// same rows whether or not the batch baked their city before it forked its workers.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,8 +17,10 @@
 #include "app/balance_table.h"
 #include "app/batch.h"
 #include "app/batch_match.h"
+#include "app/session.h"
 #include "app/stop_signal.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_bake_cache.h"
 
 namespace {
 
@@ -163,6 +166,62 @@ TEST(Batch, RealMatchesGiveTheSameRowsOnAnyJobsAsOneByOne) {
     differ = differ || other.Json() != first.rows[0].Json();
   }
   EXPECT_TRUE(differ);
+  engine::Log::SetStderr(true);
+}
+
+TEST(Batch, APreparedBatchBakesItsCityOnceAndPlaysTheSame) {
+  engine::Log::SetStderr(false);
+  Options o;
+  o.leaders = 3;
+  o.people = 30;
+  o.fps = 10;
+  Options bigger = o;
+  bigger.people = 60;  // a larger city
+  engine::ClearNavBakeCache();
+  const BatchRow alone = PlayBatchMatch(o, 5);
+  const BatchRow biggerAlone = PlayBatchMatch(bigger, 5);
+  engine::ClearNavBakeCache();
+
+  PrepareBatchMatches(o);
+  const engine::NavBakeCacheStats prepared = engine::GetNavBakeCacheStats();
+  EXPECT_EQ(prepared.misses, 1);
+  EXPECT_EQ(prepared.entries, 1);
+  const BatchRow again = PlayBatchMatch(o, 5);
+  const engine::NavBakeCacheStats played = engine::GetNavBakeCacheStats();
+  EXPECT_EQ(played.misses, prepared.misses) << "the match baked its city again";
+  EXPECT_EQ(played.hits, prepared.hits + 1);
+  ASSERT_TRUE(again.ok()) << again.detail;
+  EXPECT_EQ(again.Json(), alone.Json());
+
+  // A batch prepared for one crowd and played with another bakes the other's city.
+  const BatchRow other = PlayBatchMatch(bigger, 5);
+  EXPECT_EQ(engine::GetNavBakeCacheStats().misses, played.misses + 1);
+  EXPECT_EQ(other.Json(), biggerAlone.Json());
+  EXPECT_NE(other.Json(), again.Json());
+  engine::ClearNavBakeCache();
+  engine::Log::SetStderr(true);
+}
+
+TEST(Batch, AMatchThatStopsAtItsEndGivesTheRowOfTheWholeRun) {
+  engine::Log::SetStderr(false);
+  Options o;
+  o.leaders = 4;
+  o.people = 30;
+  o.fps = 10;
+  for (const std::uint64_t seed : {3u, 4u, 11u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Options whole = o;
+    whole.headless = true;
+    whole.autoplay = true;
+    whole.seed = seed;
+    BatchRow after;
+    {
+      Session s(whole);
+      ASSERT_EQ(s.RunHeadless(), 0);  // on through the end's ads and panels
+      after = BatchRow::FromScene(seed, s.Report().secondsPlayed);
+    }
+    EXPECT_EQ(PlayBatchMatch(o, seed).Json(), after.Json());
+  }
   engine::Log::SetStderr(true);
 }
 

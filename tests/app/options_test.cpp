@@ -52,6 +52,8 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       {{"--batch", "2", "--log", "x.log"}, {"--batch plays whole"}},
       {{"--batch", "2", "--seconds", "5"}, {"--batch plays whole"}},
       {{"--batch", "2", "--autoplay", "--matches", "2"}, {"--batch plays whole"}},
+      {{"--batch", "2", "--frame-times"}, {"--batch plays whole", "--frame-times"}},
+      {{"--headless", "--frame-times"}, {"--frame-times needs a window"}},
   };
   for (const Refused& c : cases) {
     std::string line;
@@ -78,6 +80,8 @@ TEST(Options, GoodCommandLinesAreRead) {
     EXPECT_EQ(r.options.presses[0].atSeconds, 2.5);
     EXPECT_EQ(r.options.logFile, "x.log");
     EXPECT_EQ(*r.options.seconds, 1e300);
+    EXPECT_FALSE(r.options.frameTimes);
+    EXPECT_TRUE(ParseOptions({"--frame-times", "--autoplay"}).options.frameTimes);
   }
   {
     // Two pictures at one time, a file name that holds an '@' itself.

@@ -190,6 +190,53 @@ TEST_F(SessionTest, TheAutopilotPlaysAgainAndTheRunEndsAfterTheLast) {
   EXPECT_EQ(Errors(log), 0);
 }
 
+TEST_F(SessionTest, AMatchEndRunStopsInTheFrameTheMatchEndsWithTheSameResult) {
+  Options o = Headless();
+  o.autoplay = true;
+  o.leaders = 3;
+  o.people = 30;
+  o.fps = 10;
+  GameSceneDef scene;
+  scene.matchSeconds = 8;
+  int fullFrames = 0, earlyFrames = 0;
+  MatchReport full, early;
+  {
+    Session s(o, scene);
+    ASSERT_EQ(s.RunHeadless([&] { ++fullFrames; }), 0);
+    full = s.Report();
+  }
+  {
+    Session s(o, scene);
+    bool endedEarlier = false;
+    ASSERT_EQ(s.RunHeadless(
+                  [&] {
+                    ++earlyFrames;
+                    if (Kw_GameManager::isGameEnded && !s.ShouldStop(StopPolicy::MatchEnd)) endedEarlier = true;
+                  },
+                  StopPolicy::MatchEnd),
+              0);
+    EXPECT_FALSE(endedEarlier) << "ran on after the end";
+    EXPECT_TRUE(Kw_GameManager::isGameEnded);
+    EXPECT_FALSE(s.ShouldStop(StopPolicy::Headless)) << "the end's panels are still to come";
+    early = s.Report();
+  }
+  EXPECT_GE(fullFrames, earlyFrames + 10) << "the full run lingers at least a second after the end";
+  // The match's own result is the same; only what came after it (the panels, the refill) differs.
+  ASSERT_TRUE(early.ended);
+  EXPECT_EQ(early.end, full.end);
+  EXPECT_EQ(early.killedBy, full.killedBy);
+  EXPECT_EQ(early.playerSize, full.playerSize);
+  EXPECT_EQ(early.playerKills, full.playerKills);
+  EXPECT_EQ(early.groupsAlive, full.groupsAlive);
+  EXPECT_EQ(early.secondsPlayed, full.secondsPlayed);
+  ASSERT_EQ(early.topThree.size(), full.topThree.size());
+  for (std::size_t i = 0; i < full.topThree.size(); ++i) {
+    EXPECT_EQ(early.topThree[i].name, full.topThree[i].name);
+    EXPECT_EQ(early.topThree[i].size, full.topThree[i].size);
+    EXPECT_EQ(early.topThree[i].kills, full.topThree[i].kills);
+  }
+}
+
 TEST_F(SessionTest, ReturnPressesPlayAndPlayAgain) {
   Options o = Headless();
   o.presses = {{engine::KeyCode::Return, 0.5}};

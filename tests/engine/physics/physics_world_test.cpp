@@ -281,6 +281,162 @@ TEST_F(PhysicsTest, CrowdBeginningsMatchAScanOfEveryPair) {
   EXPECT_GT(reported, 200) << "the crowd should meet often enough to prove something";
 }
 
+// The crowd among the trees' colliders, on the game's kind of matrix: leaders carrying scanner
+// triggers (larger than the crowd's grid takes) that look only for people, buildings that only
+// a player's leader touches, people that ignore both buildings and their own kind. Scanners
+// outnumbered by the people search the crowd; the one player searches the buildings. Every
+// overlap that begins is reported exactly when a plain scan of every pair says it begins.
+TEST_F(PhysicsTest, ScannersAndBuildingsMeetTheCrowdExactlyWhenAScanSaysSo) {
+  constexpr int kPeople = 400, kLeaders = 6, kBuildings = 12, kSteps = 40;
+  constexpr int kPlayer = 7, kScanner = 8, kFirstGroup = 9, kLeader = 19, kNeutral = 20;
+  Physics::IgnoreLayerCollision(kNeutral, kNeutral, true);
+  Physics::IgnoreLayerCollision(kNeutral, 0, true);
+  for (int g = kFirstGroup; g < kFirstGroup + 3; ++g) {
+    Physics::IgnoreLayerCollision(g, g, true);
+    Physics::IgnoreLayerCollision(g, 0, true);
+  }
+  for (int l = 0; l < Physics::kLayerCount; ++l)
+    if (l != kNeutral && (l < kFirstGroup || l >= kFirstGroup + 3)) Physics::IgnoreLayerCollision(kScanner, l, true);
+  Physics::IgnoreLayerCollision(kLeader, kLeader, true);
+  Physics::IgnoreLayerCollision(kLeader, 0, true);
+  TestSequence next(777);
+  // What the scan knows of each collider: a circle (centre from its object) or a static box.
+  struct Shape {
+    Object* object;
+    const Object* body;  // colliders of one body never touch
+    float radius;        // 0 for a box
+    Vector3 half;        // a box's half extents
+    bool moving;
+  };
+  std::vector<Shape> shapes;
+  std::vector<Object*> walkers;  // what moves: people, leaders (scanners ride them), the player
+  for (int b = 0; b < kBuildings; ++b) {
+    const Vector3 size{2 + next() * 6, 10, 2 + next() * 6};
+    Object& o = Building("B" + std::to_string(b), {next() * 40 - 20, 0, next() * 40 - 20}, size);
+    shapes.push_back({&o, &o, 0, size * 0.5f, false});
+  }
+  const int peopleLayers[] = {kNeutral, kFirstGroup, kFirstGroup + 1, kFirstGroup + 2};
+  for (int i = 0; i < kPeople; ++i) {
+    Object& o = Person(Numbered(i), {next() * 40 - 20, 0, next() * 40 - 20}, peopleLayers[i % 4]);
+    o.GetComponent<CircleCollider>()->radius = 0.55f;
+    shapes.push_back({&o, &o, 0.55f, {}, true});
+    walkers.push_back(&o);
+  }
+  for (int k = 0; k < kLeaders; ++k) {
+    Object& leader = Person("L" + std::to_string(k), {next() * 40 - 20, 0, next() * 40 - 20}, kLeader);
+    leader.GetComponent<CircleCollider>()->radius = 0.8f;
+    Object& scanner = engine.CreateObject("S" + std::to_string(k));
+    scanner.transform().SetParent(&leader.transform());
+    scanner.transform().SetLocalPosition({0, 0, 0});
+    scanner.SetLayer(kScanner);
+    auto& volume = scanner.AddComponent<CircleCollider>();
+    volume.isTrigger = true;
+    volume.radius = 2;
+    scanner.AddComponent<Recorder>();
+    shapes.push_back({&leader, &leader, 0.8f, {}, true});
+    shapes.push_back({&scanner, &leader, 2, {}, true});
+    walkers.push_back(&leader);
+  }
+  // The player runs straight into the first building.
+  const Shape target = shapes.front();
+  const Vector3 door = target.object->transform().position() + Vector3{target.half.x + 1.5f, 0, 0};
+  Object& player = Person("Player", door, kPlayer, /*trigger=*/false);
+  player.GetComponent<CircleCollider>()->radius = 0.8f;
+  shapes.push_back({&player, &player, 0.8f, {}, true});
+
+  auto overlap = [](const Shape& a, const Shape& b) {
+    const Vector3 pa = a.object->transform().position(), pb = b.object->transform().position();
+    const float dx = pa.x - pb.x, dz = pa.z - pb.z;
+    if (a.radius > 0 && b.radius > 0) return dx * dx + dz * dz < (a.radius + b.radius) * (a.radius + b.radius);
+    const Shape& box = a.radius > 0 ? b : a;
+    const Shape& circle = a.radius > 0 ? a : b;
+    const Vector3 c = circle.object->transform().position(), o = box.object->transform().position();
+    const float ox = std::fabs(c.x - o.x) - box.half.x, oz = std::fabs(c.z - o.z) - box.half.z;
+    const float ex = std::max(ox, 0.0f), ez = std::max(oz, 0.0f);
+    return ex * ex + ez * ez < circle.radius * circle.radius;
+  };
+  const std::size_t n = shapes.size();
+  std::vector<std::vector<std::string>> expected(n);
+  std::vector<std::vector<char>> before(n, std::vector<char>(n, 0));
+  for (int step = 0; step < kSteps; ++step) {
+    for (Object* w : walkers) {
+      w->transform().Translate({(next() - 0.5f) * 0.8f, 0, (next() - 0.5f) * 0.8f});
+      if (w->layer() != kLeader && w->layer() != kPlayer && next() < 0.02f)
+        w->SetLayer(peopleLayers[static_cast<int>(next() * 4) % 4]);
+    }
+    player.transform().Translate({-0.1f, 0, 0});
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) {
+        const Shape& a = shapes[i];
+        const Shape& b = shapes[j];
+        const bool now = a.body != b.body && (a.moving || b.moving) &&
+                         Physics::LayersCollide(a.object->layer(), b.object->layer()) && overlap(a, b);
+        char& was = before[i][j];
+        if (now && !was) {
+          expected[i].push_back(b.object->name);
+          expected[j].push_back(a.object->name);
+        }
+        was = now;
+      }
+    world.OnPhysicsStep(0.02f);
+    world.OnAfterPhysicsStep();
+  }
+  int scanned = 0, built = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Recorder& r = Rec(*shapes[i].object);
+    std::vector<std::string> got = r.triggers;
+    got.insert(got.end(), r.collisions.begin(), r.collisions.end());
+    std::vector<std::string>& want = expected[i];
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << shapes[i].object->name;
+    if (shapes[i].object->layer() == kScanner) scanned += static_cast<int>(got.size());
+    if (shapes[i].radius == 0) built += static_cast<int>(got.size());
+  }
+  EXPECT_GT(scanned, 50) << "the scanners should catch enough people to prove something";
+  EXPECT_GT(built, 0) << "the player should run into a building";
+}
+
+// Each way of finding pairs (two people in the grid, a person and a scanner-sized trigger from
+// the trees, two scanner-sized triggers in the trees): a collider that stands still is reported
+// the touch of one that comes to it, and a touch that ends while both stand still (they shrink,
+// then grow again) begins again.
+class StillTouchTest : public PhysicsTest, public ::testing::WithParamInterface<std::pair<float, float>> {};
+
+TEST_P(StillTouchTest, TheStillSideIsToldAndATouchEndsWithoutAMove) {
+  const auto [radiusA, radiusB] = GetParam();
+  Object& a = Person("A", {0, 0, 0});
+  Object& b = Person("B", {10, 0, 0});
+  a.GetComponent<CircleCollider>()->radius = radiusA;
+  b.GetComponent<CircleCollider>()->radius = radiusB;
+  Step(2);
+  const float close = (radiusA + radiusB) * 0.8f;
+  b.transform().SetPosition({close, 0, 0});
+  Step(2);
+  EXPECT_EQ(Rec(a).triggers, std::vector<std::string>{"B"}) << "A stood still while B came to it";
+  EXPECT_EQ(Rec(b).triggers, std::vector<std::string>{"A"});
+  // Both stand still from here on; each shrinks within its own kind of size.
+  auto shrunk = [](float r) { return r > 1 ? 1.2f : 0.1f; };
+  a.GetComponent<CircleCollider>()->radius = shrunk(radiusA);
+  b.GetComponent<CircleCollider>()->radius = shrunk(radiusB);
+  Step(2);
+  a.GetComponent<CircleCollider>()->radius = radiusA;
+  b.GetComponent<CircleCollider>()->radius = radiusB;
+  Step(2);
+  EXPECT_EQ(Rec(a).triggers, (std::vector<std::string>{"B", "B"})) << "the touch ended and began again";
+  EXPECT_EQ(Rec(b).triggers, (std::vector<std::string>{"A", "A"}));
+  Step(3);
+  EXPECT_EQ(Rec(a).triggers.size(), 2u) << "an unchanged touch is not reported again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StillTouchTest,
+                         ::testing::Values(std::pair{0.4f, 0.4f}, std::pair{0.4f, 2.0f}, std::pair{2.0f, 0.4f},
+                                           std::pair{2.0f, 2.0f}),
+                         [](const auto& info) {
+                           auto size = [](float r) { return r > 1 ? std::string("Scanner") : std::string("Person"); };
+                           return size(info.param.first) + "And" + size(info.param.second);
+                         });
+
 TEST_F(PhysicsTest, CallbacksThatDeactivateOrDestroyDoNotBreakTheDispatch) {
   Object& volume = Building("Volume", {0, 0, 0}, {4, 3, 4}, true);
   auto& off = volume.AddComponent<DeactivateOnTrigger>();
@@ -420,6 +576,33 @@ TEST_F(PhysicsTest, RayAgainstARotatedBuilding) {
   ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
   EXPECT_NEAR(hit.distance, 10.0f - std::sqrt(2.0f), 1e-3f);  // meets the corner
   EXPECT_FALSE(Physics::Raycast({1.5f, 1, 0}, {0, 0, 1}, hit));
+}
+
+// A building that only turns, in place, between steps: its footprint turns with it, for the
+// people it reaches and for rays, each time it turns.
+TEST_F(PhysicsTest, ABuildingTurnedInPlaceTouchesAndBlocksWithItsNewFootprint) {
+  Object& wall = Building("Wall", {0, 0, 0}, {8, 2, 1}, /*trigger=*/true);
+  Object& person = Person("Stander", {0, 0, 3});
+  RaycastHit hit;
+  Step(2);
+  EXPECT_TRUE(Rec(person).triggers.empty());
+  ASSERT_TRUE(Physics::Raycast({-10, 1, 0}, {1, 0, 0}, hit, Physics::kInfinity, Physics::kAllLayers,
+                               QueryTriggerInteraction::Collide));
+  EXPECT_NEAR(hit.distance, 6.0f, 1e-3f);
+  for (int turn = 0; turn < 2; ++turn) {
+    wall.transform().SetRotation(Quaternion::Euler(0, 90, 0));  // now 1 x 8, along z: reaches the stander
+    Step(2);
+    EXPECT_EQ(Rec(person).triggers.size(), static_cast<std::size_t>(turn + 1)) << "turn " << turn;
+    ASSERT_TRUE(Physics::Raycast({-10, 1, 0}, {1, 0, 0}, hit, Physics::kInfinity, Physics::kAllLayers,
+                                 QueryTriggerInteraction::Collide));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    wall.transform().SetRotation(Quaternion::identity());  // and back
+    Step(2);
+    ASSERT_TRUE(Physics::Raycast({-10, 1, 0}, {1, 0, 0}, hit, Physics::kInfinity, Physics::kAllLayers,
+                                 QueryTriggerInteraction::Collide));
+    EXPECT_NEAR(hit.distance, 6.0f, 1e-3f);
+  }
+  EXPECT_EQ(Rec(wall).triggers, (std::vector<std::string>{"Stander", "Stander"}));
 }
 
 TEST_F(PhysicsTest, CharacterControllerSlidesAlongAWallAndNeverEntersIt) {

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/anim/animation_instance.h"
 #include "engine/anim/particle_system.h"
 #include "engine/render/animation_manager.h"
@@ -104,6 +108,95 @@ TEST_F(RenderDrawList, GroundsAreDrawnFirstEachWithItsOwnStreets) {
   EXPECT_EQ(list.batches()[0]->variant, engine::GroundVariant(ground.size, ground.ground));
   // Ground streets are built at full size: the instance carries the object's transform only.
   EXPECT_EQ(list.batches()[0]->instances[0].model[0], 1.0f);
+}
+
+TEST_F(RenderDrawList, OpaqueBuildingsComeFirstNearestFirstThenTheGroundThenThePeople) {
+  Crowd(3);
+  for (float z : {20.0f, -10.0f, 60.0f, 0.0f}) AddBox({6, 0, z});
+  engine::Object& g = engine.CreateObject("Ground");
+  auto& ground = g.AddComponent<engine::MeshRenderer>();
+  ground.mesh = MeshKind::Ground;
+  ground.size = {200, 1, 200};
+  ground.SetSharedMaterial(std::make_shared<engine::Material>("Pavement"));
+  Build();
+  const auto batches = list.batches();
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(batches[0]->mesh, MeshKind::Box);
+  EXPECT_EQ(batches[1]->mesh, MeshKind::Ground);
+  EXPECT_EQ(batches[2]->mesh, MeshKind::Figure);
+  // The camera stands at z = -30 looking toward +z.
+  const auto& boxes = batches[0]->instances;
+  ASSERT_EQ(boxes.size(), 4u);
+  const float order[] = {-10, 0, 20, 60};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(boxes[i].model[14], order[i]) << i;
+}
+
+TEST(GroundStreets, TheHighestLayerComesFirst) {
+  engine::GroundStyle style;
+  style.blockSpacing = 26;
+  const engine::MeshData mesh = engine::BuildGroundMesh({100, 0, 100}, style);
+  ASSERT_GT(mesh.indices.size(), 6u);
+  // Lane paint, asphalt, kerbs, then the plane under them: never a triangle above one before it.
+  float last = 1e9f;
+  int steps = 0;
+  for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+    const float y = mesh.vertices[mesh.indices[t]].position[1];
+    ASSERT_LE(y, last) << "triangle " << t / 3;
+    steps += y < last;
+    last = y;
+  }
+  EXPECT_EQ(steps, 4);  // four heights
+  EXPECT_EQ(last, 0.0f);
+}
+
+TEST(GroundStreets, EveryPointShowsItsOwnLayerAndFewPixelsAreCoveredTwice) {
+  engine::GroundStyle style;
+  style.blockSpacing = 26;
+  style.streetWidth = 8;
+  style.asphalt = {0.6f, 0.62f, 0.66f};
+  style.kerb = {0.9f, 0.1f, 0.2f};
+  style.lanePaint = {0.1f, 0.9f, 0.3f};
+  const engine::MeshData mesh = engine::BuildGroundMesh({100, 0, 100}, style);
+  struct Rect {
+    float x0, x1, z0, z1, y;
+    const float* color;
+  };
+  std::vector<Rect> rects;
+  float area = 0;
+  for (std::size_t v = 0; v + 3 < mesh.vertices.size(); v += 4) {
+    Rect r{1e9f, -1e9f, 1e9f, -1e9f, mesh.vertices[v].position[1], mesh.vertices[v].color};
+    for (std::size_t k = v; k < v + 4; ++k) {
+      r.x0 = std::min(r.x0, mesh.vertices[k].position[0]);
+      r.x1 = std::max(r.x1, mesh.vertices[k].position[0]);
+      r.z0 = std::min(r.z0, mesh.vertices[k].position[2]);
+      r.z1 = std::max(r.z1, mesh.vertices[k].position[2]);
+    }
+    rects.push_back(r);
+    area += (r.x1 - r.x0) * (r.z1 - r.z0);
+  }
+  // Stacked layers would cover the streets two or three times over.
+  EXPECT_LT(area, 1.25f * 100 * 100);
+  EXPECT_GT(area, 100 * 100);
+
+  // Streets along -26, 0 and 26 each way: asphalt within 4 m of a centre line, 0.6 m of kerb beyond.
+  auto fromStreet = [](float v) { return std::fabs(v - 26.0f * std::clamp(std::round(v / 26.0f), -1.0f, 1.0f)); };
+  auto is = [](const float* c, engine::Color want) { return c[0] == want.r && c[1] == want.g && c[2] == want.b; };
+  int checked = 0;
+  for (float x = -49.7f; x < 50; x += 0.7f)
+    for (float z = -49.7f; z < 50; z += 0.7f) {
+      const float d = std::min(fromStreet(x), fromStreet(z));
+      if (std::fabs(d - 4.0f) < 0.05f || std::fabs(d - 4.6f) < 0.05f) continue;  // on an edge
+      const Rect* top = nullptr;
+      for (const Rect& r : rects)
+        if (x > r.x0 && x < r.x1 && z > r.z0 && z < r.z1 && (!top || r.y > top->y)) top = &r;
+      ASSERT_NE(top, nullptr) << "a hole at " << x << ", " << z;
+      SCOPED_TRACE(testing::Message() << "at " << x << ", " << z);
+      if (d < 4.0f) EXPECT_TRUE(is(top->color, style.asphalt) || is(top->color, style.lanePaint));
+      else if (d < 4.6f) EXPECT_TRUE(is(top->color, style.kerb));
+      else EXPECT_EQ(top->color[3], static_cast<float>(engine::VertexPaint::Tinted));
+      ++checked;
+    }
+  EXPECT_GT(checked, 10000);
 }
 
 TEST(GroundStreets, TheStreetColoursArePaintedAndNameTheirOwnMesh) {

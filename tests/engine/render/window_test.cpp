@@ -1,4 +1,5 @@
 // Draws into a real window when a display is there (Xvfb in CI), and skips otherwise.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -87,6 +88,73 @@ TEST_F(RenderWindow, AFrameOfBuildingsPeopleAndALabelReachesTheScreenshot) {
       if (p.g > 2 * p.r && p.g > 2 * p.b) ++green;
     }
   EXPECT_GT(green, 50);  // the people are drawn in their group's colour
+  std::filesystem::remove(shot);
+}
+
+// The layers of the ground, the windows of a facade and a figure's see-through shadow, each as
+// it must come out of the pixels: drawn in the order that spares hidden pixels, and blended only
+// where something is see-through.
+TEST_F(RenderWindow, StreetsWindowsAndShadowsShowAsPainted) {
+  camera->backgroundColor = {0, 0, 0, 1};
+  engine::Object& g = engine.CreateObject("Ground");
+  auto& ground = g.AddComponent<engine::MeshRenderer>();
+  ground.mesh = engine::MeshKind::Ground;
+  ground.size = {100, 1, 100};
+  ground.ground.blockSpacing = 25;
+  ground.ground.streetWidth = 8;
+  ground.ground.asphalt = {0.1f, 0.1f, 0.9f};
+  ground.ground.kerb = {0.9f, 0.1f, 0.1f};
+  ground.ground.lanePaint = {0.1f, 0.9f, 0.1f};
+  ground.SetSharedMaterial(std::make_shared<engine::Material>("Pavement", engine::Color{0.8f, 0.8f, 0.8f}));
+  // A wall of windows facing the camera, all panes unlit and pure green.
+  engine::MeshRenderer& wall = AddBox({-12, 0, 8}, std::make_shared<engine::Material>("Red", engine::Color{1, 0, 0}));
+  wall.size = {10, 12, 4};
+  wall.center = {0, 6, 0};
+  render.facade.floorHeight = 3;
+  render.facade.bayWidth = 2.5f;
+  render.facade.pane = {0, 1, 0};
+  render.facade.paneCover = 1;
+  render.facade.litShare = 0;
+  // A giant, so that its shadow ring spans many pixels.
+  AddFigure({9, 0, 10}, std::make_shared<engine::Material>("Grey", engine::Color{0.5f, 0.5f, 0.5f}))
+      .transform()
+      .SetLocalScale({4, 4, 4});
+
+  Step(2);
+  const std::string shot = testing::TempDir() + "/render_layers_test.png";
+  ASSERT_TRUE(window.SaveScreenshot(shot));
+  window.Present();
+  const auto png = engine::Texture::LoadFromFile(shot);
+  ASSERT_NE(png, nullptr);
+  auto pixel = [&](engine::Vector3 world) {
+    const engine::Vector3 p = camera->WorldToScreenPoint(world);
+    return At(*png, static_cast<int>(p.x), 640 - static_cast<int>(p.y));
+  };
+
+  const Rgb asphalt = pixel({2, 0, 10});  // the street along x = 0, off its centre line
+  EXPECT_GT(asphalt.b, 2 * asphalt.r) << asphalt.r << " " << asphalt.g << " " << asphalt.b;
+  const Rgb kerb = pixel({4.3f, 0, 10});
+  EXPECT_GT(kerb.r, 2 * kerb.b) << kerb.r << " " << kerb.g << " " << kerb.b;
+  const Rgb lane = pixel({0, 0, 9.5f});  // on a dash of the centre line
+  EXPECT_GT(lane.g, 2 * lane.r) << lane.r << " " << lane.g << " " << lane.b;
+  const Rgb block = pixel({8, 0, 16});
+  EXPECT_GT(std::min({block.r, block.g, block.b}), 150) << block.r << " " << block.g << " " << block.b;
+
+  int red = 0, green = 0;
+  for (float x = -16.5f; x <= -7.5f; x += 0.25f)
+    for (float y = 0.5f; y <= 11.5f; y += 0.25f) {
+      const Rgb p = pixel({x, y, 6});
+      red += p.r > 2 * p.g;
+      green += p.g > 2 * p.r;
+    }
+  EXPECT_GT(green, 50) << "the wall shows its windows";
+  EXPECT_GT(red, 50) << "and its own colour between them";
+
+  // The shadow ring just in front of the feet darkens the ground without blotting it out.
+  const Rgb shade = pixel({9, 0.12f, 8.6f});
+  const Rgb open = pixel({13, 0, 8.6f});
+  EXPECT_LT(shade.r, open.r * 0.85) << shade.r << " / " << open.r;
+  EXPECT_GT(shade.r, open.r * 0.5) << shade.r << " / " << open.r;
   std::filesystem::remove(shot);
 }
 

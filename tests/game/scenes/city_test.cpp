@@ -2,6 +2,7 @@
 // reachable from each other, and the same seed builds the same city.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,6 +65,28 @@ TEST_F(CityTest, NodesLieOnConnectedStreetsOutsideEveryBuilding) {
   for (int i = 0; i < 10 && agent.pathPending(); ++i) engine.Frame(1.0f / 30);
   EXPECT_EQ(agent.pathStatus(), engine::NavMeshPathStatus::Complete);
   EXPECT_GT(agent.remainingDistance(), 20.0f);
+}
+
+TEST_F(CityTest, ACityBuiltWithItsSceneIsBakedAroundItsBuildings) {
+  // As the game builds it: inside a scene's construction, before any collider is enabled.
+  CityInfo city;
+  engine.RegisterScene("City", [&city] { city = BuildCity(GameCityDef(GameSceneDef{})); });
+  ASSERT_TRUE(engine.LoadScene("City"));
+  ASSERT_TRUE(city.navMeshBaked);
+  ASSERT_EQ(static_cast<int>(city.footprints.size()), city.buildingCount);
+  const auto buildings = engine::FindObjectsOfType<engine::BoxCollider>();
+  ASSERT_EQ(buildings.size(), city.footprints.size());
+  for (auto* b : buildings) {
+    // Deep inside every building (a third of the way from its centre to a wall) is off the mesh.
+    const Vector3 c = b->transform().position();
+    engine::NavMeshHit hit;
+    EXPECT_FALSE(engine::NavMesh::SamplePosition(c, hit, std::min(b->size.x, b->size.z) / 3))
+        << b->gameObject().name << " at " << c.x << ", " << c.z;
+  }
+  for (engine::Transform* node : city.nodes->transform().children()) {
+    engine::NavMeshHit hit;
+    EXPECT_TRUE(engine::NavMesh::SamplePosition(node->position(), hit, 0.2f)) << node->gameObject().name;
+  }
 }
 
 TEST_F(CityTest, TheSeedDecidesTheCity) {
