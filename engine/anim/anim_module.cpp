@@ -11,17 +11,21 @@
 namespace engine {
 namespace {
 
+// What a step reads beyond the component itself, asked for ahead of the step.
+void PrefetchState(const Component&) {}
+void PrefetchState(const Animator& a) { a.PrefetchState(); }
+
 // Index loop over a size taken first: a step may create more components of the type.
 template <class T>
 void StepAll(Engine& engine) {
   const std::vector<Component*>& all = engine.ComponentsOfExactType<T>();
   const std::size_t n = all.size();
-  // A crowd's components and objects lie wherever they were allocated: ask for each component
-  // a few steps ahead, and for its object once the component is on its way.
-  constexpr std::size_t kAhead = 8;
+  // A crowd's components lie wherever they were allocated: ask for each component well ahead,
+  // then for what its step reads once the component has arrived. Steps do not read the object.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) Prefetch(all[i + kAhead], 2);
-    if (i + kAhead / 2 < n) Prefetch(&all[i + kAhead / 2]->gameObject(), 4);
+    if (i + kAhead < n) Prefetch(all[i + kAhead], static_cast<int>((sizeof(T) + 63) / 64));
+    if (i + kAhead / 2 < n) PrefetchState(static_cast<const T&>(*all[i + kAhead / 2]));
     Component* c = all[i];
     if (!c->isActiveAndEnabled()) continue;
     static_cast<T&>(*c).StepFrame();
@@ -39,6 +43,8 @@ AnimDriver& Driver() { return EngineState::Current().Get<AnimDriver>(); }
 }  // namespace
 
 AnimModule::~AnimModule() {
+  for (const Handle<ParticleSystem>& h : playing_)
+    if (ParticleSystem* ps = h.Get()) ps->listed_ = false;
   AnimDriver& driver = Driver();
   if (driver.module == this) driver = {};
 }
@@ -50,8 +56,31 @@ void AnimModule::OnBeginFrame() {
 
 void AnimModule::OnFrameSystems() {
   StepAll<Animator>(engine_);
-  StepAll<ParticleSystem>(engine_);
+  StepPlayingParticles();
   StepAll<AnimationInstance>(engine_);
+}
+
+void AnimModule::StepWhilePlaying(ParticleSystem& system) {
+  if (system.listed_) return;
+  system.listed_ = true;
+  if (playing_.capacity() == 0) playing_.reserve(256);
+  playing_.emplace_back(system);
+}
+
+void AnimModule::StepPlayingParticles() {
+  // Stepping plays nothing new, so the list does not grow under the loop.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < playing_.size(); ++i) {
+    ParticleSystem* ps = playing_[i].Get();
+    if (!ps) continue;  // destroyed while playing
+    if (ps->isActiveAndEnabled()) ps->StepFrame();
+    if (ps->isPlaying()) {
+      playing_[kept++] = playing_[i];
+    } else {
+      ps->listed_ = false;
+    }
+  }
+  playing_.resize(kept);
 }
 
 bool AnimModule::Drives(const Engine& engine) {

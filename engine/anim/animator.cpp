@@ -7,6 +7,7 @@
 #include "engine/anim/anim_module.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 
@@ -288,6 +289,11 @@ void Animator::Step(float dt) {
 
 Vector3 Animator::rootPosition() const { return transform().position(); }
 Quaternion Animator::rootRotation() const { return transform().rotation(); }
+
+void Animator::PrefetchState() const {
+  Prefetch(layers_.data());
+  Prefetch(values_.data());
+}
 
 float Animator::FrameDelta() const {
   return updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();

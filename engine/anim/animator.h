@@ -104,6 +104,8 @@ class Animator : public FrameStepped<Animator> {
   void Step(float dt);
   /// The duration Step uses this frame, by updateMode.
   float FrameDelta() const;
+  /// Starts loading what Step reads besides the animator itself, for a loop over many.
+  void PrefetchState() const;
 
  private:
   struct LayerState {

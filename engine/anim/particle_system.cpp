@@ -68,6 +68,7 @@ void ParticleSystem::PlayOne() {
   time_ = 0;
   emitCarry_ = 0;
   Emit(settings.burstCount);
+  if (AnimModule* module = gameObject().engine().GetModule<AnimModule>()) module->StepWhilePlaying(*this);
 }
 
 float ParticleSystem::NextRandom() {

@@ -3,8 +3,8 @@
 // buffer sized once (maxParticles), so a steady frame never allocates; a renderer reads
 // particles() to draw them.
 //
-// Stepped once a frame by the AnimModule when one is added to the engine, otherwise by its own
-// Update. Step() may also be called directly.
+// Stepped once a frame while it plays by the AnimModule when one is added to the engine,
+// otherwise by its own Update. Step() may also be called directly.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +90,7 @@ class ParticleSystem : public FrameStepped<ParticleSystem> {
   void OnDisable() override;
 
  private:
+  friend class AnimModule;
   template <class Fn>
   void ForEachInTree(bool withChildren, Fn&& fn);
   void PlayOne();
@@ -101,6 +102,7 @@ class ParticleSystem : public FrameStepped<ParticleSystem> {
   float emitCarry_ = 0;  // fraction of a particle owed by rateOverTime
   bool playing_ = false;
   bool emitting_ = false;
+  bool listed_ = false;  // in its AnimModule's list of playing systems
   std::uint32_t rng_ = 0;
 };
 

@@ -6,39 +6,48 @@
 
 namespace engine {
 
-Vector3 Transform::position() const {
-  if (!parent_) return localPosition_;
-  return parent_->TransformPoint(localPosition_);
+void Transform::SetPosition(Vector3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Invalidate();
 }
-
-void Transform::SetPosition(Vector3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
-
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quaternion world) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world).normalized();
+  Invalidate();
 }
 
-Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+namespace {
+// Stamps are never reused, so equal stamps mean the same computation of a parent's pose.
+std::uint64_t g_lastStamp = 0;
+}  // namespace
+
+const Transform::Pose& Transform::WorldBelowParent() const {
+  parent_->world();
+  if (localChanged_ || parentStamp_ != parent_->stamp_) RefreshWorld();
+  return world_;
 }
 
-Transform::Pose Transform::worldPose() const {
-  if (!parent_) return {localPosition_, localRotation_, localScale_};
-  const Pose up = parent_->worldPose();
-  return {up.position + up.rotation * Vector3::Scale(up.scale, localPosition_), up.rotation * localRotation_,
-          Vector3::Scale(up.scale, localScale_)};
+void Transform::RefreshWorld() const {
+  if (!parent_) {
+    world_ = {localPosition_, localRotation_, localScale_};
+    parentStamp_ = 0;
+  } else {
+    const Pose& up = parent_->world_;  // brought up to date by the caller
+    world_ = {up.position + up.rotation * Vector3::Scale(up.scale, localPosition_), up.rotation * localRotation_,
+              Vector3::Scale(up.scale, localScale_)};
+    parentStamp_ = parent_->stamp_;
+  }
+  stamp_ = ++g_lastStamp;
+  localChanged_ = false;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  // One walk up the parents; asking for position, rotation and scale apart would walk the
-  // chain again for each, at every level.
-  const Pose w = worldPose();
+  const Pose& w = world();
   return w.position + w.rotation * Vector3::Scale(w.scale, local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  const Pose w = worldPose();
+  const Pose& w = this->world();
   const Vector3 s = w.scale;
   const Vector3 v = Quaternion::Inverse(w.rotation) * (world - w.position);
   auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
@@ -58,6 +67,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Invalidate();
   if (worldPositionStays) {
     SetPosition(p);
     SetRotation(q);

@@ -1,6 +1,10 @@
-// Position, rotation and scale of an object, relative to its parent.
+// Position, rotation and scale of an object, relative to its parent. The pose in the world is
+// kept once computed, with the stamp of the parent's pose it was computed from; it is computed
+// again only when read after this transform or one above it changed. A move therefore costs
+// nothing below the moved transform until someone asks.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -19,17 +23,26 @@ class Transform : public Trackable {
   Object& gameObject() const { return *owner_; }
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    Invalidate();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    Invalidate();
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    Invalidate();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
 
-  Vector3 position() const;
+  Vector3 position() const { return parent_ ? world().position : localPosition_; }
   void SetPosition(Vector3 world);
-  Quaternion rotation() const;
+  Quaternion rotation() const { return parent_ ? world().rotation : localRotation_; }
   void SetRotation(Quaternion world);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 deg) { SetRotation(Quaternion::Euler(deg)); }
@@ -38,15 +51,21 @@ class Transform : public Trackable {
     SetRotation(q);
   }
   /// The product of the scales up the parent chain (rotation ignored).
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const { return parent_ ? world().scale : localScale_; }
 
   struct Pose {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale;  // lossy
   };
-  /// Position, rotation and lossy scale in the world, in one walk up the parents.
-  Pose worldPose() const;
+  /// Position, rotation and lossy scale in the world; walks up the parents only when stale.
+  const Pose& worldPose() const { return world(); }
+  /// Changes whenever the world pose may have changed (this transform's or an ancestor's
+  /// move, turn, scale or re-parenting), so a cache built on the pose knows when to rebuild.
+  std::uint64_t worldVersion() const {
+    world();
+    return stamp_;
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
@@ -74,15 +93,33 @@ class Transform : public Trackable {
   bool IsChildOf(const Transform& ancestor) const;
   /// Appends this transform and every one under it whose object is active, depth first.
   void CollectActiveHierarchy(std::vector<Transform*>& out);
+  /// Where the fields a pose query reads begin, for a loop that prefetches transforms ahead.
+  const void* poseFields() const { return &parent_; }
 
  private:
   friend class Engine;
-  Object* owner_;
+  const Pose& world() const {
+    if (parent_) return WorldBelowParent();
+    if (localChanged_) RefreshWorld();
+    return world_;
+  }
+  const Pose& WorldBelowParent() const;
+  void RefreshWorld() const;
+  /// Marks the world pose stale; transforms below see it by the changed stamp.
+  void Invalidate() { localChanged_ = true; }
+
+  // What a pose query reads comes first, together, so that a pass over many transforms
+  // loads as few cache lines of each as it can.
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable bool localChanged_ = true;
+  mutable std::uint64_t stamp_ = 0;        // unique to each computation of world_
+  mutable std::uint64_t parentStamp_ = 0;  // the parent's stamp when world_ was computed
+  mutable Pose world_{};
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_ = Vector3::one();
+  Object* owner_;
+  std::vector<Transform*> children_;
 };
 
 }  // namespace engine

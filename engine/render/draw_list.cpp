@@ -118,8 +118,8 @@ void BuildDrawList(std::span<Renderer* const> renderers, const Camera& camera, b
   for (Renderer* r : renderers) {
     if (!r->isActiveAndEnabled()) continue;
     const MeshKind kind = r->meshKind();
-    const Matrix4x4 m = r->localToWorldMatrix();
-    if (!frustum.Intersects(MeshBounds(kind).Transformed(m))) continue;
+    if (!frustum.Intersects(r->bounds())) continue;
+    const Matrix4x4& m = r->localToWorldMatrix();
     const Material* mat = r->drawnMaterial();
     const Color c = mat ? mat->color : Color::white();
     const RenderPass pass = c.a < 1.0f ? RenderPass::Transparent : RenderPass::Opaque;

@@ -20,15 +20,6 @@ Frustum::Frustum(const Matrix4x4& c) {
   }
 }
 
-bool Frustum::Intersects(const Bounds& b) const {
-  for (const Plane& pl : planes_) {
-    const float r = std::fabs(pl.normal.x) * b.extents.x + std::fabs(pl.normal.y) * b.extents.y +
-                    std::fabs(pl.normal.z) * b.extents.z;
-    if (Vector3::Dot(pl.normal, b.center) + pl.d + r < 0) return false;
-  }
-  return true;
-}
-
 bool Frustum::Contains(Vector3 p) const {
   for (const Plane& pl : planes_)
     if (Vector3::Dot(pl.normal, p) + pl.d < 0) return false;

@@ -1,6 +1,8 @@
 // The six planes of a camera's view volume, for visibility and culling.
 #pragma once
 
+#include <cmath>
+
 #include "engine/render/bounds.h"
 #include "engine/render/matrix4x4.h"
 
@@ -18,7 +20,14 @@ class Frustum {
   explicit Frustum(const Matrix4x4& worldToClip);
 
   /// True when any part of the box may lie inside (conservative at the corners).
-  bool Intersects(const Bounds& b) const;
+  bool Intersects(const Bounds& b) const {
+    for (const Plane& pl : planes_) {
+      const float r = std::fabs(pl.normal.x) * b.extents.x + std::fabs(pl.normal.y) * b.extents.y +
+                      std::fabs(pl.normal.z) * b.extents.z;
+      if (Vector3::Dot(pl.normal, b.center) + pl.d + r < 0) return false;
+    }
+    return true;
+  }
   bool Contains(Vector3 p) const;
 
  private:

@@ -6,30 +6,6 @@
 
 namespace engine {
 
-Matrix4x4 Matrix4x4::TRS(Vector3 p, Quaternion q, Vector3 s) {
-  const Vector3 x = q * Vector3{1, 0, 0};
-  const Vector3 y = q * Vector3{0, 1, 0};
-  const Vector3 z = q * Vector3{0, 0, 1};
-  Matrix4x4 r;
-  r.m[0] = x.x * s.x;
-  r.m[1] = x.y * s.x;
-  r.m[2] = x.z * s.x;
-  r.m[3] = 0;
-  r.m[4] = y.x * s.y;
-  r.m[5] = y.y * s.y;
-  r.m[6] = y.z * s.y;
-  r.m[7] = 0;
-  r.m[8] = z.x * s.z;
-  r.m[9] = z.y * s.z;
-  r.m[10] = z.z * s.z;
-  r.m[11] = 0;
-  r.m[12] = p.x;
-  r.m[13] = p.y;
-  r.m[14] = p.z;
-  r.m[15] = 1;
-  return r;
-}
-
 Matrix4x4 Matrix4x4::Perspective(float fovY, float aspect, float n, float f) {
   const float t = 1.0f / std::tan(fovY * 0.5f * mathf::kDeg2Rad);
   Matrix4x4 r;
@@ -73,16 +49,6 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
   const Vector4 v = *this * Vector4{p.x, p.y, p.z, 1};
   const float w = std::fabs(v.w) > 1e-12f ? v.w : 1e-12f;
   return {v.x / w, v.y / w, v.z / w};
-}
-
-Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
-  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-          m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
-}
-
-Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
-  return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-          m[2] * v.x + m[6] * v.y + m[10] * v.z};
 }
 
 Matrix4x4 Matrix4x4::RigidInverse() const {

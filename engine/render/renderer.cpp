@@ -37,13 +37,34 @@ void Renderer::SetMaterial(MaterialRef material) {
   ownsInstance_ = material_ != nullptr;
 }
 
-Matrix4x4 Renderer::localToWorldMatrix() const {
-  const Transform::Pose w = transform().worldPose();
-  const Matrix4x4 object = Matrix4x4::TRS(w.position, w.rotation, w.scale);
-  const Matrix4x4 local = Matrix4x4::TRS(center, Quaternion::identity(), size);
-  return object * local;
+const Renderer::Placed& Renderer::Placement() const {
+  const Transform& t = gameObject().transform();
+  if (!placed_.valid || placed_.worldVersion != t.worldVersion() || !(placed_.center == center) ||
+      !(placed_.size == size) || placed_.kind != meshKind())
+    Place();
+  return placed_;
 }
 
-Bounds Renderer::bounds() const { return MeshBounds(meshKind()).Transformed(localToWorldMatrix()); }
+void Renderer::Place() const {
+  const Transform& t = gameObject().transform();
+  const Transform::Pose& w = t.worldPose();
+  const Matrix4x4 object = Matrix4x4::TRS(w.position, w.rotation, w.scale);
+  // The object's matrix times the scale-and-move by size and center, without the product.
+  Matrix4x4& m = placed_.matrix;
+  const float scale[3] = {size.x, size.y, size.z};
+  for (int col = 0; col < 3; ++col) {
+    const float s = scale[col];
+    for (int row = 0; row < 4; ++row) m.m[col * 4 + row] = object.m[col * 4 + row] * s;
+  }
+  for (int row = 0; row < 4; ++row)
+    m.m[12 + row] =
+        object.m[row] * center.x + object.m[4 + row] * center.y + object.m[8 + row] * center.z + object.m[12 + row];
+  placed_.kind = meshKind();
+  placed_.bounds = MeshBounds(placed_.kind).Transformed(m);
+  placed_.center = center;
+  placed_.size = size;
+  placed_.worldVersion = t.worldVersion();
+  placed_.valid = true;
+}
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 // The base of everything the renderer draws: a mesh under the object's transform with one
 // material. Reading material() gives the renderer its own copy of the shared material the
 // first time, so changing it changes this renderer only; sharedMaterial() never copies.
+// Its matrix and bounds are kept until the transform, `center`, `size` or the mesh change.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -33,9 +35,9 @@ class Renderer : public Component {
 
   virtual MeshKind meshKind() const = 0;
   /// Object transform, then center and size.
-  Matrix4x4 localToWorldMatrix() const;
+  const Matrix4x4& localToWorldMatrix() const { return Placement().matrix; }
   /// The world-space box around the drawn mesh.
-  Bounds bounds() const;
+  const Bounds& bounds() const { return Placement().bounds; }
   /// Whether the main camera saw this renderer at the last visibility pass.
   bool isVisible() const { return visible_; }
 
@@ -47,9 +49,22 @@ class Renderer : public Component {
 
  private:
   friend class VisibilityModule;
-  MaterialRef material_;
-  bool ownsInstance_ = false;
+  // Checked first on every read, so it leads; the matrix, read only for drawing, comes last.
+  struct Placed {
+    bool valid = false;
+    MeshKind kind{};
+    std::uint64_t worldVersion = 0;
+    Vector3 center, size;  // what the matrix was built from, beside the transform's version
+    Bounds bounds;
+    Matrix4x4 matrix;
+  };
+  const Placed& Placement() const;
+  void Place() const;
+
   bool visible_ = false;
+  bool ownsInstance_ = false;
+  mutable Placed placed_;
+  MaterialRef material_;
 };
 
 }  // namespace engine

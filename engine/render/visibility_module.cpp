@@ -1,6 +1,8 @@
 #include "engine/render/visibility_module.h"
 
 #include "engine/core/handle.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "engine/core/prefetch.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -13,10 +15,17 @@ void VisibilityModule::OnVisibility() {
   changed_.clear();
   // Decide every renderer first, then notify: a handler may create or destroy renderers.
   const auto& all = Renderer::All();
-  constexpr std::size_t kAhead = 8;  // renderers and their objects lie wherever they were allocated
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (i + kAhead < all.size()) Prefetch(all[i + kAhead], 2);
-    if (i + kAhead / 2 < all.size()) Prefetch(&all[i + kAhead / 2]->gameObject(), 4);
+  const std::size_t n = all.size();
+  // Renderers and their transforms lie wherever they were allocated. Each is asked for ahead
+  // in stages: the renderer, then (through it) its transform, then the parent that a figure's
+  // pose is composed from.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) Prefetch(all[i + kAhead], 4);  // to a mesh renderer's own mesh field
+    if (i + kAhead / 2 < n) Prefetch(all[i + kAhead / 2]->gameObject().transform().poseFields(), 3);
+    if (i + kAhead / 4 < n)
+      if (const Transform* parent = all[i + kAhead / 4]->gameObject().transform().parent())
+        Prefetch(parent->poseFields(), 3);
     Renderer* r = all[i];
     const bool now = cam && r->isActiveAndEnabled() && frustum.Intersects(r->bounds());
     if (now != r->visible_) {
@@ -25,16 +34,25 @@ void VisibilityModule::OnVisibility() {
     }
   }
   lastChanges_ = static_cast<int>(changed_.size());
-  std::vector<Handle<Renderer>> pending(changed_.begin(), changed_.end());
+  if (changed_.empty()) return;
+  // Handles, since a handler may destroy what comes later in the list; a copy of the list,
+  // since a handler may run another pass.
+  std::vector<Handle<Renderer>> pending;
+  pending.swap(pending_);
+  pending.assign(changed_.begin(), changed_.end());
+  std::vector<Handle<Component>> targets;
+  targets.swap(targets_);
   for (const Handle<Renderer>& h : pending) {
     Renderer* r = h.Get();
     if (!r) continue;
     const bool visible = r->visible_;
-    std::vector<Handle<Component>> targets;
+    targets.clear();
     for (const auto& c : r->gameObject().components()) targets.emplace_back(c.get());
     for (const Handle<Component>& t : targets)
       if (Component* c = t.Get()) visible ? c->OnBecameVisible() : c->OnBecameInvisible();
   }
+  pending.swap(pending_);
+  targets.swap(targets_);
 }
 
 }  // namespace engine

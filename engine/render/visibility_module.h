@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/handle.h"
 
 namespace engine {
 
+class Component;
 class Renderer;
 
 class VisibilityModule : public EngineModule {
@@ -20,7 +22,10 @@ class VisibilityModule : public EngineModule {
   int lastChanges() const { return lastChanges_; }
 
  private:
+  // Kept from pass to pass, so that a steady frame allocates nothing.
   std::vector<Renderer*> changed_;
+  std::vector<Handle<Renderer>> pending_;
+  std::vector<Handle<Component>> targets_;
   int lastChanges_ = 0;
 };
 

@@ -269,3 +269,45 @@ TEST_F(ParticleSystemChildren, StopWithChildrenStopsTheTree) {
 }
 
 }  // namespace
+
+using ParticleSystemStepping = ParticleFixture;
+
+TEST_F(ParticleSystemStepping, EachPlayingSystemStepsOnceAFrameHoweverOftenItRestarts) {
+  // Cleared and played again, or played twice, within one frame: still one step per frame.
+  ParticleSystem& once = Make(Burst(4, 10));
+  ParticleSystem& restarted = Make(Burst(4, 10));
+  ParticleSystem& twice = Make(Burst(4, 10));
+  once.Play();
+  restarted.Play();
+  twice.Play();
+  Step();
+  restarted.Clear();
+  restarted.Play();
+  twice.Play();
+  Step(2);
+  EXPECT_FLOAT_EQ(once.particles()[0].age, 3 * kDt);
+  EXPECT_FLOAT_EQ(restarted.particles()[0].age, 2 * kDt);
+  EXPECT_FLOAT_EQ(twice.time(), 2 * kDt);
+}
+
+TEST_F(ParticleSystemStepping, ASystemThatStoppedPlaysAgainAndOneDestroyedMidBurstIsLeftOut) {
+  ParticleSystem& ps = Make(Burst(4, 0.25f));
+  ParticleSystem& doomed = Make(Burst(4, 10));
+  ps.Play();
+  doomed.Play();
+  Step(8);
+  EXPECT_FALSE(ps.isPlaying());
+  engine.Destroy(doomed.gameObject());
+  ps.Play();
+  Step();
+  ASSERT_EQ(ps.particleCount(), 4);
+  EXPECT_FLOAT_EQ(ps.particles()[0].age, kDt);
+  // Deactivated mid-burst, then active and played again: stepped from the new burst on.
+  ps.gameObject().SetActive(false);
+  Step();
+  ps.gameObject().SetActive(true);
+  ps.Play();
+  Step(2);
+  ASSERT_EQ(ps.particleCount(), 4);
+  EXPECT_FLOAT_EQ(ps.particles()[0].age, 2 * kDt);
+}

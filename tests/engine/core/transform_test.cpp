@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
 #include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/vector.h"
 
@@ -84,4 +91,147 @@ TEST(Transforms, AThreeLevelChainComposesPositionRotationAndScale) {
   ExpectNear(middle.InverseTransformPoint(leaf.position()), {0, 0, 1});
   leaf.SetPosition({12, 0, -4});
   ExpectNear(leaf.localPosition(), {0, 0, 2});
+}
+
+namespace {
+
+// The world pose composed afresh up the parents, with no kept state: what a kept pose must
+// always equal, bit for bit.
+engine::Transform::Pose Composed(const engine::Transform& t) {
+  if (!t.parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
+  const engine::Transform::Pose up = Composed(*t.parent());
+  return {up.position + up.rotation * Vector3::Scale(up.scale, t.localPosition()), up.rotation * t.localRotation(),
+          Vector3::Scale(up.scale, t.localScale())};
+}
+
+void ExpectKeptPoseIsCurrent(const engine::Transform& t, int step) {
+  const engine::Transform::Pose want = Composed(t);
+  EXPECT_EQ(t.position(), want.position) << t.gameObject().name << " after step " << step;
+  EXPECT_EQ(t.rotation(), want.rotation) << t.gameObject().name << " after step " << step;
+  EXPECT_EQ(t.lossyScale(), want.scale) << t.gameObject().name << " after step " << step;
+}
+
+}  // namespace
+
+TEST(TransformCache, EveryChangeAnywhereAboveReachesTheKeptWorldPose) {
+  // A small forest changed at random: each change is followed by reading a few poses, so that
+  // kept poses are warm when the next change comes, and every pose is checked against one
+  // composed afresh.
+  engine::Engine e;
+  std::vector<engine::Transform*> nodes;
+  const char* names[] = {"a", "a.b", "a.c", "a.c.d", "e", "e.f", "e.g", "e.g.h"};
+  const int parents[] = {-1, 0, 0, 2, -1, 4, 4, 6};
+  for (int i = 0; i < 8; ++i) {
+    engine::Transform* parent = parents[i] < 0 ? nullptr : nodes[static_cast<std::size_t>(parents[i])];
+    nodes.push_back(&e.CreateObject(names[i], parent).transform());
+  }
+  std::mt19937 rng(11);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto any = [&] { return static_cast<float>(pick(2001) - 1000) / 100.0f; };
+  auto node = [&]() -> engine::Transform& { return *nodes[static_cast<std::size_t>(pick(8))]; };
+  for (int step = 0; step < 600; ++step) {
+    engine::Transform& t = node();
+    switch (pick(9)) {
+      case 0: t.SetLocalPosition({any(), any(), any()}); break;
+      case 1: t.SetLocalRotation(Quaternion::Euler(any() * 18, any() * 18, any() * 18)); break;
+      case 2: t.SetLocalScale({1 + pick(3) * 0.5f, 1 + pick(3) * 0.25f, 2 - pick(2) * 0.5f}); break;
+      case 3: t.SetPosition({any(), any(), any()}); break;
+      case 4: t.SetPositionAndRotation({any(), 0, any()}, Quaternion::Euler(0, any() * 18, 0)); break;
+      case 5: t.Translate({any(), 0, any()}); break;
+      case 6: t.LookAt({any(), any(), any()}); break;
+      case 7: t.SetParent(pick(4) == 0 ? nullptr : &node(), pick(2) == 0); break;
+      default: t.Rotate({0, any() * 9, 0}); break;
+    }
+    for (int k = 0; k < 2; ++k) ExpectKeptPoseIsCurrent(node(), step);
+    if (step % 25 == 0)
+      for (const engine::Transform* n : nodes) ExpectKeptPoseIsCurrent(*n, step);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(TransformCache, TheWorldVersionMovesWithTheTransformAndWhatIsAboveItOnly) {
+  engine::Engine e;
+  auto& root = e.CreateObject("root").transform();
+  auto& body = e.CreateObject("body", &root).transform();
+  auto& hat = e.CreateObject("hat", &body).transform();
+  auto& sibling = e.CreateObject("sibling", &root).transform();
+  auto& stranger = e.CreateObject("stranger").transform();
+  const engine::Transform* all[] = {&root, &body, &hat, &sibling, &stranger};
+  auto versions = [&] {
+    std::vector<std::uint64_t> v;
+    for (const engine::Transform* t : all) {
+      (void)t->position();  // what a renderer does before keeping its bounds
+      v.push_back(t->worldVersion());
+    }
+    return v;
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    std::vector<bool> moved;  // root, body, hat, sibling, stranger
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, {false, false, false, false, false}},
+      {"the root moves",
+       [&] {
+         root.SetPosition({3, 0, 1});
+       },
+       {true, true, true, true, false}},
+      {"the root turns", [&] { root.SetRotation(Quaternion::Euler(0, 40, 0)); }, {true, true, true, true, false}},
+      {"the root grows",
+       [&] {
+         root.SetLocalScale({2, 2, 2});
+       },
+       {true, true, true, true, false}},
+      {"the body moves and turns",
+       [&] {
+         body.SetPositionAndRotation({1, 2, 3}, Quaternion::Euler(0, 10, 0));
+       },
+       {false, true, true, false, false}},
+      {"the hat grows",
+       [&] {
+         hat.SetLocalScale({1, 3, 1});
+       },
+       {false, false, true, false, false}},
+      {"the hat moves to the sibling", [&] { hat.SetParent(&sibling); }, {false, false, true, false, false}},
+      {"the sibling turns, with the hat on it",
+       [&] {
+         sibling.Rotate({0, 30, 0});
+       },
+       {false, false, true, true, false}},
+      {"the body moves without the hat",
+       [&] {
+         body.Translate({0, 0, 5});
+       },
+       {false, true, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint64_t> before = versions();
+    c.apply();
+    // Several changes before anyone reads count as one; the version still differs.
+    if (c.moved[0]) root.Translate({0, 0, 0});
+    const std::vector<std::uint64_t> after = versions();
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(after[i] != before[i], c.moved[i]) << c.change << ": " << all[i]->gameObject().name;
+  }
+}
+
+TEST(TransformCache, DestroyedChildrenAndFormerParentsLeaveNothingBehind) {
+  // Under the address sanitizer, a pose kept from or passed to a destroyed transform shows here.
+  engine::Engine e;
+  auto& a = e.CreateObject("a").transform();
+  auto& b = e.CreateObject("b").transform();
+  auto& kept = e.CreateObject("kept", &a).transform();
+  auto& doomed = e.CreateObject("doomed", &a).transform();
+  kept.SetLocalPosition({0, 0, 1});
+  (void)doomed.position();
+  e.Destroy(doomed.gameObject());
+  a.SetPosition({5, 0, 0});
+  ExpectNear(kept.position(), {5, 0, 1});
+
+  kept.SetParent(&b);
+  e.Destroy(a.gameObject());
+  b.SetPosition({0, 7, 0});
+  ExpectNear(kept.position(), {5, 7, 1});
+  ExpectKeptPoseIsCurrent(kept, 0);
 }

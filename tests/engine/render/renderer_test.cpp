@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/render/bounds.h"
+#include "engine/render/matrix4x4.h"
+#include "tests/engine/render/render_fixture.h"
+
+using engine::Bounds;
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+
+// A figure as the game builds one: a moving object with its renderer on a child.
+class KeptBounds : public RenderScene {
+ protected:
+  KeptBounds()
+      : person(engine.CreateObject("Person").transform()),
+        body(engine.CreateObject("Body", &person).transform()),
+        look(body.gameObject().AddComponent<engine::MeshRenderer>()) {
+    look.size = {4, 1, 1};  // long across x, so a quarter turn shows in the extents
+    body.SetLocalPosition({0, 1, 0});
+  }
+
+  /// The bounds built afresh from the transform, as the renderer built them before it kept them.
+  Bounds Fresh() const {
+    const engine::Transform& t = look.transform();
+    const engine::Matrix4x4 m = engine::Matrix4x4::TRS(t.position(), t.rotation(), t.lossyScale()) *
+                                engine::Matrix4x4::TRS(look.center, Quaternion::identity(), look.size);
+    return engine::MeshBounds(look.meshKind()).Transformed(m);
+  }
+  void ExpectCurrent(const char* what) const {
+    const Bounds kept = look.bounds();
+    const Bounds fresh = Fresh();
+    EXPECT_EQ(kept.center, fresh.center) << what;
+    EXPECT_EQ(kept.extents, fresh.extents) << what;
+  }
+
+  engine::Transform& person;
+  engine::Transform& body;
+  engine::MeshRenderer& look;
+};
+
+TEST_F(KeptBounds, FollowEveryChangeOfTheTransformsAboveAndOfTheRenderer) {
+  ExpectCurrent("at the start");
+  const Vector3 start = look.bounds().center;
+  person.SetPosition({3, 0, 2});
+  EXPECT_EQ(look.bounds().center, (start + Vector3{3, 0, 2})) << "the parent moved";
+  ExpectCurrent("the parent moved");
+
+  const Vector3 wide = look.bounds().extents;
+  person.SetPositionAndRotation({-4, 0, 6}, Quaternion::Euler(0, 90, 0));
+  EXPECT_NEAR(look.bounds().extents.x, wide.z, 1e-4f) << "a quarter turn swaps the extents";
+  EXPECT_NEAR(look.bounds().extents.z, wide.x, 1e-4f);
+  ExpectCurrent("the parent moved and turned");
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  engine::Transform& other = engine.CreateObject("Other").transform();
+  other.SetPosition({10, 0, 10});
+  const Change changes[] = {
+      {"the parent grew",
+       [&] {
+         person.SetLocalScale({2, 2, 2});
+       }},
+      {"the body turned", [&] { body.SetLocalRotation(Quaternion::Euler(0, 30, 0)); }},
+      {"the body grew",
+       [&] {
+         body.SetLocalScale({1, 3, 1});
+       }},
+      {"the body moved to another parent", [&] { body.SetParent(&other, false); }},
+      {"the new parent moved",
+       [&] {
+         other.Translate({0, 0, -5});
+       }},
+      {"the body went back to the old parent", [&] { body.SetParent(&person, false); }},
+      {"the old parent moved again",
+       [&] {
+         person.SetPosition({1, 1, 1});
+       }},
+      {"the renderer's centre moved",
+       [&] {
+         look.center = {0, 0.5f, 0};
+       }},
+      {"the renderer's size changed",
+       [&] {
+         look.size = {1, 2, 8};
+       }},
+      {"the mesh changed", [&] { look.mesh = engine::MeshKind::Crown; }},
+  };
+  for (const Change& c : changes) {
+    const Bounds before = look.bounds();
+    c.apply();
+    const Bounds after = look.bounds();
+    EXPECT_FALSE(after.center == before.center && after.extents == before.extents) << c.what;
+    ExpectCurrent(c.what);
+  }
+}
+
+TEST_F(KeptBounds, ARendererThatDidNotMoveKeepsItsBoundsWhileOthersMove) {
+  engine::MeshRenderer& building = AddBox({6, 0, 0});
+  const std::uint64_t version = building.transform().worldVersion();
+  const Bounds kept = building.bounds();
+  for (int i = 0; i < 5; ++i) {
+    person.Translate({1, 0, 0});
+    Step();  // the visibility pass reads every renderer's bounds
+  }
+  EXPECT_EQ(building.transform().worldVersion(), version);
+  EXPECT_EQ(building.bounds().center, kept.center);
+  EXPECT_EQ(building.bounds().extents, kept.extents);
+  ExpectCurrent("after the frames");
+}
+
+TEST_F(KeptBounds, AFigureOnAMovingParentComesIntoViewWithIt) {
+  // The visibility pass must see the parent's move through the kept bounds of the child.
+  auto& probe = body.gameObject().AddComponent<engine::SkinnedMeshRenderer>();
+  person.SetPosition({0, 0, -200});  // behind the camera
+  Step();
+  EXPECT_FALSE(probe.isVisible());
+  EXPECT_FALSE(look.isVisible());
+  person.SetPosition({0, 0, 0});
+  Step();
+  EXPECT_TRUE(probe.isVisible());
+  EXPECT_TRUE(look.isVisible());
+}
+
+}  // namespace
