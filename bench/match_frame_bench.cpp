@@ -1,17 +1,17 @@
 // One whole frame of a running match: every system of the game (physics and contacts,
 // navigation, steering, leaders, scanners, animation, visibility, the autopilot's touches),
 // headless, on one core. The crowd is spawned at the start so that every frame has the full
-// load; the clock is long so that the match never ends under the benchmark.
+// load; the clock is long so that the match does not end by the timer under the benchmark.
 //   BM_MatchFrame/N             N people in the city --people N plays in (grown to keep the
 //                               default match's street area per person), 100 to 20,000
 //   BM_MatchFrameDefaultCity/N  N people in the default city (denser as N grows)
 // per_person is the frame's cost per person: flat from 100 to 20,000 means it scales.
 //   BM_MatchFrameServices/S     500 people with (S = 1) and without (S = 0) the services: the
 //                               ads, backend and web modules and the ad manager's objects
-// allocs_per_frame counts the heap allocations of a steady frame: the services must add none.
-// The match may end under a long run (the player's leader caught, one group left), and the
-// frames after it show the result panels: match_allocs_per_frame counts only the frames in
-// which the match ran throughout, match_frames is their share of the timed frames.
+// allocs_per_frame counts the heap allocations of a steady frame, one in which the match runs
+// throughout: the services must add none. p95_ms is the 95th percentile of the timed frames.
+// A match may still end under a long run (the player's leader caught, one group left): the
+// autopilot plays again, and the next match's start and warm-up are not timed; ends counts them.
 //   --alloc_sites  also prints, after each run, every call stack that allocated inside the timed
 //                  frames, with its count per frame (names through addr2line).
 #include <benchmark/benchmark.h>
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -211,42 +212,63 @@ void RemoveServices() {
   if (auto* m = engine::FindObjectOfType<Mx_ADManager>()) e.Destroy(m->gameObject());
 }
 
+// Frames of a match's start that are not timed: the match starts, groups form, every pool and
+// buffer reaches its size.
+constexpr int kWarmUpFrames = 300;
+constexpr float kFrameSeconds = 1.0f / 30;
+
+/// Whether a match is under way and has not ended (for the player or for everyone).
+bool MatchRunning() { return Kw_GameManager::isGameStarted && !Kw_GameManager::isGameEnded; }
+
+/// Steps the session until its autopilot has started the next match and warmed it up.
+void PlayTheNextMatch(Session& session) {
+  for (int i = 0; i < 100000 && !MatchRunning(); ++i) session.Step(kFrameSeconds);
+  for (int i = 0; i < kWarmUpFrames; ++i) session.Step(kFrameSeconds);
+}
+
 void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool services = true) {
   engine::Log::SetStderr(false);
   Options options;
   options.headless = true;
   options.autoplay = true;
   options.seed = 1;
+  options.matches = 1 << 30;  // the autopilot plays again whenever a match ends
   GameSceneDef scene;
   scene.startingPeople = people;
   scene.peopleLimit = people;  // no refill: the load stays that of the start
   scene.cityPeople = cityPeople;
   scene.matchSeconds = 1e6f;
   Session session(options, scene);
-  // Warm up: the match starts, groups form, every pool and buffer reaches its size.
-  for (int i = 0; i < 300; ++i) session.Step(1.0f / 30);
+  PlayTheNextMatch(session);
   if (!services) {
     RemoveServices();
-    for (int i = 0; i < 30; ++i) session.Step(1.0f / 30);
+    for (int i = 0; i < 30; ++i) session.Step(kFrameSeconds);
   }
+  std::vector<double> frameMs;
+  frameMs.reserve(static_cast<std::size_t>(state.max_iterations));
   if (g_sites.enabled) {
     g_sites.Reset();
     g_sites.recording = true;
   }
-  const long long before = g_allocations.load();
-  // The match may end under the benchmark (the player's leader caught, one group left): the
-  // frames of the running match are also counted on their own.
-  long long matchFrames = 0, matchAllocations = 0;
+  long long steadyFrames = 0, steadyAllocations = 0, ends = 0;
   for (auto _ : state) {
-    const bool running = Kw_GameManager::isGameStarted;
     const long long at = g_allocations.load(std::memory_order_relaxed);
-    session.Step(1.0f / 30);
-    if (running && Kw_GameManager::isGameStarted) {
-      ++matchFrames;
-      matchAllocations += g_allocations.load(std::memory_order_relaxed) - at;
+    const auto start = std::chrono::steady_clock::now();
+    session.Step(kFrameSeconds);
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (MatchRunning()) {
+      ++steadyFrames;
+      steadyAllocations += g_allocations.load(std::memory_order_relaxed) - at;
+      continue;
     }
+    // The match ended in this frame: the next one starts untimed.
+    ++ends;
+    state.PauseTiming();
+    g_sites.recording = false;
+    PlayTheNextMatch(session);
+    g_sites.recording = g_sites.enabled;
+    state.ResumeTiming();
   }
-  const long long allocations = g_allocations.load() - before;
   g_sites.recording = false;
   if (g_sites.enabled) {
     char name[96];
@@ -254,10 +276,14 @@ void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool se
                   services ? "" : ", without services");
     g_sites.Print(name, state.iterations());
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  state.counters["match_allocs_per_frame"] =
-      matchFrames ? static_cast<double>(matchAllocations) / static_cast<double>(matchFrames) : 0.0;
-  state.counters["match_frames"] = static_cast<double>(matchFrames) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] =
+      steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0.0;
+  state.counters["ends"] = static_cast<double>(ends);
+  if (!frameMs.empty()) {
+    const auto p95 = frameMs.begin() + static_cast<std::ptrdiff_t>(frameMs.size() * 95 / 100);
+    std::nth_element(frameMs.begin(), p95, frameMs.end());
+    state.counters["p95_ms"] = *p95;
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["people"] = static_cast<double>(engine::FindObjectsOfType<Kw_Follower>().size());

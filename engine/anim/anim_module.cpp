@@ -1,5 +1,6 @@
 #include "engine/anim/anim_module.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/anim/animation_instance.h"
@@ -56,6 +57,10 @@ void AnimModule::OnBeginFrame() {
 
 void AnimModule::OnFrameSystems() {
   StepAll<Animator>(engine_);
+  // Room for every particle system to play at once, grown with the systems (as a vector grows):
+  // a burst of more systems than ever before then allocates nothing.
+  const std::size_t systems = engine_.ComponentsOfExactType<ParticleSystem>().size();
+  if (playing_.capacity() < systems) playing_.reserve(std::max(systems, 2 * playing_.capacity()));
   StepPlayingParticles();
   StepAll<AnimationInstance>(engine_);
 }
@@ -63,7 +68,6 @@ void AnimModule::OnFrameSystems() {
 void AnimModule::StepWhilePlaying(ParticleSystem& system) {
   if (system.listed_) return;
   system.listed_ = true;
-  if (playing_.capacity() == 0) playing_.reserve(256);
   playing_.emplace_back(system);
 }
 

@@ -75,6 +75,8 @@ int Navigation::Impl::Add(NavMeshAgent& a) {
     slots.back().corridor = std::make_unique<dtPathCorridor>();
     slots.back().corridor->init(def.maxPathPolygons);
     scheduler.Reserve(static_cast<int>(slots.size()), def.maxPathPolygons);
+    // Room for every slot to come free, so a removal in the middle of a match allocates nothing.
+    freeSlots.reserve(slots.capacity());
   }
   AgentSlot& s = slots[static_cast<std::size_t>(slot)];
   const std::uint32_t ticket = s.ticket + 1;

@@ -541,6 +541,8 @@ void PhysicsWorld::Add(Collider& c) {
   } else {
     slot = static_cast<int>(m.entries.size());
     m.entries.emplace_back();
+    // Room for every slot to come free, so a removal in the middle of a match allocates nothing.
+    m.freeSlots.reserve(m.entries.capacity());
   }
   ColliderEntry& e = m.entries[static_cast<std::size_t>(slot)];
   e = ColliderEntry{};

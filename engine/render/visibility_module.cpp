@@ -1,5 +1,7 @@
 #include "engine/render/visibility_module.h"
 
+#include <algorithm>
+
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -9,6 +11,11 @@
 
 namespace engine {
 
+namespace {
+// Components an object that a renderer sits on may have before its notification allocates.
+constexpr std::size_t kTargetsRoom = 64;
+}  // namespace
+
 void VisibilityModule::OnVisibility() {
   Camera* cam = Camera::main();
   const Frustum frustum = cam ? cam->frustum() : Frustum();
@@ -16,6 +23,14 @@ void VisibilityModule::OnVisibility() {
   // Decide every renderer first, then notify: a handler may create or destroy renderers.
   const auto& all = Renderer::All();
   const std::size_t n = all.size();
+  // Room for every renderer to change at once, grown with the renderers (as a vector grows), so
+  // that a frame with more changes than any before still allocates nothing.
+  if (changed_.capacity() < n) {
+    const std::size_t room = std::max(n, 2 * changed_.capacity());
+    changed_.reserve(room);
+    pending_.reserve(room);
+  }
+  if (targets_.capacity() == 0) targets_.reserve(kTargetsRoom);
   // Renderers and their transforms lie wherever they were allocated. Each is asked for ahead
   // in stages: the renderer, then (through it) its transform, then the parent that a figure's
   // pose is composed from.
