@@ -133,12 +133,19 @@ TEST(Batch, AStopSignalEndsTheBatchAndEveryWorker) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not stopped by SIGINT, 2: a worker left, 3: rows lost";
 }
 
+/// Short real matches: a small crowd at a coarser frame rate (the same seed plays the same at
+/// any rate).
+Options ShortMatches(int leaders) {
+  Options o;
+  o.leaders = leaders;
+  o.people = 30;
+  o.fps = 10;
+  return o;
+}
+
 TEST(Batch, RealMatchesGiveTheSameRowsOnAnyJobsAsOneByOne) {
   engine::Log::SetStderr(false);
-  Options o;
-  o.leaders = 3;
-  o.people = 30;
-  o.fps = 10;  // a coarser frame keeps the matches short; the same seed plays the same at any rate
+  const Options o = ShortMatches(3);
   BatchDef def;
   def.matches = 4;
   def.firstSeed = 5;
@@ -171,10 +178,7 @@ TEST(Batch, RealMatchesGiveTheSameRowsOnAnyJobsAsOneByOne) {
 
 TEST(Batch, APreparedBatchBakesItsCityOnceAndPlaysTheSame) {
   engine::Log::SetStderr(false);
-  Options o;
-  o.leaders = 3;
-  o.people = 30;
-  o.fps = 10;
+  const Options o = ShortMatches(3);
   Options bigger = o;
   bigger.people = 60;  // a larger city
   engine::ClearNavBakeCache();
@@ -204,10 +208,7 @@ TEST(Batch, APreparedBatchBakesItsCityOnceAndPlaysTheSame) {
 
 TEST(Batch, AMatchThatStopsAtItsEndGivesTheRowOfTheWholeRun) {
   engine::Log::SetStderr(false);
-  Options o;
-  o.leaders = 4;
-  o.people = 30;
-  o.fps = 10;
+  const Options o = ShortMatches(4);
   for (const std::uint64_t seed : {3u, 4u, 11u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Options whole = o;
