@@ -72,19 +72,18 @@ int Navigation::Impl::Add(NavMeshAgent& a) {
   } else {
     slot = static_cast<int>(slots.size());
     slots.emplace_back();
-    slots.back().corridor = std::make_unique<dtPathCorridor>();
-    slots.back().corridor->init(def.maxPathPolygons);
+    slots.back().corridor = std::make_unique<PathCorridor>(def.maxPathPolygons);
     scheduler.Reserve(static_cast<int>(slots.size()), def.maxPathPolygons);
   }
   AgentSlot& s = slots[static_cast<std::size_t>(slot)];
   const std::uint32_t ticket = s.ticket + 1;
-  std::unique_ptr<dtPathCorridor> corridor = std::move(s.corridor);
+  std::unique_ptr<PathCorridor> corridor = std::move(s.corridor);
   s = AgentSlot{};
   s.corridor = std::move(corridor);
   s.ticket = ticket;
   s.agent = &a;
   s.object = &a.gameObject();
-  s.corridor->reset(0, s.pos);
+  s.corridor->Reset(0, s.pos);
   ++liveCount;
   return slot;
 }
@@ -113,7 +112,7 @@ bool Navigation::Impl::Place(AgentSlot& s, Vector3 p) {
   s.cornerValid = false;
   s.velocity = {};
   FromVector(p, s.pos);
-  s.corridor->reset(0, s.pos);
+  s.corridor->Reset(0, s.pos);
   if (!query) return false;
   float center[3], ext[3], nearest[3];
   FromVector(p, center);
@@ -128,7 +127,7 @@ bool Navigation::Impl::Place(AgentSlot& s, Vector3 p) {
     return false;
   }
   dtVcopy(s.pos, nearest);
-  s.corridor->reset(ref, nearest);
+  s.corridor->Reset(ref, nearest);
   s.onMesh = true;
   const Vector3 placed = ToVector(nearest);
   if ((placed - p).sqrMagnitude() > 1e-8f) s.agent->transform().SetPosition(placed);
@@ -188,7 +187,7 @@ void Navigation::Impl::AfterMeshChange() {
     s.onMesh = false;
     s.cornerValid = false;
     s.status = NavMeshPathStatus::Invalid;
-    s.corridor->reset(0, s.pos);
+    s.corridor->Reset(0, s.pos);
   }
 }
 
@@ -204,14 +203,14 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   float toEnd = -1;  // distance to the end, when the end is among the corners
   if (s.hasCorridor && !s.arrived) {
     const float reach = std::max(0.25f, 2 * maxSpeed * dt);
-    if (!s.cornerValid || s.corridor->getFirstPoly() != s.cornerFrom || ++s.cornerAge > kCornerMaxAge ||
+    if (!s.cornerValid || s.corridor->firstPoly() != s.cornerFrom || ++s.cornerAge > kCornerMaxAge ||
         FlatDistance(s.pos, s.corner) < reach) {
       float corners[kMaxCorners * 3];
       unsigned char flags[kMaxCorners];
       dtPolyRef polys[kMaxCorners];
-      const int nc = s.corridor->findCorners(corners, flags, polys, kMaxCorners, query, &filter);
+      const int nc = s.corridor->FindCorners(corners, flags, polys, kMaxCorners, *query);
       s.cornerValid = nc > 0;
-      s.cornerFrom = s.corridor->getFirstPoly();
+      s.cornerFrom = s.corridor->firstPoly();
       s.cornerAge = 0;
       if (nc > 0) {
         int first = 0;
@@ -220,7 +219,7 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
         s.beyondCorner = 0;
         for (int i = first + 1; i < nc; ++i) s.beyondCorner += FlatDistance(corners + (i - 1) * 3, corners + i * 3);
         const bool endSeen = (flags[nc - 1] & DT_STRAIGHTPATH_END) != 0;
-        if (!endSeen) s.beyondCorner += FlatDistance(corners + (nc - 1) * 3, s.corridor->getTarget());
+        if (!endSeen) s.beyondCorner += FlatDistance(corners + (nc - 1) * 3, s.corridor->target());
         s.cornerIsEnd = endSeen;
       }
     }
@@ -258,10 +257,10 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   if (a.avoidOthers && ((static_cast<std::uint32_t>(index) + frame) & 1u) == 0)
     step += separation.Push(index, kSeparationStrength, std::max(kMinSeparationStep, 2 * maxSpeed * dt));
   const Vector3 before = ToVector(s.pos);
-  if (step.sqrMagnitude() > 1e-12f && s.corridor->getFirstPoly()) {
+  if (step.sqrMagnitude() > 1e-12f && s.corridor->firstPoly()) {
     float npos[3] = {s.pos[0] + step.x, s.pos[1], s.pos[2] + step.z};
-    s.corridor->movePosition(npos, query, &filter);
-    dtVcopy(s.pos, s.corridor->getPos());
+    s.corridor->MovePosition(npos, *query, filter);
+    dtVcopy(s.pos, s.corridor->pos());
   }
   const Vector3 after = ToVector(s.pos);
   Vector3 moved = after - before;

@@ -1,0 +1,59 @@
+// Private to engine/nav: the polygons that lead an agent to its target, and the agent's place in
+// the first of them. It keeps the contract of Detour's path corridor (a move slides along the
+// mesh and shortens or lengthens the corridor; the position keeps to the mesh's height), with one
+// shortcut for the common frame: a move that ends inside the first polygon, when that polygon is
+// level, needs no search of the mesh and no height query, since both would give the point itself
+// at the polygon's height. Every other move takes Detour's own search, so the results are the same
+// to the bit.
+#pragma once
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <vector>
+
+namespace engine {
+
+class PathCorridor {
+ public:
+  /// Holds at most `maxPath` polygons; the only allocation. [Limit: >= 1]
+  explicit PathCorridor(int maxPath);
+
+  /// One polygon, `ref`, with the agent and the target both at `pos`. Call it whenever the mesh
+  /// changes: the polygon kept for the shortcut is forgotten here.
+  void Reset(dtPolyRef ref, const float* pos);
+  /// Follows `path` (its first polygon holds the agent, its last `target`); cut to capacity.
+  void SetCorridor(const float* target, const dtPolyRef* path, int n);
+  /// The straightened path from the agent on: up to `maxCorners` corners, those within a
+  /// centimetre of the agent left out. Returns how many.
+  int FindCorners(float* verts, unsigned char* flags, dtPolyRef* polys, int maxCorners,
+                  const dtNavMeshQuery& query) const;
+  /// Moves the agent toward `npos` along the mesh's surface (sliding along walls) and puts it
+  /// at the mesh's height; the polygons it walked through become the corridor's start.
+  void MovePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter);
+
+  const float* pos() const { return pos_; }
+  const float* target() const { return target_; }
+  dtPolyRef firstPoly() const { return count_ ? path_[0] : 0; }
+  const dtPolyRef* path() const { return path_.data(); }
+  int pathCount() const { return count_; }
+
+ private:
+  /// Reads the first polygon's outline and whether it is level.
+  void LoadFirst(const dtNavMesh& mesh);
+
+  std::vector<dtPolyRef> path_;
+  int count_ = 0;
+  float pos_[3] = {0, 0, 0};
+  float target_[3] = {0, 0, 0};
+  // The first polygon, as last read from the mesh (0: nothing read since the last reset).
+  dtPolyRef shapeRef_ = 0;
+  int shapeVerts_ = 0;
+  bool level_ = false;  // every vertex of its detail triangles at the very same height
+  float levelY_ = 0;
+  float shape_[DT_VERTS_PER_POLYGON * 3] = {};
+  // The first polygon appears nowhere else in the path: a move inside it leaves the path as it is.
+  bool startUnique_ = false;
+};
+
+}  // namespace engine
