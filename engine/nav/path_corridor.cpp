@@ -4,6 +4,7 @@
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,11 @@ namespace {
 constexpr float kCornerReached = 0.01f;
 // The polygons a move may walk through; a frame's step crosses one or two.
 constexpr int kMaxVisited = 16;
+
+/// The default filter's rule (Detour keeps its own copy out of reach of callers).
+bool Passes(const dtQueryFilter& filter, const dtPoly& poly) {
+  return (poly.flags & filter.getIncludeFlags()) != 0 && (poly.flags & filter.getExcludeFlags()) == 0;
+}
 
 bool SameBits(float a, float b) {
   std::uint32_t x, y;
@@ -66,12 +72,16 @@ int PathCorridor::FindCorners(float* verts, unsigned char* flags, dtPolyRef* pol
 
 void PathCorridor::LoadFirst(const dtNavMesh& mesh) {
   shapeRef_ = path_[0];
+  shapeTile_ = nullptr;
+  shapePoly_ = nullptr;
   shapeVerts_ = 0;
   level_ = false;
   const dtMeshTile* tile = nullptr;
   const dtPoly* poly = nullptr;
   if (dtStatusFailed(mesh.getTileAndPolyByRef(shapeRef_, &tile, &poly))) return;
   if (poly->getType() != DT_POLYTYPE_GROUND || !tile->detailMeshes) return;
+  shapeTile_ = tile;
+  shapePoly_ = poly;
   shapeVerts_ = poly->vertCount;
   for (int i = 0; i < shapeVerts_; ++i) dtVcopy(shape_ + i * 3, tile->verts + poly->verts[i] * 3);
   // Level when the outline and the detail points all lie at one height: then the height under
@@ -86,10 +96,71 @@ void PathCorridor::LoadFirst(const dtNavMesh& mesh) {
   levelY_ = y;
 }
 
+bool PathCorridor::StepNearFirst(const float* npos, const dtNavMesh& mesh, const dtQueryFilter& filter, float* result,
+                                 dtPolyRef* visited, int& nvisited) const {
+  // The search's first ring: the neighbours across the edges that pass the filter and lie
+  // within its reach of the step, in the order of the edges; the nearest point of the walls
+  // (the other edges) is where it stops when no neighbour is in reach.
+  const dtMeshTile* tile = shapeTile_;
+  const dtPoly* poly = shapePoly_;
+  float middle[3];
+  dtVlerp(middle, pos_, npos, 0.5f);
+  const float reachSqr = dtSqr(dtVdist(pos_, npos) / 2.0f + 0.001f);
+  unsigned int ring[DT_VERTS_PER_POLYGON];
+  int inRing = 0;
+  float wall[3];
+  float wallDist = FLT_MAX;
+  bool walled = false;
+  for (int i = 0, j = shapeVerts_ - 1; i < shapeVerts_; j = i++) {
+    const unsigned short link = poly->neis[j];
+    if (link & DT_EXT_LINK) return false;  // a tile border: links of another kind
+    const float* a = shape_ + j * 3;
+    const float* b = shape_ + i * 3;
+    float t;
+    const unsigned int index = link ? link - 1u : 0u;
+    if (!link || !Passes(filter, tile->polys[index])) {
+      const float d = dtDistancePtSegSqr2D(npos, a, b, t);
+      if (d < wallDist) {
+        dtVlerp(wall, a, b, t);
+        wallDist = d;
+        walled = true;
+      }
+      continue;
+    }
+    if (std::find(ring, ring + inRing, index) != ring + inRing) continue;  // already in the ring
+    if (dtDistancePtSegSqr2D(middle, a, b, t) > reachSqr) continue;
+    ring[inRing++] = index;
+  }
+  if (inRing == 0) {
+    // Nowhere to go: it stops at the nearest wall point, or stays (no walls) without a polygon.
+    dtVcopy(result, walled ? wall : pos_);
+    visited[0] = shapeRef_;
+    nvisited = walled ? 1 : 0;
+    return true;
+  }
+  for (int k = 0; k < inRing; ++k) {
+    const dtPoly& next = tile->polys[ring[k]];
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int v = 0; v < next.vertCount; ++v) dtVcopy(verts + v * 3, tile->verts + next.verts[v] * 3);
+    if (dtPointInPolygon(npos, verts, next.vertCount)) {
+      dtVcopy(result, npos);
+      visited[0] = shapeRef_;
+      visited[1] = mesh.getPolyRefBase(tile) | ring[k];
+      nvisited = 2;
+      return true;
+    }
+  }
+  return false;  // farther than the first ring
+}
+
 void PathCorridor::MovePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter) {
-  if (!count_) return;
-  if (path_[0] != shapeRef_) LoadFirst(*query.getAttachedNavMesh());
-  if (level_ && dtPointInPolygon(npos, shape_, shapeVerts_)) {
+  if (!count_ || !dtVisfinite(npos) || !dtVisfinite(pos_)) return;  // Detour's search refuses these too
+  const dtNavMesh& mesh = *query.getAttachedNavMesh();
+  if (path_[0] != shapeRef_) LoadFirst(mesh);
+  float result[3];
+  dtPolyRef visited[kMaxVisited];
+  int nvisited = 0;
+  if (shapeTile_ && dtPointInPolygon(npos, shape_, shapeVerts_)) {
     // The search would stop in its first polygon with the point itself, and the corridor would
     // restart at the last place the first polygon appears in it.
     if (!startUnique_) {
@@ -101,21 +172,25 @@ void PathCorridor::MovePosition(const float* npos, const dtNavMeshQuery& query, 
       }
       startUnique_ = true;
     }
+    float h = pos_[1];
+    if (level_) h = levelY_;
+    else query.getPolyHeight(path_[0], npos, &h);
     pos_[0] = npos[0];
-    pos_[1] = levelY_;
+    pos_[1] = h;
     pos_[2] = npos[2];
     return;
   }
-  float result[3];
-  dtPolyRef visited[kMaxVisited];
-  int nvisited = 0;
-  if (dtStatusFailed(
-          query.moveAlongSurface(path_[0], pos_, npos, &filter, result, visited, &nvisited, kMaxVisited)))
-    return;
+  if (!shapeTile_ || !StepNearFirst(npos, mesh, filter, result, visited, nvisited)) {
+    if (dtStatusFailed(query.moveAlongSurface(path_[0], pos_, npos, &filter, result, visited, &nvisited, kMaxVisited)))
+      return;
+  }
   count_ = dtMergeCorridorStartMoved(path_.data(), count_, static_cast<int>(path_.size()), visited, nvisited);
   startUnique_ = false;
+  // On the mesh's surface: the height of the polygon it ended in, where the point is over it.
+  if (path_[0] != shapeRef_) LoadFirst(mesh);
   float h = pos_[1];
-  query.getPolyHeight(path_[0], result, &h);
+  if (!shapeTile_ || !level_) query.getPolyHeight(path_[0], result, &h);
+  else if (dtPointInPolygon(result, shape_, shapeVerts_)) h = levelY_;
   result[1] = h;
   dtVcopy(pos_, result);
 }

@@ -1,10 +1,12 @@
 // Private to engine/nav: the polygons that lead an agent to its target, and the agent's place in
 // the first of them. It keeps the contract of Detour's path corridor (a move slides along the
-// mesh and shortens or lengthens the corridor; the position keeps to the mesh's height), with one
-// shortcut for the common frame: a move that ends inside the first polygon, when that polygon is
-// level, needs no search of the mesh and no height query, since both would give the point itself
-// at the polygon's height. Every other move takes Detour's own search, so the results are the same
-// to the bit.
+// mesh and shortens or lengthens the corridor; the position keeps to the mesh's height) and gives
+// the same results to the bit, for less work in the common frames:
+//   - a step that ends inside the first polygon needs no search of the mesh, and on a level
+//     polygon (the ground of a city) no height query either;
+//   - a step into a neighbour of the first polygon, or against its walls with no neighbour within
+//     reach, is settled from that polygon's edges, as the search's first ring would settle it.
+// Any other step takes Detour's own surface search.
 #pragma once
 
 #include <DetourNavMesh.h>
@@ -41,6 +43,10 @@ class PathCorridor {
  private:
   /// Reads the first polygon's outline and whether it is level.
   void LoadFirst(const dtNavMesh& mesh);
+  /// Where Detour's surface search would end a step to `npos` from inside the first polygon, if
+  /// it ends within the polygon's first ring of neighbours (or at its walls); false otherwise.
+  bool StepNearFirst(const float* npos, const dtNavMesh& mesh, const dtQueryFilter& filter, float* result,
+                     dtPolyRef* visited, int& nvisited) const;
 
   std::vector<dtPolyRef> path_;
   int count_ = 0;
@@ -48,6 +54,8 @@ class PathCorridor {
   float target_[3] = {0, 0, 0};
   // The first polygon, as last read from the mesh (0: nothing read since the last reset).
   dtPolyRef shapeRef_ = 0;
+  const dtMeshTile* shapeTile_ = nullptr;  // null: not a ground polygon of the mesh
+  const dtPoly* shapePoly_ = nullptr;
   int shapeVerts_ = 0;
   bool level_ = false;  // every vertex of its detail triangles at the very same height
   float levelY_ = 0;
