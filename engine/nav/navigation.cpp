@@ -272,8 +272,8 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   if (moved.sqrMagnitude() > 0 || std::fabs(after.y - s.lastWritten.y) > 1e-6f) t.SetPosition(after);
   s.lastWritten = t.position();
   if (a.updateRotation && s.velocity.sqrMagnitude() > 0.01f) {
-    const Quaternion look = Quaternion::LookRotation(s.velocity);
-    t.SetRotation(Quaternion::RotateTowards(t.rotation(), look, std::max(0.0f, a.angularSpeed) * dt));
+    // Motion is level: the body turns about the vertical axis only.
+    t.SetRotation(Quaternion::YawTowards(t.rotation(), s.velocity, std::max(0.0f, a.angularSpeed) * dt));
   }
 }
 

@@ -43,10 +43,10 @@ class PathCorridorTest : public ::testing::Test {
   /// The mesh drawn above, raised by `lift` metres.
   static void Build(float lift, dtNavMesh*& outMesh, dtNavMeshQuery*& outQuery) {
     const unsigned short verts[] = {
-        0,  0,  0,  8,  0,  0,  8,  0,  8,  0, 0, 8,   // v0..v3: P0's corners
-        16, 10, 0,  16, 10, 8,                         // v4, v5: the ramp's top
-        24, 10, 0,  24, 10, 8,                         // v6, v7: the platform's far side
-        8,  0,  16, 0,  0,  16,                        // v8, v9: P3's far side
+        0,  0,  0,  8,  0,  0,  8, 0, 8, 0, 0, 8,  // v0..v3: P0's corners
+        16, 10, 0,  16, 10, 8,                     // v4, v5: the ramp's top
+        24, 10, 0,  24, 10, 8,                     // v6, v7: the platform's far side
+        8,  0,  16, 0,  0,  16,                    // v8, v9: P3's far side
     };
     // Clockwise seen from above, as Recast winds them; then the neighbour across each edge.
     const unsigned short polys[] = {
@@ -59,10 +59,10 @@ class PathCorridorTest : public ::testing::Test {
     const unsigned char areas[] = {0, 0, 0, 0};
     // Each polygon's detail vertices start with its own corners; P3 has one more, raised.
     float detailVerts[] = {
-        0, 0, 0, 0, 0, 4, 4, 0, 4, 4, 0, 0,              // P0
-        4, 0, 0, 4, 0, 4, 8, 1, 4, 8, 1, 0,              // P1
-        8, 1, 0, 8, 1, 4, 12, 1, 4, 12, 1, 0,            // P2
-        0, 0, 4, 0, 0, 8, 4, 0, 8, 4, 0, 4, 2, 0.3f, 6,  // P3 and its raised middle
+        0, 0, 0, 0, 0, 4, 4,  0, 4, 4,  0, 0,              // P0
+        4, 0, 0, 4, 0, 4, 8,  1, 4, 8,  1, 0,              // P1
+        8, 1, 0, 8, 1, 4, 12, 1, 4, 12, 1, 0,              // P2
+        0, 0, 4, 0, 0, 8, 4,  0, 8, 4,  0, 4, 2, 0.3f, 6,  // P3 and its raised middle
     };
     for (int i = 1; i < 17 * 3; i += 3) detailVerts[i] += lift;
     const unsigned int detailMeshes[] = {0, 4, 0, 2, 4, 4, 2, 2, 8, 4, 4, 2, 12, 5, 6, 4};
@@ -113,7 +113,9 @@ class PathCorridorTest : public ::testing::Test {
     outQuery = q;
   }
 
-  dtPolyRef Ref(int poly) const { return mesh->getPolyRefBase(static_cast<const dtNavMesh*>(mesh)->getTile(0)) | static_cast<dtPolyRef>(poly); }
+  dtPolyRef Ref(int poly) const {
+    return mesh->getPolyRefBase(static_cast<const dtNavMesh*>(mesh)->getTile(0)) | static_cast<dtPolyRef>(poly);
+  }
 
   void ResetBoth(int poly, const float* at) {
     ours.Reset(Ref(poly), at);
@@ -134,13 +136,13 @@ class PathCorridorTest : public ::testing::Test {
   /// Position, path and corners agree to the bit.
   ::testing::AssertionResult Agree() {
     if (!SameBits(ours.pos(), theirs.getPos(), 3))
-      return ::testing::AssertionFailure() << "at (" << ours.pos()[0] << ", " << ours.pos()[1] << ", "
-                                           << ours.pos()[2] << "), Detour at (" << theirs.getPos()[0] << ", "
-                                           << theirs.getPos()[1] << ", " << theirs.getPos()[2] << ")";
+      return ::testing::AssertionFailure()
+             << "at (" << ours.pos()[0] << ", " << ours.pos()[1] << ", " << ours.pos()[2] << "), Detour at ("
+             << theirs.getPos()[0] << ", " << theirs.getPos()[1] << ", " << theirs.getPos()[2] << ")";
     if (ours.pathCount() != theirs.getPathCount() ||
         !std::equal(ours.path(), ours.path() + ours.pathCount(), theirs.getPath()))
-      return ::testing::AssertionFailure() << "the corridors differ: " << ours.pathCount() << " polygons, Detour "
-                                           << theirs.getPathCount();
+      return ::testing::AssertionFailure()
+             << "the corridors differ: " << ours.pathCount() << " polygons, Detour " << theirs.getPathCount();
     float ac[4 * 3], bc[4 * 3];
     unsigned char af[4], bf[4];
     dtPolyRef ap[4], bp[4];
@@ -235,7 +237,8 @@ TEST_F(PathCorridorTest, AResetForgetsThePolygonItRead) {
   ASSERT_FLOAT_EQ(ours.pos()[1], 0.0f);
   Build(2, mesh2, query2);
   ASSERT_TRUE(mesh2 && query2);
-  ASSERT_EQ(mesh2->getPolyRefBase(static_cast<const dtNavMesh*>(mesh2)->getTile(0)), mesh->getPolyRefBase(static_cast<const dtNavMesh*>(mesh)->getTile(0)));
+  ASSERT_EQ(mesh2->getPolyRefBase(static_cast<const dtNavMesh*>(mesh2)->getTile(0)),
+            mesh->getPolyRefBase(static_cast<const dtNavMesh*>(mesh)->getTile(0)));
   const float high[3] = {2.1f, 2, 2};
   ours.Reset(Ref(0), high);
   const float next[3] = {2.2f, 2, 2};
