@@ -21,7 +21,7 @@ class Object;
 /// once per slot, never in a steady frame.
 struct AgentSlot {
   NavMeshAgent* agent = nullptr;
-  const Object* object = nullptr;  // the agent's, for prefetching
+  Object* object = nullptr;  // the agent's (its Transform is written each update)
   std::unique_ptr<PathCorridor> corridor;
   std::uint32_t ticket = 0;  // bumped whenever the slot changes hands or its request is withdrawn
   float pos[3] = {0, 0, 0};

@@ -268,7 +268,7 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   s.velocity = dt > 0 ? moved / dt : Vector3{};
   if (a.isStopped) s.velocity = {};
 
-  Transform& t = a.transform();
+  Transform& t = s.object->transform();
   if (moved.sqrMagnitude() > 0 || std::fabs(after.y - s.lastWritten.y) > 1e-6f) t.SetPosition(after);
   s.lastWritten = t.position();
   if (a.updateRotation && s.velocity.sqrMagnitude() > 0.01f) {
@@ -394,7 +394,7 @@ void Navigation::Update(float dt) {
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     if (i + kAhead < m.slots.size() && m.steering[i + kAhead]) {
       prefetch(i + kAhead);
-      Prefetch(m.slots[i + kAhead].corridor.get(), 1);
+      Prefetch(m.slots[i + kAhead].corridor.get(), 2);
     }
     if (m.steering[i]) m.Steer(m.slots[i], static_cast<int>(i), dt);
   }

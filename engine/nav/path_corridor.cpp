@@ -37,6 +37,7 @@ void PathCorridor::Reset(dtPolyRef ref, const float* pos) {
   dtVcopy(target_, pos);
   path_[0] = ref;
   count_ = 1;
+  first_ = ref;
   shapeRef_ = 0;
   startUnique_ = true;
 }
@@ -45,6 +46,7 @@ void PathCorridor::SetCorridor(const float* target, const dtPolyRef* path, int n
   dtVcopy(target_, target);
   count_ = std::clamp(n, 0, static_cast<int>(path_.size()));
   std::copy(path, path + count_, path_.begin());
+  first_ = count_ ? path_[0] : 0;
   startUnique_ = false;
 }
 
@@ -71,7 +73,7 @@ int PathCorridor::FindCorners(float* verts, unsigned char* flags, dtPolyRef* pol
 }
 
 void PathCorridor::LoadFirst(const dtNavMesh& mesh) {
-  shapeRef_ = path_[0];
+  shapeRef_ = first_;
   shapeTile_ = nullptr;
   shapePoly_ = nullptr;
   shapeVerts_ = 0;
@@ -156,7 +158,7 @@ bool PathCorridor::StepNearFirst(const float* npos, const dtNavMesh& mesh, const
 void PathCorridor::MovePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter) {
   if (!count_ || !dtVisfinite(npos) || !dtVisfinite(pos_)) return;  // Detour's search refuses these too
   const dtNavMesh& mesh = *query.getAttachedNavMesh();
-  if (path_[0] != shapeRef_) LoadFirst(mesh);
+  if (first_ != shapeRef_) LoadFirst(mesh);
   float result[3];
   dtPolyRef visited[kMaxVisited];
   int nvisited = 0;
@@ -174,22 +176,23 @@ void PathCorridor::MovePosition(const float* npos, const dtNavMeshQuery& query, 
     }
     float h = pos_[1];
     if (level_) h = levelY_;
-    else query.getPolyHeight(path_[0], npos, &h);
+    else query.getPolyHeight(first_, npos, &h);
     pos_[0] = npos[0];
     pos_[1] = h;
     pos_[2] = npos[2];
     return;
   }
   if (!shapeTile_ || !StepNearFirst(npos, mesh, filter, result, visited, nvisited)) {
-    if (dtStatusFailed(query.moveAlongSurface(path_[0], pos_, npos, &filter, result, visited, &nvisited, kMaxVisited)))
+    if (dtStatusFailed(query.moveAlongSurface(first_, pos_, npos, &filter, result, visited, &nvisited, kMaxVisited)))
       return;
   }
   count_ = dtMergeCorridorStartMoved(path_.data(), count_, static_cast<int>(path_.size()), visited, nvisited);
+  first_ = path_[0];
   startUnique_ = false;
   // On the mesh's surface: the height of the polygon it ended in, where the point is over it.
-  if (path_[0] != shapeRef_) LoadFirst(mesh);
+  if (first_ != shapeRef_) LoadFirst(mesh);
   float h = pos_[1];
-  if (!shapeTile_ || !level_) query.getPolyHeight(path_[0], result, &h);
+  if (!shapeTile_ || !level_) query.getPolyHeight(first_, result, &h);
   else if (dtPointInPolygon(result, shape_, shapeVerts_)) h = levelY_;
   result[1] = h;
   dtVcopy(pos_, result);

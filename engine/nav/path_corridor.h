@@ -36,7 +36,7 @@ class PathCorridor {
 
   const float* pos() const { return pos_; }
   const float* target() const { return target_; }
-  dtPolyRef firstPoly() const { return count_ ? path_[0] : 0; }
+  dtPolyRef firstPoly() const { return first_; }
   const dtPolyRef* path() const { return path_.data(); }
   int pathCount() const { return count_; }
 
@@ -48,20 +48,22 @@ class PathCorridor {
   bool StepNearFirst(const float* npos, const dtNavMesh& mesh, const dtQueryFilter& filter, float* result,
                      dtPolyRef* visited, int& nvisited) const;
 
-  std::vector<dtPolyRef> path_;
+  // What a step inside the first polygon reads comes first, in two cache lines.
+  dtPolyRef first_ = 0;  // path_[0], or 0 with an empty path
   int count_ = 0;
-  float pos_[3] = {0, 0, 0};
-  float target_[3] = {0, 0, 0};
   // The first polygon, as last read from the mesh (0: nothing read since the last reset).
   dtPolyRef shapeRef_ = 0;
-  const dtMeshTile* shapeTile_ = nullptr;  // null: not a ground polygon of the mesh
-  const dtPoly* shapePoly_ = nullptr;
   int shapeVerts_ = 0;
   bool level_ = false;  // every vertex of its detail triangles at the very same height
-  float levelY_ = 0;
-  float shape_[DT_VERTS_PER_POLYGON * 3] = {};
   // The first polygon appears nowhere else in the path: a move inside it leaves the path as it is.
   bool startUnique_ = false;
+  float levelY_ = 0;
+  float pos_[3] = {0, 0, 0};
+  float shape_[DT_VERTS_PER_POLYGON * 3] = {};
+  const dtMeshTile* shapeTile_ = nullptr;  // null: not a ground polygon of the mesh
+  const dtPoly* shapePoly_ = nullptr;
+  float target_[3] = {0, 0, 0};
+  std::vector<dtPolyRef> path_;
 };
 
 }  // namespace engine

@@ -17,7 +17,7 @@ float Gap(Quaternion a, Quaternion b) {
 }
 
 TEST(QuaternionTest, AYawOnlyTurnEqualsTheGeneralTurnForLevelDirections) {
-  const Vector3 directions[] = {{1, 0, 0},  {0, 0, 1},       {0, 0, -1},     {-1, 0, 0},      {3, 0, -4},
+  const Vector3 directions[] = {{1, 0, 0},   {0, 0, 1},      {0, 0, -1},      {-1, 0, 0},      {3, 0, -4},
                                 {-2, 0, -7}, {1e-3f, 0, -1}, {-1e-3f, 0, -1}, {0.7f, 0, 0.7f}, {5, 2, 1}};
   const float fromYaws[] = {0, 30, -120, 179, 180, 271};
   const float turns[] = {0.5f, 4, 12, 90, 400};
