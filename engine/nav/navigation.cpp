@@ -203,8 +203,15 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   float toEnd = -1;  // distance to the end, when the end is among the corners
   if (s.hasCorridor && !s.arrived) {
     const float reach = std::max(0.25f, 2 * maxSpeed * dt);
-    if (!s.cornerValid || s.corridor->firstPoly() != s.cornerFrom || ++s.cornerAge > kCornerMaxAge ||
-        FlatDistance(s.pos, s.corner) < reach) {
+    // The distance to the corner serves three times (the refresh test, the path left, the
+    // heading): measured once for the corner steered for.
+    bool refresh = !s.cornerValid || s.corridor->firstPoly() != s.cornerFrom || ++s.cornerAge > kCornerMaxAge;
+    float toCorner = 0;
+    if (!refresh) {
+      toCorner = FlatDistance(s.pos, s.corner);
+      refresh = toCorner < reach;
+    }
+    if (refresh) {
       float corners[kMaxCorners * 3];
       unsigned char flags[kMaxCorners];
       dtPolyRef polys[kMaxCorners];
@@ -222,15 +229,17 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
         if (!endSeen) s.beyondCorner += FlatDistance(corners + (nc - 1) * 3, s.corridor->target());
         s.cornerIsEnd = endSeen;
       }
+      if (s.cornerValid) toCorner = FlatDistance(s.pos, s.corner);
     }
-    const float rem = s.cornerValid ? FlatDistance(s.pos, s.corner) + s.beyondCorner : 0.0f;
+    const float rem = s.cornerValid ? toCorner + s.beyondCorner : 0.0f;
     if (s.cornerIsEnd) toEnd = rem;
     s.remaining = rem;
     if (!s.cornerValid || rem <= stop) {
       s.arrived = true;
     } else if (!a.isStopped) {
-      Vector3 dir{s.corner[0] - s.pos[0], 0, s.corner[2] - s.pos[2]};
-      dir = dir.normalized();
+      const Vector3 dir = toCorner > 1e-6f
+                              ? Vector3{(s.corner[0] - s.pos[0]) / toCorner, 0, (s.corner[2] - s.pos[2]) / toCorner}
+                              : Vector3{};
       float want = maxSpeed;
       if (a.autoBraking && s.cornerIsEnd)
         want = std::min(want, std::sqrt(2 * accel * std::max(0.0f, rem - a.stoppingDistance)));
@@ -242,7 +251,8 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   Vector3 v = s.arrived ? Vector3{} : s.velocity;  // arriving ends the motion on the spot
   Vector3 dv = desired - v;
   const float maxDv = accel * dt;
-  if (dv.magnitude() > maxDv) dv = dv.normalized() * maxDv;
+  const float change = dv.magnitude();
+  if (change > maxDv) dv = (change > 1e-6f ? dv / change : Vector3{}) * maxDv;
   v += dv;
   Vector3 step = v * dt;
   if (toEnd >= 0) {

@@ -21,6 +21,19 @@ bool Passes(const dtQueryFilter& filter, const dtPoly& poly) {
   return (poly.flags & filter.getIncludeFlags()) != 0 && (poly.flags & filter.getExcludeFlags()) == 0;
 }
 
+/// Whether (x, z) of `p` lies inside the outline: the crossing-number test, written as Detour's
+/// dtPointInPolygon is (the same operations, so the same answer on the edges), but inline.
+bool Inside(const float* p, const float* verts, int n) {
+  bool inside = false;
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    const float* a = verts + i * 3;
+    const float* b = verts + j * 3;
+    if (((a[2] > p[2]) != (b[2] > p[2])) && (p[0] < (b[0] - a[0]) * (p[2] - a[2]) / (b[2] - a[2]) + a[0]))
+      inside = !inside;
+  }
+  return inside;
+}
+
 bool SameBits(float a, float b) {
   std::uint32_t x, y;
   std::memcpy(&x, &a, sizeof x);
@@ -162,7 +175,7 @@ void PathCorridor::MovePosition(const float* npos, const dtNavMeshQuery& query, 
   float result[3];
   dtPolyRef visited[kMaxVisited];
   int nvisited = 0;
-  if (shapeTile_ && dtPointInPolygon(npos, shape_, shapeVerts_)) {
+  if (shapeTile_ && Inside(npos, shape_, shapeVerts_)) {
     // The search would stop in its first polygon with the point itself, and the corridor would
     // restart at the last place the first polygon appears in it.
     if (!startUnique_) {
