@@ -25,6 +25,11 @@ struct Quaternion {
   static Quaternion Slerp(Quaternion a, Quaternion b, float t);
   /// Turns `from` toward `to` by at most maxDeg degrees.
   static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDeg);
+  /// RotateTowards(from, LookRotation(forward), maxDeg) for a level `forward` (its y is
+  /// ignored), worked out about the vertical axis alone when `from` holds only a yaw, as a body
+  /// that turns on the ground does: no matrix, no arc cosine, no sines of the whole turn. Equal
+  /// to the general turn within float rounding; a zero forward leaves `from` as it is.
+  static Quaternion YawTowards(Quaternion from, Vector3 forward, float maxDeg);
   /// Angle in degrees between two rotations.
   static float Angle(Quaternion a, Quaternion b);
   static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }

@@ -24,11 +24,11 @@ AgentSlot::PathTaken AgentSlot::Join(const dtPolyRef* path, int n, bool found, d
     s.status = NavMeshPathStatus::Invalid;
     s.hasCorridor = false;
     s.arrived = false;
-    s.corridor->reset(s.corridor->getFirstPoly(), s.pos);
+    s.corridor->Reset(s.corridor->firstPoly(), s.pos);
     return {true, false};
   }
   // The agent kept walking while its request waited: start the path where it stands now.
-  const dtPolyRef cur = s.corridor->getFirstPoly();
+  const dtPolyRef cur = s.corridor->firstPoly();
   const dtPolyRef* use = path;
   int count = n;
   const dtPolyRef* found0 = std::find(path, path + n, cur);
@@ -37,8 +37,8 @@ AgentSlot::PathTaken AgentSlot::Join(const dtPolyRef* path, int n, bool found, d
     count = static_cast<int>(path + n - found0);
   } else {
     // Join through the polygons of its old corridor that lead onto the new path.
-    const dtPolyRef* old = s.corridor->getPath();
-    const int nold = s.corridor->getPathCount();
+    const dtPolyRef* old = s.corridor->path();
+    const int nold = s.corridor->pathCount();
     int joined = 0;
     for (int i = 0; i < nold && !joined; ++i) {
       const dtPolyRef* j = std::find(path, path + n, old[i]);
@@ -68,7 +68,7 @@ AgentSlot::PathTaken AgentSlot::Join(const dtPolyRef* path, int n, bool found, d
   } else {
     s.status = NavMeshPathStatus::Complete;
   }
-  s.corridor->setCorridor(end, use, count);
+  s.corridor->SetCorridor(end, use, count);
   s.hasCorridor = true;
   s.arrived = false;
   s.stale = false;

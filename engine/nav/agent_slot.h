@@ -3,7 +3,6 @@
 #pragma once
 
 #include <DetourNavMeshQuery.h>
-#include <DetourPathCorridor.h>
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "engine/core/vector.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/path_corridor.h"
 
 namespace engine {
 
@@ -21,8 +21,8 @@ class Object;
 /// once per slot, never in a steady frame.
 struct AgentSlot {
   NavMeshAgent* agent = nullptr;
-  const Object* object = nullptr;  // the agent's, for prefetching
-  std::unique_ptr<dtPathCorridor> corridor;
+  Object* object = nullptr;  // the agent's (its Transform is written each update)
+  std::unique_ptr<PathCorridor> corridor;
   std::uint32_t ticket = 0;  // bumped whenever the slot changes hands or its request is withdrawn
   float pos[3] = {0, 0, 0};
   Vector3 velocity{};

@@ -57,7 +57,7 @@ void NavMeshAgent::ResetPath() {
   s->cornerValid = false;
   s->status = NavMeshPathStatus::Invalid;
   ++s->ticket;  // withdraws a queued request
-  if (s->onMesh) s->corridor->reset(s->corridor->getFirstPoly(), s->pos);
+  if (s->onMesh) s->corridor->Reset(s->corridor->firstPoly(), s->pos);
 }
 
 bool NavMeshAgent::Warp(Vector3 position) {

@@ -72,21 +72,20 @@ int Navigation::Impl::Add(NavMeshAgent& a) {
   } else {
     slot = static_cast<int>(slots.size());
     slots.emplace_back();
-    slots.back().corridor = std::make_unique<dtPathCorridor>();
-    slots.back().corridor->init(def.maxPathPolygons);
+    slots.back().corridor = std::make_unique<PathCorridor>(def.maxPathPolygons);
     scheduler.Reserve(static_cast<int>(slots.size()), def.maxPathPolygons);
     // Room for every slot to come free, so a removal in the middle of a match allocates nothing.
     freeSlots.reserve(slots.capacity());
   }
   AgentSlot& s = slots[static_cast<std::size_t>(slot)];
   const std::uint32_t ticket = s.ticket + 1;
-  std::unique_ptr<dtPathCorridor> corridor = std::move(s.corridor);
+  std::unique_ptr<PathCorridor> corridor = std::move(s.corridor);
   s = AgentSlot{};
   s.corridor = std::move(corridor);
   s.ticket = ticket;
   s.agent = &a;
   s.object = &a.gameObject();
-  s.corridor->reset(0, s.pos);
+  s.corridor->Reset(0, s.pos);
   ++liveCount;
   return slot;
 }
@@ -115,7 +114,7 @@ bool Navigation::Impl::Place(AgentSlot& s, Vector3 p) {
   s.cornerValid = false;
   s.velocity = {};
   FromVector(p, s.pos);
-  s.corridor->reset(0, s.pos);
+  s.corridor->Reset(0, s.pos);
   if (!query) return false;
   float center[3], ext[3], nearest[3];
   FromVector(p, center);
@@ -130,7 +129,7 @@ bool Navigation::Impl::Place(AgentSlot& s, Vector3 p) {
     return false;
   }
   dtVcopy(s.pos, nearest);
-  s.corridor->reset(ref, nearest);
+  s.corridor->Reset(ref, nearest);
   s.onMesh = true;
   const Vector3 placed = ToVector(nearest);
   if ((placed - p).sqrMagnitude() > 1e-8f) s.agent->transform().SetPosition(placed);
@@ -190,7 +189,7 @@ void Navigation::Impl::AfterMeshChange() {
     s.onMesh = false;
     s.cornerValid = false;
     s.status = NavMeshPathStatus::Invalid;
-    s.corridor->reset(0, s.pos);
+    s.corridor->Reset(0, s.pos);
   }
 }
 
@@ -206,14 +205,21 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   float toEnd = -1;  // distance to the end, when the end is among the corners
   if (s.hasCorridor && !s.arrived) {
     const float reach = std::max(0.25f, 2 * maxSpeed * dt);
-    if (!s.cornerValid || s.corridor->getFirstPoly() != s.cornerFrom || ++s.cornerAge > kCornerMaxAge ||
-        FlatDistance(s.pos, s.corner) < reach) {
+    // The distance to the corner serves three times (the refresh test, the path left, the
+    // heading): measured once for the corner steered for.
+    bool refresh = !s.cornerValid || s.corridor->firstPoly() != s.cornerFrom || ++s.cornerAge > kCornerMaxAge;
+    float toCorner = 0;
+    if (!refresh) {
+      toCorner = FlatDistance(s.pos, s.corner);
+      refresh = toCorner < reach;
+    }
+    if (refresh) {
       float corners[kMaxCorners * 3];
       unsigned char flags[kMaxCorners];
       dtPolyRef polys[kMaxCorners];
-      const int nc = s.corridor->findCorners(corners, flags, polys, kMaxCorners, query, &filter);
+      const int nc = s.corridor->FindCorners(corners, flags, polys, kMaxCorners, *query);
       s.cornerValid = nc > 0;
-      s.cornerFrom = s.corridor->getFirstPoly();
+      s.cornerFrom = s.corridor->firstPoly();
       s.cornerAge = 0;
       if (nc > 0) {
         int first = 0;
@@ -222,18 +228,20 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
         s.beyondCorner = 0;
         for (int i = first + 1; i < nc; ++i) s.beyondCorner += FlatDistance(corners + (i - 1) * 3, corners + i * 3);
         const bool endSeen = (flags[nc - 1] & DT_STRAIGHTPATH_END) != 0;
-        if (!endSeen) s.beyondCorner += FlatDistance(corners + (nc - 1) * 3, s.corridor->getTarget());
+        if (!endSeen) s.beyondCorner += FlatDistance(corners + (nc - 1) * 3, s.corridor->target());
         s.cornerIsEnd = endSeen;
       }
+      if (s.cornerValid) toCorner = FlatDistance(s.pos, s.corner);
     }
-    const float rem = s.cornerValid ? FlatDistance(s.pos, s.corner) + s.beyondCorner : 0.0f;
+    const float rem = s.cornerValid ? toCorner + s.beyondCorner : 0.0f;
     if (s.cornerIsEnd) toEnd = rem;
     s.remaining = rem;
     if (!s.cornerValid || rem <= stop) {
       s.arrived = true;
     } else if (!a.isStopped) {
-      Vector3 dir{s.corner[0] - s.pos[0], 0, s.corner[2] - s.pos[2]};
-      dir = dir.normalized();
+      const Vector3 dir = toCorner > 1e-6f
+                              ? Vector3{(s.corner[0] - s.pos[0]) / toCorner, 0, (s.corner[2] - s.pos[2]) / toCorner}
+                              : Vector3{};
       float want = maxSpeed;
       if (a.autoBraking && s.cornerIsEnd)
         want = std::min(want, std::sqrt(2 * accel * std::max(0.0f, rem - a.stoppingDistance)));
@@ -245,7 +253,8 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   Vector3 v = s.arrived ? Vector3{} : s.velocity;  // arriving ends the motion on the spot
   Vector3 dv = desired - v;
   const float maxDv = accel * dt;
-  if (dv.magnitude() > maxDv) dv = dv.normalized() * maxDv;
+  const float change = dv.magnitude();
+  if (change > maxDv) dv = (change > 1e-6f ? dv / change : Vector3{}) * maxDv;
   v += dv;
   Vector3 step = v * dt;
   if (toEnd >= 0) {
@@ -260,10 +269,10 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   if (a.avoidOthers && ((static_cast<std::uint32_t>(index) + frame) & 1u) == 0)
     step += separation.Push(index, kSeparationStrength, std::max(kMinSeparationStep, 2 * maxSpeed * dt));
   const Vector3 before = ToVector(s.pos);
-  if (step.sqrMagnitude() > 1e-12f && s.corridor->getFirstPoly()) {
+  if (step.sqrMagnitude() > 1e-12f && s.corridor->firstPoly()) {
     float npos[3] = {s.pos[0] + step.x, s.pos[1], s.pos[2] + step.z};
-    s.corridor->movePosition(npos, query, &filter);
-    dtVcopy(s.pos, s.corridor->getPos());
+    s.corridor->MovePosition(npos, *query, filter);
+    dtVcopy(s.pos, s.corridor->pos());
   }
   const Vector3 after = ToVector(s.pos);
   Vector3 moved = after - before;
@@ -271,12 +280,12 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   s.velocity = dt > 0 ? moved / dt : Vector3{};
   if (a.isStopped) s.velocity = {};
 
-  Transform& t = a.transform();
+  Transform& t = s.object->transform();
   if (moved.sqrMagnitude() > 0 || std::fabs(after.y - s.lastWritten.y) > 1e-6f) t.SetPosition(after);
   s.lastWritten = t.position();
   if (a.updateRotation && s.velocity.sqrMagnitude() > 0.01f) {
-    const Quaternion look = Quaternion::LookRotation(s.velocity);
-    t.SetRotation(Quaternion::RotateTowards(t.rotation(), look, std::max(0.0f, a.angularSpeed) * dt));
+    // Motion is level: the body turns about the vertical axis only.
+    t.SetRotation(Quaternion::YawTowards(t.rotation(), s.velocity, std::max(0.0f, a.angularSpeed) * dt));
   }
 }
 
@@ -397,7 +406,7 @@ void Navigation::Update(float dt) {
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     if (i + kAhead < m.slots.size() && m.steering[i + kAhead]) {
       prefetch(i + kAhead);
-      Prefetch(m.slots[i + kAhead].corridor.get(), 1);
+      Prefetch(m.slots[i + kAhead].corridor.get(), 2);
     }
     if (m.steering[i]) m.Steer(m.slots[i], static_cast<int>(i), dt);
   }

@@ -3,7 +3,6 @@
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourPathCorridor.h>
 
 #include <cstdint>
 #include <memory>

@@ -59,7 +59,7 @@ PathScheduler::Result PathScheduler::Run(int budget, int frame, std::vector<Agen
       // Starting a request costs one iteration, so even trivial answers are bounded.
       --budget;
       ++r.iterations;
-      const dtPolyRef start = s.corridor->getFirstPoly();
+      const dtPolyRef start = s.corridor->firstPoly();
       searchedTarget_ = s.targetRef;
       if (!start || !s.targetRef) {
         pop();

@@ -162,6 +162,27 @@ TEST_F(NavTest, RebakingMakesPathsStaleUntilANewPathIsFound) {
   EXPECT_EQ(a.transform().position(), p) << "off the mesh it does not move";
 }
 
+TEST_F(NavTest, AfterARebakeOnHigherGroundAgentsWalkAtTheNewHeight) {
+  // The same footprints baked a metre higher give the same polygons their same references:
+  // what an agent knew of the polygon under it must not outlive the old mesh.
+  Building({0, 0, 0}, {6, 10, 6});
+  ASSERT_TRUE(BakeFromScene(settings));
+  NavMeshAgent& a = Agent({-10, 0, -10});
+  a.SetDestination({10, 0, 10});
+  Frames(30);
+  ASSERT_TRUE(a.hasPath());
+  ASSERT_NEAR(a.transform().position().y, 0.0f, 1e-3f);
+
+  NavMeshBakeSettings higher = settings;
+  higher.groundY = 1;
+  ASSERT_TRUE(BakeFromScene(higher));
+  for (int i = 0; i < 30 * 4; ++i) {
+    Frames(1);
+    ASSERT_NEAR(a.transform().position().y, 1.0f, 0.05f) << "frame " << i;
+  }
+  EXPECT_TRUE(a.hasPath()) << "still walking, on the new ground";
+}
+
 TEST_F(NavTest, UnreachableDestinationGivesAPartialPath) {
   // A closed courtyard: four walls around (10, 0, 10).
   Building({10, 0, 5}, {12, 4, 1});

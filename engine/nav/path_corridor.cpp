@@ -1,0 +1,214 @@
+#include "engine/nav/path_corridor.h"
+
+#include <DetourCommon.h>
+#include <DetourPathCorridor.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+// Corners nearer than this to the agent are where it already stands.
+constexpr float kCornerReached = 0.01f;
+// The polygons a move may walk through; a frame's step crosses one or two.
+constexpr int kMaxVisited = 16;
+
+/// The default filter's rule (Detour keeps its own copy out of reach of callers).
+bool Passes(const dtQueryFilter& filter, const dtPoly& poly) {
+  return (poly.flags & filter.getIncludeFlags()) != 0 && (poly.flags & filter.getExcludeFlags()) == 0;
+}
+
+/// Whether (x, z) of `p` lies inside the outline: the crossing-number test, written as Detour's
+/// dtPointInPolygon is (the same operations, so the same answer on the edges), but inline.
+bool Inside(const float* p, const float* verts, int n) {
+  bool inside = false;
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    const float* a = verts + i * 3;
+    const float* b = verts + j * 3;
+    if (((a[2] > p[2]) != (b[2] > p[2])) && (p[0] < (b[0] - a[0]) * (p[2] - a[2]) / (b[2] - a[2]) + a[0]))
+      inside = !inside;
+  }
+  return inside;
+}
+
+bool SameBits(float a, float b) {
+  std::uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+}  // namespace
+
+PathCorridor::PathCorridor(int maxPath) : path_(static_cast<std::size_t>(std::max(1, maxPath))) {}
+
+void PathCorridor::Reset(dtPolyRef ref, const float* pos) {
+  dtVcopy(pos_, pos);
+  dtVcopy(target_, pos);
+  path_[0] = ref;
+  count_ = 1;
+  first_ = ref;
+  shapeRef_ = 0;
+  startUnique_ = true;
+}
+
+void PathCorridor::SetCorridor(const float* target, const dtPolyRef* path, int n) {
+  dtVcopy(target_, target);
+  count_ = std::clamp(n, 0, static_cast<int>(path_.size()));
+  std::copy(path, path + count_, path_.begin());
+  first_ = count_ ? path_[0] : 0;
+  startUnique_ = false;
+}
+
+int PathCorridor::FindCorners(float* verts, unsigned char* flags, dtPolyRef* polys, int maxCorners,
+                              const dtNavMeshQuery& query) const {
+  if (!count_) return 0;
+  int n = 0;
+  query.findStraightPath(pos_, target_, path_.data(), count_, verts, flags, polys, &n, maxCorners);
+  // Leave out the corners the agent stands on (an off-mesh link's start is kept: it must be taken).
+  int first = 0;
+  while (first < n && !(flags[first] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
+         dtVdist2DSqr(verts + first * 3, pos_) <= kCornerReached * kCornerReached)
+    ++first;
+  if (first > 0) {
+    n -= first;
+    std::memmove(verts, verts + first * 3, sizeof(float) * 3 * static_cast<std::size_t>(n));
+    std::memmove(flags, flags + first, sizeof(unsigned char) * static_cast<std::size_t>(n));
+    std::memmove(polys, polys + first, sizeof(dtPolyRef) * static_cast<std::size_t>(n));
+  }
+  // Nothing beyond an off-mesh link counts until the agent has crossed it.
+  for (int i = 0; i < n; ++i)
+    if (flags[i] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) return i + 1;
+  return n;
+}
+
+void PathCorridor::LoadFirst(const dtNavMesh& mesh) {
+  shapeRef_ = first_;
+  shapeTile_ = nullptr;
+  shapePoly_ = nullptr;
+  shapeVerts_ = 0;
+  level_ = false;
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (dtStatusFailed(mesh.getTileAndPolyByRef(shapeRef_, &tile, &poly))) return;
+  if (poly->getType() != DT_POLYTYPE_GROUND || !tile->detailMeshes) return;
+  shapeTile_ = tile;
+  shapePoly_ = poly;
+  shapeVerts_ = poly->vertCount;
+  for (int i = 0; i < shapeVerts_; ++i) dtVcopy(shape_ + i * 3, tile->verts + poly->verts[i] * 3);
+  // Level when the outline and the detail points all lie at one height: then the height under
+  // any point of the polygon is that height, exactly.
+  const float y = shape_[1];
+  bool level = true;
+  for (int i = 1; i < shapeVerts_ && level; ++i) level = SameBits(shape_[i * 3 + 1], y);
+  const dtPolyDetail& detail = tile->detailMeshes[poly - tile->polys];
+  for (unsigned int k = 0; k < detail.vertCount && level; ++k)
+    level = SameBits(tile->detailVerts[(detail.vertBase + k) * 3 + 1], y);
+  level_ = level;
+  levelY_ = y;
+}
+
+bool PathCorridor::StepNearFirst(const float* npos, const dtNavMesh& mesh, const dtQueryFilter& filter, float* result,
+                                 dtPolyRef* visited, int& nvisited) const {
+  // The search's first ring: the neighbours across the edges that pass the filter and lie
+  // within its reach of the step, in the order of the edges; the nearest point of the walls
+  // (the other edges) is where it stops when no neighbour is in reach.
+  const dtMeshTile* tile = shapeTile_;
+  const dtPoly* poly = shapePoly_;
+  float middle[3];
+  dtVlerp(middle, pos_, npos, 0.5f);
+  const float reachSqr = dtSqr(dtVdist(pos_, npos) / 2.0f + 0.001f);
+  unsigned int ring[DT_VERTS_PER_POLYGON];
+  int inRing = 0;
+  float wall[3];
+  float wallDist = FLT_MAX;
+  bool walled = false;
+  for (int i = 0, j = shapeVerts_ - 1; i < shapeVerts_; j = i++) {
+    const unsigned short link = poly->neis[j];
+    if (link & DT_EXT_LINK) return false;  // a tile border: links of another kind
+    const float* a = shape_ + j * 3;
+    const float* b = shape_ + i * 3;
+    float t;
+    const unsigned int index = link ? link - 1u : 0u;
+    if (!link || !Passes(filter, tile->polys[index])) {
+      const float d = dtDistancePtSegSqr2D(npos, a, b, t);
+      if (d < wallDist) {
+        dtVlerp(wall, a, b, t);
+        wallDist = d;
+        walled = true;
+      }
+      continue;
+    }
+    if (std::find(ring, ring + inRing, index) != ring + inRing) continue;  // already in the ring
+    if (dtDistancePtSegSqr2D(middle, a, b, t) > reachSqr) continue;
+    ring[inRing++] = index;
+  }
+  if (inRing == 0) {
+    // Nowhere to go: it stops at the nearest wall point, or stays (no walls) without a polygon.
+    dtVcopy(result, walled ? wall : pos_);
+    visited[0] = shapeRef_;
+    nvisited = walled ? 1 : 0;
+    return true;
+  }
+  for (int k = 0; k < inRing; ++k) {
+    const dtPoly& next = tile->polys[ring[k]];
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int v = 0; v < next.vertCount; ++v) dtVcopy(verts + v * 3, tile->verts + next.verts[v] * 3);
+    if (dtPointInPolygon(npos, verts, next.vertCount)) {
+      dtVcopy(result, npos);
+      visited[0] = shapeRef_;
+      visited[1] = mesh.getPolyRefBase(tile) | ring[k];
+      nvisited = 2;
+      return true;
+    }
+  }
+  return false;  // farther than the first ring
+}
+
+void PathCorridor::MovePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter) {
+  if (!count_ || !dtVisfinite(npos) || !dtVisfinite(pos_)) return;  // Detour's search refuses these too
+  const dtNavMesh& mesh = *query.getAttachedNavMesh();
+  if (first_ != shapeRef_) LoadFirst(mesh);
+  float result[3];
+  dtPolyRef visited[kMaxVisited];
+  int nvisited = 0;
+  if (shapeTile_ && Inside(npos, shape_, shapeVerts_)) {
+    // The search would stop in its first polygon with the point itself, and the corridor would
+    // restart at the last place the first polygon appears in it.
+    if (!startUnique_) {
+      int last = count_ - 1;
+      while (path_[static_cast<std::size_t>(last)] != path_[0]) --last;
+      if (last > 0) {
+        std::copy(path_.begin() + last + 1, path_.begin() + count_, path_.begin() + 1);
+        count_ -= last;
+      }
+      startUnique_ = true;
+    }
+    float h = pos_[1];
+    if (level_) h = levelY_;
+    else query.getPolyHeight(first_, npos, &h);
+    pos_[0] = npos[0];
+    pos_[1] = h;
+    pos_[2] = npos[2];
+    return;
+  }
+  if (!shapeTile_ || !StepNearFirst(npos, mesh, filter, result, visited, nvisited)) {
+    if (dtStatusFailed(query.moveAlongSurface(first_, pos_, npos, &filter, result, visited, &nvisited, kMaxVisited)))
+      return;
+  }
+  count_ = dtMergeCorridorStartMoved(path_.data(), count_, static_cast<int>(path_.size()), visited, nvisited);
+  first_ = path_[0];
+  startUnique_ = false;
+  // On the mesh's surface: the height of the polygon it ended in, where the point is over it.
+  if (first_ != shapeRef_) LoadFirst(mesh);
+  float h = pos_[1];
+  if (!shapeTile_ || !level_) query.getPolyHeight(first_, result, &h);
+  else if (dtPointInPolygon(result, shape_, shapeVerts_)) h = levelY_;
+  result[1] = h;
+  dtVcopy(pos_, result);
+}
+
+}  // namespace engine
