@@ -44,13 +44,15 @@ void Kw_MoveToTargetSystem::Move(Kw_Follower& m, float now, float frameDuration)
     return;
   }
 
-  if (!m.target && Kw_AllNodes::Instance) m.target = Kw_AllNodes::Instance->getOneRandomNode();
-  if (m.target && Vector3::Distance(self.position(), m.target->position()) < kNodeReachedDistance &&
-      Kw_AllNodes::Instance)
-    m.target = Kw_AllNodes::Instance->getOneRandomNode();
+  // Each handle is looked up once: a wanderer's frame is read for every person of the crowd.
+  const Kw_AllNodes* nodes = Kw_AllNodes::Instance.Get();
+  engine::Transform* target = m.target.Get();
+  if (!target && nodes) m.target = target = nodes->getOneRandomNode();
+  if (target && Vector3::Distance(self.position(), target->position()) < kNodeReachedDistance && nodes)
+    m.target = target = nodes->getOneRandomNode();
   if (Kw_AnimationController* anim = m.thisAnimator.Get()) anim->currentAnimState = Kw_AnimationController::kWalking;
   if (now - m.lastSetTime > kWanderRefreshSeconds) {
-    if (agent && m.target) agent->SetDestination(m.target->position());
+    if (agent && target) agent->SetDestination(target->position());
     m.lastSetTime = now;
   }
   if (agent) {
