@@ -20,6 +20,4 @@ void StaticReset::ResetAll() {
   for (const auto& reset : Resets()) reset();
 }
 
-int StaticReset::count() { return static_cast<int>(Resets().size()); }
-
 }  // namespace engine

@@ -26,8 +26,6 @@ class StaticReset {
 
   /// Runs every registered reset, in the order registered. Engine's constructor calls it.
   static void ResetAll();
-  /// How many resets are registered.
-  static int count();
 };
 
 }  // namespace engine
