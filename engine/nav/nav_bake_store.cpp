@@ -171,8 +171,8 @@ std::optional<CachedNavBake> LoadStoredNavBake(const NavBakeKey& key) {
     return std::nullopt;
   }
   std::string why;
-  std::optional<CachedNavBake> bake = ParseStoredNavBake(
-      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), key, why);
+  std::optional<CachedNavBake> bake =
+      ParseStoredNavBake(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), key, why);
   if (!bake) Log::Warning("NavMesh: the stored mesh " + path + " " + why + "; baking again");
   return bake;
 }

@@ -45,7 +45,7 @@ bool NavTileIsSound(const unsigned char* data, std::size_t size, std::string& wh
     why = "is not a tile of this navigation format";
     return false;
   }
-  const int counts[] = {h.polyCount,      h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+  const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
                         h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
   for (int c : counts)
     if (c < 0 || c > kMostItems) {
@@ -90,8 +90,7 @@ bool NavTileIsSound(const unsigned char* data, std::size_t size, std::string& wh
   long linksNeeded = 0;
   for (int p = 0; p < h.polyCount; ++p) {
     const dtPoly poly = At<dtPoly>(data, polys, p);
-    if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON ||
-        poly.getType() != DT_POLYTYPE_GROUND) {
+    if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON || poly.getType() != DT_POLYTYPE_GROUND) {
       why = "has a polygon of no usable shape";
       return false;
     }
@@ -105,7 +104,7 @@ bool NavTileIsSound(const unsigned char* data, std::size_t size, std::string& wh
     }
     const dtPolyDetail d = At<dtPolyDetail>(data, details, p);
     // A point's nearest spot on a polygon is sought on its detail triangles: Detour assumes one.
-    if (d.triCount == 0 ||static_cast<long>(d.vertBase) + d.vertCount > h.detailVertCount ||
+    if (d.triCount == 0 || static_cast<long>(d.vertBase) + d.vertCount > h.detailVertCount ||
         static_cast<long>(d.triBase) + d.triCount > h.detailTriCount) {
       why = "has a detail mesh that points outside the tile";
       return false;

@@ -49,8 +49,8 @@ std::vector<unsigned char> ReadAll(const std::string& path) {
 }
 
 void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class NavBakeStoreTest : public ::testing::Test {
@@ -151,19 +151,27 @@ TEST_F(NavBakeStoreTest, ATileThatPointsOutsideItselfIsNeverLoaded) {
   } cases[] = {
       {"another format", [](auto& d) { Edit<dtMeshHeader>(d, 0, [](auto& h) { h.version += 1; }); }},
       {"more polygons than bytes",
-       [](auto& d) { Edit<dtMeshHeader>(d, 0, [](auto& h) { h.polyCount = h.detailMeshCount = h.offMeshBase = 1 << 19; }); }},
+       [](auto& d) {
+         Edit<dtMeshHeader>(d, 0, [](auto& h) { h.polyCount = h.detailMeshCount = h.offMeshBase = 1 << 19; });
+       }},
       {"a negative count", [](auto& d) { Edit<dtMeshHeader>(d, 0, [](auto& h) { h.detailTriCount = -4; }); }},
       {"bounds that are no number",
        [](auto& d) { Edit<dtMeshHeader>(d, 0, [](auto& h) { h.bmax[0] = std::numeric_limits<float>::quiet_NaN(); }); }},
       {"a vertex so far out that distances to it overflow",
        [](auto& d) { Edit<float>(d, (sizeof(dtMeshHeader) + 3) & ~std::size_t{3}, [](auto& x) { x = 1e30f; }); }},
       {"a polygon vertex past the vertices",
-       [&](auto& d) { Edit<dtPoly>(d, l.polys, [&](auto& p) { p.verts[1] = static_cast<unsigned short>(l.h.vertCount); }); }},
+       [&](auto& d) {
+         Edit<dtPoly>(d, l.polys, [&](auto& p) { p.verts[1] = static_cast<unsigned short>(l.h.vertCount); });
+       }},
       {"a neighbour past the polygons",
-       [&](auto& d) { Edit<dtPoly>(d, l.polys, [&](auto& p) { p.neis[0] = static_cast<unsigned short>(l.h.polyCount + 1); }); }},
+       [&](auto& d) {
+         Edit<dtPoly>(d, l.polys, [&](auto& p) { p.neis[0] = static_cast<unsigned short>(l.h.polyCount + 1); });
+       }},
       {"a polygon of seven sides", [&](auto& d) { Edit<dtPoly>(d, l.polys, [](auto& p) { p.vertCount = 7; }); }},
       {"a detail mesh past the triangles",
-       [&](auto& d) { Edit<dtPolyDetail>(d, l.details, [&](auto& p) { p.triBase = static_cast<unsigned>(l.h.detailTriCount); }); }},
+       [&](auto& d) {
+         Edit<dtPolyDetail>(d, l.details, [&](auto& p) { p.triBase = static_cast<unsigned>(l.h.detailTriCount); });
+       }},
       {"a polygon with no detail triangles",
        [&](auto& d) { Edit<dtPolyDetail>(d, l.details, [](auto& p) { p.triCount = 0; }); }},
       {"a detail triangle folded to a point", [&](auto& d) { std::memset(d.data() + l.detailTris, 0, 3); }},
@@ -223,7 +231,8 @@ TEST_F(NavBakeStoreTest, OnlyTheNewestBakesStayInTheFolder) {
     FreeBakedNavData(out);
   }
   int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(folder_ / "navmesh")) files += e.path().extension() == ".navmesh";
+  for (const auto& e : std::filesystem::directory_iterator(folder_ / "navmesh"))
+    files += e.path().extension() == ".navmesh";
   EXPECT_EQ(files, kStoredNavBakes);
   // The newest is among them.
   EXPECT_TRUE(std::filesystem::exists(
