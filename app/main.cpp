@@ -11,7 +11,7 @@
 #include "app/balance_report.h"
 #include "app/balance_table.h"
 #include "app/batch.h"
-#include "app/batch_data_folder.h"
+#include "app/scratch_data_folder.h"
 #include "app/batch_match.h"
 #include "app/options.h"
 #include "app/session.h"
@@ -41,7 +41,7 @@ int RunBatchCommand(const Options& options) {
   def.jobs = options.jobs;
   def.matchTimeout = options.matchTimeout;
   def.progress = stderr;
-  const BatchDataFolder folder;
+  const ScratchDataFolder folder;
   if (folder.path().empty()) {
     std::fprintf(stderr, "throng: %s\n", folder.error().c_str());
     return 1;

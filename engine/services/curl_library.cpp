@@ -30,16 +30,14 @@ bool CurlLibrary::Open(const char* soname, CurlLibrary& c, std::string& why) {
     return false;
   }
   decltype(&curl_global_init) globalInit = nullptr;
-  const bool bound = Bind(h, "curl_global_init", globalInit) && Bind(h, "curl_easy_init", c.easy_init) &&
-                     Bind(h, "curl_easy_setopt", c.easy_setopt) && Bind(h, "curl_easy_getinfo", c.easy_getinfo) &&
-                     Bind(h, "curl_easy_cleanup", c.easy_cleanup) &&
-                     Bind(h, "curl_easy_strerror", c.easy_strerror) && Bind(h, "curl_multi_init", c.multi_init) &&
-                     Bind(h, "curl_multi_add_handle", c.multi_add_handle) &&
-                     Bind(h, "curl_multi_remove_handle", c.multi_remove_handle) &&
-                     Bind(h, "curl_multi_perform", c.multi_perform) &&
-                     Bind(h, "curl_multi_info_read", c.multi_info_read) &&
-                     Bind(h, "curl_multi_cleanup", c.multi_cleanup) && Bind(h, "curl_slist_append", c.slist_append) &&
-                     Bind(h, "curl_slist_free_all", c.slist_free_all);
+  const bool bound =
+      Bind(h, "curl_global_init", globalInit) && Bind(h, "curl_easy_init", c.easy_init) &&
+      Bind(h, "curl_easy_setopt", c.easy_setopt) && Bind(h, "curl_easy_getinfo", c.easy_getinfo) &&
+      Bind(h, "curl_easy_cleanup", c.easy_cleanup) && Bind(h, "curl_easy_strerror", c.easy_strerror) &&
+      Bind(h, "curl_multi_init", c.multi_init) && Bind(h, "curl_multi_add_handle", c.multi_add_handle) &&
+      Bind(h, "curl_multi_remove_handle", c.multi_remove_handle) && Bind(h, "curl_multi_perform", c.multi_perform) &&
+      Bind(h, "curl_multi_info_read", c.multi_info_read) && Bind(h, "curl_multi_cleanup", c.multi_cleanup) &&
+      Bind(h, "curl_slist_append", c.slist_append) && Bind(h, "curl_slist_free_all", c.slist_free_all);
   if (!bound) {
     why = std::string("the network library ") + soname + " lacks a function it should have";
     c = {};

@@ -1,4 +1,4 @@
-#include "app/batch_data_folder.h"
+#include "app/scratch_data_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,22 +13,22 @@ namespace {
 constexpr const char* kDataVariable = "THRONG_DATA_DIR";
 }  // namespace
 
-BatchDataFolder::BatchDataFolder() {
+ScratchDataFolder::ScratchDataFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/throng-batch-XXXXXX";
+  std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/throng-scratch-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!mkdtemp(name.data())) {
-    error_ = "no data folder for the batch could be made in " + pattern + " (" + std::strerror(errno) + ")";
+    error_ = "no data folder of its own could be made in " + pattern + " (" + std::strerror(errno) + ")";
     return;
   }
   path_ = name.data();
   if (const char* old = std::getenv(kDataVariable)) previous_ = old;
   setenv(kDataVariable, path_.c_str(), 1);
-  engine::PlayerPrefs::Reload();  // read again from the batch's folder, if read before
+  engine::PlayerPrefs::Reload();  // read again from the new folder, if read before
 }
 
-BatchDataFolder::~BatchDataFolder() {
+ScratchDataFolder::~ScratchDataFolder() {
   if (path_.empty()) return;
   if (previous_) setenv(kDataVariable, previous_->c_str(), 1);
   else unsetenv(kDataVariable);
