@@ -163,6 +163,13 @@ bool Navigation::Impl::RequestPath(AgentSlot& s, Vector3 target) {
   s.hasDestination = true;
   s.targetRef = ref;
   dtVcopy(s.target, nearest);
+  // A target that moved along the corridor, or just past its end, needs no search; a request
+  // still waiting for an older target is withdrawn.
+  if (s.LeadCorridorToTarget(*mesh, filter, scheduler.scratch())) {
+    if (s.queued) ++s.ticket;
+    s.queued = false;
+    return true;
+  }
   if (!s.queued) {
     s.queued = true;
     const int slot = static_cast<int>(&s - slots.data());
