@@ -25,8 +25,8 @@ class AgentSlotTest : public BakedBlocks {
     const float a[3] = {-18, 0, -18}, b[3] = {18, 0, 18};
     int n = 0;
     path.resize(kMaxPath);
-    ASSERT_TRUE(dtStatusSucceed(query->findPath(PolyAt(a[0], a[2]), PolyAt(b[0], b[2]), a, b, &filter, path.data(),
-                                                &n, kMaxPath)));
+    ASSERT_TRUE(dtStatusSucceed(
+        query->findPath(PolyAt(a[0], a[2]), PolyAt(b[0], b[2]), a, b, &filter, path.data(), &n, kMaxPath)));
     path.resize(static_cast<std::size_t>(n));
     ASSERT_GE(path.size(), 6u) << "the fixture needs a corridor of some length";
     ResetSlot();
@@ -73,7 +73,8 @@ class AgentSlotTest : public BakedBlocks {
     if (c.empty() || c.front() != path.front()) return ::testing::AssertionFailure() << "it left the agent's polygon";
     if (c.back() != slot.targetRef) return ::testing::AssertionFailure() << "it ends elsewhere than the target";
     for (std::size_t i = 1; i < c.size(); ++i)
-      if (!Linked(c[i - 1], c[i])) return ::testing::AssertionFailure() << "polygons " << i - 1 << " and " << i << " do not meet";
+      if (!Linked(c[i - 1], c[i]))
+        return ::testing::AssertionFailure() << "polygons " << i - 1 << " and " << i << " do not meet";
     if (!dtVequal(slot.corridor->target(), slot.target)) return ::testing::AssertionFailure() << "not at the new point";
     if (slot.status != NavMeshPathStatus::Complete || slot.cornerValid || slot.arrived)
       return ::testing::AssertionFailure() << "the slot still describes the old path";
