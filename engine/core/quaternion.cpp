@@ -57,7 +57,11 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 }
 
 Quaternion Quaternion::normalized() const {
-  const float m = std::sqrt(x * x + y * y + z * z + w * w);
+  const float sq = x * x + y * y + z * z + w * w;
+  // Already unit to the last bit, as most rotations handed on are: dividing by the square
+  // root of one would change nothing.
+  if (sq == 1.0f) return *this;
+  const float m = std::sqrt(sq);
   if (m < 1e-12f) return identity();
   return {x / m, y / m, z / m, w / m};
 }
@@ -122,8 +126,16 @@ Quaternion Quaternion::YawTowards(Quaternion from, Vector3 forward, float maxDeg
   }
   // Within reach (or too small a turn to measure): the target itself, as RotateTowards gives.
   const float half = std::max(0.0f, maxDeg) * mathf::kDeg2Rad * 0.5f;
-  if (half >= mathf::kPi * 0.5f || rw >= std::cos(half) || ry == 0) return to;
-  const float ch = std::cos(half), sh = std::copysign(std::sin(half), ry);
+  if (half >= mathf::kPi * 0.5f) return to;
+  // A crowd turns by the same step every frame (its turn rate times a fixed frame), so the
+  // step's cosine and sine are kept for the next call.
+  struct Step {
+    float half = -1, cos = 1, sin = 0;
+  };
+  thread_local Step step;
+  if (step.half != half) step = {half, std::cos(half), std::sin(half)};
+  if (rw >= step.cos || ry == 0) return to;
+  const float ch = step.cos, sh = std::copysign(step.sin, ry);
   return {0, fy * ch + fw * sh, 0, fw * ch - fy * sh};
 }
 
