@@ -56,23 +56,6 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
   return q.normalized();
 }
 
-Quaternion Quaternion::normalized() const {
-  const float sq = x * x + y * y + z * z + w * w;
-  // Already unit to the last bit, as most rotations handed on are: dividing by the square
-  // root of one would change nothing.
-  if (sq == 1.0f) return *this;
-  const float m = std::sqrt(sq);
-  if (m < 1e-12f) return identity();
-  return {x / m, y / m, z / m, w / m};
-}
-
-Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
-  t = mathf::Clamp01(t);
-  if (Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
-  return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
-      .normalized();
-}
-
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
   t = mathf::Clamp01(t);
   float d = Dot(a, b);
