@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -37,12 +38,29 @@ void Renderer::SetMaterial(MaterialRef material) {
   ownsInstance_ = material_ != nullptr;
 }
 
+bool Renderer::PlacementCurrent() const {
+  return placed_.valid && placed_.worldVersion == gameObject().transform().worldVersion() && placed_.center == center &&
+         placed_.size == size && placed_.kind == meshKind();
+}
+
 const Renderer::Placed& Renderer::Placement() const {
-  const Transform& t = gameObject().transform();
-  if (!placed_.valid || placed_.worldVersion != t.worldVersion() || !(placed_.center == center) ||
-      !(placed_.size == size) || placed_.kind != meshKind())
-    Place();
+  if (!PlacementCurrent()) Place();
   return placed_;
+}
+
+Bounds Renderer::Reach() const {
+  const Transform::Pose& w = gameObject().transform().worldPose();
+  const Bounds& mesh = MeshBounds(meshKind());
+  // The mesh's box under center and size, in the object's units: every point of it lies within
+  // |c| + |e| of the object's origin, and so, turned and scaled, within s times that of its
+  // world position. Widened a little, so that rounding never rules out what the box lets in.
+  const Vector3 c{center.x + size.x * mesh.center.x, center.y + size.y * mesh.center.y,
+                  center.z + size.z * mesh.center.z};
+  const Vector3 e{std::fabs(size.x) * mesh.extents.x, std::fabs(size.y) * mesh.extents.y,
+                  std::fabs(size.z) * mesh.extents.z};
+  const float s = std::max({std::fabs(w.scale.x), std::fabs(w.scale.y), std::fabs(w.scale.z)});
+  const float r = s * (c.magnitude() + e.magnitude()) * 1.01f + 1e-3f;
+  return {w.position, {r, r, r}};
 }
 
 void Renderer::Place() const {

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/render/bounds.h"
+#include "engine/render/frustum.h"
 #include "engine/render/material.h"
 #include "engine/render/matrix4x4.h"
 #include "engine/render/mesh.h"
@@ -38,6 +39,15 @@ class Renderer : public Component {
   const Matrix4x4& localToWorldMatrix() const { return Placement().matrix; }
   /// The world-space box around the drawn mesh.
   const Bounds& bounds() const { return Placement().bounds; }
+  /// Whether any of the world box may lie inside `frustum`. A renderer that moved and is far
+  /// out of view is ruled out without placing it (its matrix and bounds wait until read).
+  bool InView(const Frustum& frustum) const {
+    if (PlacementCurrent()) return frustum.Intersects(placed_.bounds);
+    return frustum.Intersects(Reach()) && frustum.Intersects(bounds());
+  }
+  /// A cube about the object's world position that holds the whole world box, found without
+  /// placing: cheaper than bounds() for a pass that only needs to rule the renderer out.
+  Bounds Reach() const;
   /// Whether the main camera saw this renderer at the last visibility pass.
   bool isVisible() const { return visible_; }
 
@@ -60,6 +70,8 @@ class Renderer : public Component {
   };
   const Placed& Placement() const;
   void Place() const;
+  /// Whether the kept placement is that of the current transform, center, size and mesh.
+  bool PlacementCurrent() const;
 
   bool visible_ = false;
   bool ownsInstance_ = false;
