@@ -99,9 +99,15 @@ Quaternion Quaternion::YawTowards(Quaternion from, Vector3 forward, float maxDeg
   }
   const Quaternion to{0, y, 0, w};
   // The turn from `from` to `to` (short way round), as a yaw of its own: (rw, ry).
-  const float m = std::sqrt(from.y * from.y + from.w * from.w);
-  if (m < 1e-12f) return to;
-  const float fy = from.y / m, fw = from.w / m;
+  // A body's yaw is unit to the last bit more often than not, and dividing by one changes nothing.
+  const float m2 = from.y * from.y + from.w * from.w;
+  float fy = from.y, fw = from.w;
+  if (m2 != 1.0f) {
+    const float m = std::sqrt(m2);
+    if (m < 1e-12f) return to;
+    fy = from.y / m;
+    fw = from.w / m;
+  }
   float rw = fw * w + fy * y, ry = fw * y - fy * w;
   if (rw < 0) {
     rw = -rw;
