@@ -43,9 +43,34 @@ bool Renderer::PlacementCurrent() const {
          placed_.size == size && placed_.kind == meshKind();
 }
 
+void Renderer::Replace() const {
+  placed_.kind = meshKind();
+  placed_.center = center;
+  placed_.size = size;
+  placed_.worldVersion = gameObject().transform().worldVersion();
+  placed_.valid = true;
+  placed_.boxed = placed_.reached = false;
+}
+
 const Renderer::Placed& Renderer::Placement() const {
-  if (!PlacementCurrent()) Place();
+  if (!PlacementCurrent()) Replace();
+  if (!placed_.boxed) Place();
   return placed_;
+}
+
+bool Renderer::InView(const Frustum& frustum) const {
+  if (!PlacementCurrent()) Replace();
+  if (!placed_.boxed) {
+    // Out of view by the cube alone: placed only once it reaches in (or when asked). The cube
+    // is kept, so a still renderer out of view costs one test a frame.
+    if (!placed_.reached) {
+      placed_.reach = Reach();
+      placed_.reached = true;
+    }
+    if (!frustum.Intersects(placed_.reach)) return false;
+    Place();
+  }
+  return frustum.Intersects(placed_.bounds);
 }
 
 Bounds Renderer::Reach() const {
@@ -64,8 +89,7 @@ Bounds Renderer::Reach() const {
 }
 
 void Renderer::Place() const {
-  const Transform& t = gameObject().transform();
-  const Transform::Pose& w = t.worldPose();
+  const Transform::Pose& w = gameObject().transform().worldPose();
   const Matrix4x4 object = Matrix4x4::TRS(w.position, w.rotation, w.scale);
   // The object's matrix times the scale-and-move by size and center, without the product.
   Matrix4x4& m = placed_.matrix;
@@ -77,12 +101,8 @@ void Renderer::Place() const {
   for (int row = 0; row < 4; ++row)
     m.m[12 + row] =
         object.m[row] * center.x + object.m[4 + row] * center.y + object.m[8 + row] * center.z + object.m[12 + row];
-  placed_.kind = meshKind();
   placed_.bounds = MeshBounds(placed_.kind).Transformed(m);
-  placed_.center = center;
-  placed_.size = size;
-  placed_.worldVersion = t.worldVersion();
-  placed_.valid = true;
+  placed_.boxed = true;
 }
 
 }  // namespace engine
