@@ -32,6 +32,11 @@ class Component : public Trackable {
   void SetEnabled(bool on);
   /// Enabled, on an object that is active in the hierarchy, and not being destroyed.
   bool isActiveAndEnabled() const { return live_; }
+  /// The marks of a type that per-frame passes look up on many objects (each such type claims
+  /// one bit, names it `kKindMark` and says `using KindMarked = itself`): GetComponent finds it
+  /// by the bit instead of a dynamic_cast. Taken so far: 1 RectTransform, 2 Graphic,
+  /// 4 CanvasGroup (engine/ui).
+  unsigned char kindMarks() const { return kindMarks_; }
 
   template <class T>
   T* GetComponent() const;
@@ -62,6 +67,9 @@ class Component : public Trackable {
   friend class Engine;
   friend class Object;
 
+  /// Called by the constructor of a marked type (see kindMarks).
+  void AddKindMark(unsigned char mark) { kindMarks_ |= mark; }
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
@@ -90,6 +98,7 @@ class Component : public Trackable {
   Object* object_ = nullptr;
   std::uint64_t serial_ = 0;  // creation order across the engine
   unsigned char unusedMoments_ = 0;
+  unsigned char kindMarks_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool live_ = false;  // OnEnable has run and OnDisable has not

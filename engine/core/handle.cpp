@@ -3,16 +3,23 @@
 #include <vector>
 
 namespace engine {
+namespace detail {
+const Slot* g_slots = nullptr;
+std::uint32_t g_slotCount = 0;
+}  // namespace detail
+
 namespace {
 
-struct Slot {
-  Trackable* ptr = nullptr;
-  std::uint32_t generation = 0;
-};
+using detail::Slot;
 
 struct SlotTable {
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
+  // A lookup after the table is gone (a static handle read at exit) finds nothing.
+  ~SlotTable() {
+    detail::g_slots = nullptr;
+    detail::g_slotCount = 0;
+  }
 };
 
 SlotTable& Table() {
@@ -27,6 +34,8 @@ Trackable::Trackable() {
   if (t.freeSlots.empty()) {
     slot_ = static_cast<std::uint32_t>(t.slots.size());
     t.slots.push_back({});
+    detail::g_slots = t.slots.data();
+    detail::g_slotCount = static_cast<std::uint32_t>(t.slots.size());
   } else {
     slot_ = t.freeSlots.back();
     t.freeSlots.pop_back();
@@ -44,14 +53,5 @@ Trackable::~Trackable() {
   ++s.generation;
   t.freeSlots.push_back(slot_);
 }
-
-namespace detail {
-Trackable* Resolve(std::uint32_t slot, std::uint32_t generation) {
-  const SlotTable& t = Table();
-  if (slot >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[slot];
-  return s.generation == generation ? s.ptr : nullptr;
-}
-}  // namespace detail
 
 }  // namespace engine

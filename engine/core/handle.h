@@ -25,8 +25,25 @@ class Trackable {
 };
 
 namespace detail {
+struct Slot {
+  Trackable* ptr = nullptr;
+  std::uint32_t generation = 0;
+};
+/// The slot table as a lookup reads it: kept in step with the table by handle.cpp. Plain
+/// globals, so that a lookup is a bounds check and one load, inlined where the handle is read.
+extern const Slot* g_slots;
+extern std::uint32_t g_slotCount;
+
 /// The thing alive in `slot` at `generation`, or null.
-Trackable* Resolve(std::uint32_t slot, std::uint32_t generation);
+inline Trackable* Resolve(std::uint32_t slot, std::uint32_t generation) {
+  if (slot >= g_slotCount) return nullptr;
+  const Slot& s = g_slots[slot];
+  return s.generation == generation ? s.ptr : nullptr;
+}
+/// Starts loading the table entry of `slot`, for a loop that reads many handles ahead.
+inline void PrefetchSlot(std::uint32_t slot) {
+  if (slot < g_slotCount) __builtin_prefetch(g_slots + slot);
+}
 }  // namespace detail
 
 template <class T>
@@ -56,6 +73,10 @@ class Handle {
   bool operator==(const Handle& o) const { return Get() == o.Get(); }
   bool operator==(const T* p) const { return Get() == p; }
   void Reset() { generation_ = 0; }
+  /// Starts loading what Get() reads first, for a loop over many handles.
+  void Prefetch() const {
+    if (generation_ != 0) detail::PrefetchSlot(slot_);
+  }
 
  private:
   std::uint32_t slot_ = 0;

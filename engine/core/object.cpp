@@ -11,6 +11,12 @@ Object::~Object() = default;
 
 void Object::SetLayer(int layer) { layer_ = layer; }
 
+Component* Object::FindMarked(unsigned char mark) const {
+  for (const auto& c : components_)
+    if (c->kindMarks() & mark) return c.get();
+  return nullptr;
+}
+
 void Object::Attach(std::unique_ptr<Component> component, std::type_index type) {
   Component& c = *component;
   c.object_ = this;

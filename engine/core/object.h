@@ -48,8 +48,12 @@ class Object : public Trackable {
   /// The first component of type T (or derived from it), or null.
   template <class T>
   T* GetComponent() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if constexpr (requires { requires std::is_same_v<typename T::KindMarked, T>; }) {
+      return static_cast<T*>(FindMarked(T::kKindMark));
+    } else {
+      for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
   /// Depth first from this object; inactive objects are skipped unless asked for.
@@ -69,6 +73,8 @@ class Object : public Trackable {
     for (Transform* child : transform_.children()) child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// The first component that carries `mark` (see Component::kindMarks), or null.
+  Component* FindMarked(unsigned char mark) const;
 
  private:
   friend class Engine;

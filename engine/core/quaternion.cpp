@@ -56,19 +56,6 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
   return q.normalized();
 }
 
-Quaternion Quaternion::normalized() const {
-  const float m = std::sqrt(x * x + y * y + z * z + w * w);
-  if (m < 1e-12f) return identity();
-  return {x / m, y / m, z / m, w / m};
-}
-
-Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
-  t = mathf::Clamp01(t);
-  if (Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
-  return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
-      .normalized();
-}
-
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
   t = mathf::Clamp01(t);
   float d = Dot(a, b);
@@ -112,9 +99,15 @@ Quaternion Quaternion::YawTowards(Quaternion from, Vector3 forward, float maxDeg
   }
   const Quaternion to{0, y, 0, w};
   // The turn from `from` to `to` (short way round), as a yaw of its own: (rw, ry).
-  const float m = std::sqrt(from.y * from.y + from.w * from.w);
-  if (m < 1e-12f) return to;
-  const float fy = from.y / m, fw = from.w / m;
+  // A body's yaw is unit to the last bit more often than not, and dividing by one changes nothing.
+  const float m2 = from.y * from.y + from.w * from.w;
+  float fy = from.y, fw = from.w;
+  if (m2 != 1.0f) {
+    const float m = std::sqrt(m2);
+    if (m < 1e-12f) return to;
+    fy = from.y / m;
+    fw = from.w / m;
+  }
   float rw = fw * w + fy * y, ry = fw * y - fy * w;
   if (rw < 0) {
     rw = -rw;
@@ -122,8 +115,16 @@ Quaternion Quaternion::YawTowards(Quaternion from, Vector3 forward, float maxDeg
   }
   // Within reach (or too small a turn to measure): the target itself, as RotateTowards gives.
   const float half = std::max(0.0f, maxDeg) * mathf::kDeg2Rad * 0.5f;
-  if (half >= mathf::kPi * 0.5f || rw >= std::cos(half) || ry == 0) return to;
-  const float ch = std::cos(half), sh = std::copysign(std::sin(half), ry);
+  if (half >= mathf::kPi * 0.5f) return to;
+  // A crowd turns by the same step every frame (its turn rate times a fixed frame), so the
+  // step's cosine and sine are kept for the next call.
+  struct Step {
+    float half = -1, cos = 1, sin = 0;
+  };
+  thread_local Step step;
+  if (step.half != half) step = {half, std::cos(half), std::sin(half)};
+  if (rw >= step.cos || ry == 0) return to;
+  const float ch = step.cos, sh = std::copysign(step.sin, ry);
   return {0, fy * ch + fw * sh, 0, fw * ch - fy * sh};
 }
 

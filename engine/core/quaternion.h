@@ -1,6 +1,9 @@
 // Unit quaternions for rotations, with the helpers game code uses to turn things.
 #pragma once
 
+#include <cmath>
+
+#include "engine/core/mathf.h"
 #include "engine/core/vector.h"
 
 namespace engine {
@@ -20,7 +23,12 @@ struct Quaternion {
   /// A zero forward gives the identity.
   static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
   /// Normalised linear interpolation; t clamped to 0..1; takes the short way round.
-  static Quaternion Lerp(Quaternion a, Quaternion b, float t);
+  static Quaternion Lerp(Quaternion a, Quaternion b, float t) {
+    t = mathf::Clamp01(t);
+    if (Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
+    return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+        .normalized();
+  }
   /// Spherical interpolation; t clamped to 0..1.
   static Quaternion Slerp(Quaternion a, Quaternion b, float t);
   /// Turns `from` toward `to` by at most maxDeg degrees.
@@ -37,9 +45,18 @@ struct Quaternion {
 
   /// Euler angles in degrees, each in 0..360.
   Vector3 eulerAngles() const;
-  Quaternion normalized() const;
+  Quaternion normalized() const {
+    const float sq = x * x + y * y + z * z + w * w;
+    // Already unit to the last bit, as most rotations handed on are: dividing by the square
+    // root of one would change nothing.
+    if (sq == 1.0f) return *this;
+    const float m = std::sqrt(sq);
+    if (m < 1e-12f) return identity();
+    return {x / m, y / m, z / m, w / m};
+  }
 
-  // Inline: transforms and renderers compose poses with these in every frame's hottest loops.
+  // Inline, with normalized() and Lerp(): transforms, renderers and a crowd's turns run these
+  // in every frame's hottest loops, where a call would pass the quaternion through memory.
   Quaternion operator*(Quaternion o) const {
     return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
             w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};

@@ -7,13 +7,11 @@
 namespace engine {
 
 void Transform::SetPosition(Vector3 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-  Invalidate();
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(Quaternion world) {
-  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world).normalized();
-  Invalidate();
+  SetLocalRotationUnit((parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world).normalized());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -24,16 +25,15 @@ class Transform : public Trackable {
 
   Vector3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 p) {
+    if (SameBits(p, localPosition_)) return;
     localPosition_ = p;
     Invalidate();
   }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) {
-    localRotation_ = q.normalized();
-    Invalidate();
-  }
+  void SetLocalRotation(Quaternion q) { SetLocalRotationUnit(q.normalized()); }
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) {
+    if (SameBits(s, localScale_)) return;
     localScale_ = s;
     Invalidate();
   }
@@ -107,6 +107,16 @@ class Transform : public Trackable {
   void RefreshWorld() const;
   /// Marks the world pose stale; transforms below see it by the changed stamp.
   void Invalidate() { localChanged_ = true; }
+  // Setting a value the transform already holds (a still crowd sets its pose every frame)
+  // keeps the world pose and its stamp, so nothing below or beside is computed again. Bit for
+  // bit: a zero's sign may matter to whoever reads the pose.
+  static bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  static bool SameBits(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  void SetLocalRotationUnit(Quaternion q) {
+    if (SameBits(q, localRotation_)) return;
+    localRotation_ = q;
+    Invalidate();
+  }
 
   // What a pose query reads comes first, together, so that a pass over many transforms
   // loads as few cache lines of each as it can.

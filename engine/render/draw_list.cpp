@@ -118,7 +118,7 @@ void BuildDrawList(std::span<Renderer* const> renderers, const Camera& camera, b
   for (Renderer* r : renderers) {
     if (!r->isActiveAndEnabled()) continue;
     const MeshKind kind = r->meshKind();
-    if (!frustum.Intersects(r->bounds())) continue;
+    if (!r->InView(frustum)) continue;
     const Matrix4x4& m = r->localToWorldMatrix();
     const Material* mat = r->drawnMaterial();
     const Color c = mat ? mat->color : Color::white();

@@ -17,6 +17,8 @@ Frustum::Frustum(const Matrix4x4& c) {
     const float len = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y + p[i].z * p[i].z);
     const float inv = len > 1e-12f ? 1.0f / len : 0.0f;
     planes_[i] = {{p[i].x * inv, p[i].y * inv, p[i].z * inv}, p[i].w * inv};
+    const Vector3 n = planes_[i].normal;
+    absNormals_[i] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
   }
 }
 

@@ -21,9 +21,10 @@ class Frustum {
 
   /// True when any part of the box may lie inside (conservative at the corners).
   bool Intersects(const Bounds& b) const {
-    for (const Plane& pl : planes_) {
-      const float r = std::fabs(pl.normal.x) * b.extents.x + std::fabs(pl.normal.y) * b.extents.y +
-                      std::fabs(pl.normal.z) * b.extents.z;
+    for (int i = 0; i < 6; ++i) {
+      const Plane& pl = planes_[i];
+      const Vector3 a = absNormals_[i];
+      const float r = a.x * b.extents.x + a.y * b.extents.y + a.z * b.extents.z;
       if (Vector3::Dot(pl.normal, b.center) + pl.d + r < 0) return false;
     }
     return true;
@@ -32,6 +33,7 @@ class Frustum {
 
  private:
   Plane planes_[6];
+  Vector3 absNormals_[6];  // each plane's normal without signs, kept for Intersects
 };
 
 }  // namespace engine

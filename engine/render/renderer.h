@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/render/bounds.h"
+#include "engine/render/frustum.h"
 #include "engine/render/material.h"
 #include "engine/render/matrix4x4.h"
 #include "engine/render/mesh.h"
@@ -38,6 +39,12 @@ class Renderer : public Component {
   const Matrix4x4& localToWorldMatrix() const { return Placement().matrix; }
   /// The world-space box around the drawn mesh.
   const Bounds& bounds() const { return Placement().bounds; }
+  /// Whether any of the world box may lie inside `frustum`. A renderer that moved and is far
+  /// out of view is ruled out without placing it (its matrix and bounds wait until read).
+  bool InView(const Frustum& frustum) const;
+  /// A cube about the object's world position that holds the whole world box, found without
+  /// placing: cheaper than bounds() for a pass that only needs to rule the renderer out.
+  Bounds Reach() const;
   /// Whether the main camera saw this renderer at the last visibility pass.
   bool isVisible() const { return visible_; }
 
@@ -51,15 +58,23 @@ class Renderer : public Component {
   friend class VisibilityModule;
   // Checked first on every read, so it leads; the matrix, read only for drawing, comes last.
   struct Placed {
-    bool valid = false;
+    bool valid = false;    // kind to size name the current placement
+    bool boxed = false;    // bounds and matrix are built for it
+    bool reached = false;  // reach is found for it
     MeshKind kind{};
     std::uint64_t worldVersion = 0;
-    Vector3 center, size;  // what the matrix was built from, beside the transform's version
+    Vector3 center, size;  // what the placement is of, beside the transform's version
+    Bounds reach;          // Reach() of the placement: a renderer out of view waits on it
     Bounds bounds;
     Matrix4x4 matrix;
   };
   const Placed& Placement() const;
+  /// Builds the matrix and bounds of the current placement.
   void Place() const;
+  /// Whether the kept placement is that of the current transform, center, size and mesh.
+  bool PlacementCurrent() const;
+  /// Takes the current transform, center, size and mesh as the placement, nothing built yet.
+  void Replace() const;
 
   bool visible_ = false;
   bool ownsInstance_ = false;

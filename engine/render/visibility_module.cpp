@@ -34,15 +34,17 @@ void VisibilityModule::OnVisibility() {
   // Renderers and their transforms lie wherever they were allocated. Each is asked for ahead
   // in stages: the renderer, then (through it) its transform, then the parent that a figure's
   // pose is composed from.
-  constexpr std::size_t kAhead = 16;
+  // Each stage leads the next by more than one wait on memory.
+  constexpr std::size_t kRenderer = 32, kTransform = 18, kParent = 8;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) Prefetch(all[i + kAhead], 4);  // to a mesh renderer's own mesh field
-    if (i + kAhead / 2 < n) Prefetch(all[i + kAhead / 2]->gameObject().transform().poseFields(), 3);
-    if (i + kAhead / 4 < n)
-      if (const Transform* parent = all[i + kAhead / 4]->gameObject().transform().parent())
+    if (i + kRenderer < n) Prefetch(all[i + kRenderer], 4);  // to a mesh renderer's own mesh field
+    if (i + kTransform < n) Prefetch(all[i + kTransform]->gameObject().transform().poseFields(), 3);
+    if (i + kParent < n)
+      if (const Transform* parent = all[i + kParent]->gameObject().transform().parent())
         Prefetch(parent->poseFields(), 3);
     Renderer* r = all[i];
-    const bool now = cam && r->isActiveAndEnabled() && frustum.Intersects(r->bounds());
+    // Most of a moving crowd is out of view: InView rules it out without placing it.
+    const bool now = cam && r->isActiveAndEnabled() && r->InView(frustum);
     if (now != r->visible_) {
       r->visible_ = now;
       changed_.push_back(r);

@@ -8,6 +8,11 @@ namespace engine {
 
 class CanvasGroup : public Component {
  public:
+  // Found by its mark: the layout looks it up on every element each frame.
+  static constexpr unsigned char kKindMark = 4;
+  using KindMarked = CanvasGroup;
+  CanvasGroup() { AddKindMark(kKindMark); }
+
   /// 0 .. 1, multiplied with the groups above.
   float alpha = 1.0f;
   /// Buttons under the group click only while every group above is interactable.

@@ -9,6 +9,11 @@ namespace engine {
 
 class Graphic : public Component {
  public:
+  // Found by its mark: the layout looks it up on every element each frame.
+  static constexpr unsigned char kKindMark = 2;
+  using KindMarked = Graphic;
+  Graphic() { AddKindMark(kKindMark); }
+
   Color color = Color::white();
   /// Whether touches stop here. An invisible (alpha 0) graphic still takes them: that is how
   /// a transparent drag pad works.

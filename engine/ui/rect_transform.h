@@ -15,6 +15,11 @@ class Camera;
 
 class RectTransform : public Component {
  public:
+  // Found by its mark: the layout looks it up on every element each frame.
+  static constexpr unsigned char kKindMark = 1;
+  using KindMarked = RectTransform;
+  RectTransform() { AddKindMark(kKindMark); }
+
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};

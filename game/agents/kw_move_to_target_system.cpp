@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/object.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/time.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -15,7 +17,34 @@ using engine::Vector3;
 void Kw_MoveToTargetSystem::OnUpdate() {
   const float now = engine::Time::time();
   const float dt = engine::Time::deltaTime();
-  engine::ForEach<Kw_Follower>(engine::Engine::Current(), [&](Kw_Follower& m) { Move(m, now, dt); });
+  // A crowd's people, their handle entries and what those name (agent, animation, target) lie
+  // wherever they were allocated, and a large crowd waits on memory at each step of every
+  // person. Each is asked for ahead in stages: the person, then its handle entries, then the
+  // things and transforms they lead to. Index loop over a size taken first: a move may create
+  // more people.
+  const std::vector<engine::Component*>& all = engine::Engine::Current().ComponentsOfExactType<Kw_Follower>();
+  const std::size_t n = all.size();
+  // Each stage must lead the next by more than one memory wait: a move is short.
+  constexpr std::size_t kPerson = 40, kHandles = 24, kThings = 10;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kPerson < n) engine::Prefetch(all[i + kPerson], static_cast<int>((sizeof(Kw_Follower) + 63) / 64));
+    if (i + kHandles < n) {
+      const auto& f = static_cast<const Kw_Follower&>(*all[i + kHandles]);
+      f.thisAgent.Prefetch();
+      f.target.Prefetch();
+      f.thisAnimator.Prefetch();
+      engine::Prefetch(&f.gameObject().transform());
+    }
+    if (i + kThings < n) {
+      const auto& f = static_cast<const Kw_Follower&>(*all[i + kThings]);
+      if (const engine::Transform* t = f.target.Get()) engine::Prefetch(t->poseFields(), 2);
+      engine::Prefetch(f.thisAgent.Get(), 2);
+      engine::Prefetch(f.thisAnimator.Get());
+      engine::Prefetch(f.gameObject().transform().poseFields(), 2);
+    }
+    engine::Component* c = all[i];
+    if (c->isActiveAndEnabled()) Move(static_cast<Kw_Follower&>(*c), now, dt);
+  }
 }
 
 void Kw_MoveToTargetSystem::Move(Kw_Follower& m, float now, float frameDuration) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -54,6 +55,30 @@ TEST(QuaternionTest, AYawOnlyTurnStopsAtItsLimitAndReachesItsTarget) {
     EXPECT_NEAR(f.x, c.faces.x, 1e-5f) << "toward (" << c.toward.x << ", " << c.toward.z << ") by " << c.maxDeg;
     EXPECT_NEAR(f.y, c.faces.y, 1e-5f);
     EXPECT_NEAR(f.z, c.faces.z, 1e-5f);
+  }
+}
+
+TEST(QuaternionTest, NormalizingKeepsAUnitRotationToTheBitAndScalesAnyOther) {
+  struct Case {
+    Quaternion q;
+    Quaternion unit;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 1}, {0, 0, 0, 1}},         {{0, 1, 0, 0}, {0, 1, 0, 0}},
+      {{0, -1, 0, 0}, {0, -1, 0, 0}},  // -q stays -q: the same rotation, kept as given
+      {{0, 0, 0, 2}, {0, 0, 0, 1}},         {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f}},
+      {{0, 3, 0, -4}, {0, 0.6f, 0, -0.8f}}, {{0, 0, 0, 0}, {0, 0, 0, 1}},  // no rotation at all: the identity
+  };
+  // Unit to the last bit: handed back as it is.
+  for (const Quaternion q : {cases[0].q, cases[1].q, cases[2].q, Quaternion{0.5f, -0.5f, 0.5f, 0.5f}}) {
+    const Quaternion n = q.normalized();
+    EXPECT_EQ(std::memcmp(&q, &n, sizeof q), 0) << q.x << " " << q.y << " " << q.z << " " << q.w;
+  }
+  for (const Case& c : cases) {
+    const Quaternion n = c.q.normalized();
+    EXPECT_LT(Gap(n, c.unit), 1e-6f) << c.q.x << " " << c.q.y << " " << c.q.z << " " << c.q.w;
+    EXPECT_GT(Quaternion::Dot(n, c.unit), 0.0f) << "the sign is kept";
+    EXPECT_NEAR(Quaternion::Dot(n, n), 1.0f, 1e-6f);
   }
 }
 

@@ -216,6 +216,65 @@ TEST(TransformCache, TheWorldVersionMovesWithTheTransformAndWhatIsAboveItOnly) {
   }
 }
 
+TEST(TransformCache, SettingWhatATransformHoldsKeepsItsVersionAndAnyOtherValueMovesIt) {
+  // A still crowd sets its pose every frame: only a real change may cost the world pose and
+  // what is kept on it (a renderer's bounds). A zero's sign is a change: a reader may see it.
+  engine::Engine e;
+  auto& root = e.CreateObject("root").transform();
+  auto& body = e.CreateObject("body", &root).transform();
+  root.SetPosition({2, 0, -3});
+  root.SetRotation({0, 1, 0, 0});  // a half turn, unit to the last bit
+  body.SetLocalPosition({0, 1, 0});
+  body.SetLocalScale({1.25f, 1.25f, 1.25f});
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"the root set where it stands",
+       [&] {
+         root.SetPosition({2, 0, -3});
+       },
+       false},
+      {"the root turned as it faces",
+       [&] {
+         root.SetRotation({0, 1, 0, 0});
+       },
+       false},
+      {"the root set to its own pose", [&] { root.SetPositionAndRotation(root.position(), root.rotation()); }, false},
+      {"the body set to its own local place and size",
+       [&] {
+         body.SetLocalPosition({0, 1, 0});
+         body.SetLocalScale({1.25f, 1.25f, 1.25f});
+       },
+       false},
+      {"the root moved a little",
+       [&] {
+         root.SetPosition({2, 0, -3.001f});
+       },
+       true},
+      {"the root turned a little", [&] { root.SetRotation(Quaternion::Euler(0, 179, 0)); }, true},
+      {"the body grown a little",
+       [&] {
+         body.SetLocalScale({1.25f, 1.3f, 1.25f});
+       },
+       true},
+      {"the body's zero x given a sign",
+       [&] {
+         body.SetLocalPosition({-0.0f, 1, 0});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t rootBefore = root.worldVersion(), bodyBefore = body.worldVersion();
+    c.apply();
+    EXPECT_EQ(root.worldVersion() != rootBefore || body.worldVersion() != bodyBefore, c.moves) << c.change;
+    // Whatever was skipped, the kept pose is the one composed afresh.
+    ExpectNear(body.position(), root.position() + root.rotation() * body.localPosition());
+  }
+}
+
 TEST(TransformCache, DestroyedChildrenAndFormerParentsLeaveNothingBehind) {
   // Under the address sanitizer, a pose kept from or passed to a destroyed transform shows here.
   engine::Engine e;

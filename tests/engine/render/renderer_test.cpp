@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -128,6 +130,39 @@ TEST_F(KeptBounds, AFigureOnAMovingParentComesIntoViewWithIt) {
   Step();
   EXPECT_TRUE(probe.isVisible());
   EXPECT_TRUE(look.isVisible());
+}
+
+TEST_F(KeptBounds, AMovedRendererIsRuledOutOfViewOnlyWhenItsBoxIsOut) {
+  // A moved renderer is first tried by a cube about it, without being placed: the cube must
+  // hold the box, whatever the turn, scale, size, center and mesh, so that the answer is the
+  // box's own. Poses from all around the camera's view, near its edges too.
+  std::mt19937 rng(5);
+  auto any = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  const engine::Frustum view = camera->frustum();
+  const engine::MeshKind kinds[] = {engine::MeshKind::Box, engine::MeshKind::Crown, engine::MeshKind::Figure};
+  int seen = 0, ruledOut = 0;
+  for (int k = 0; k < 3000; ++k) {
+    look.mesh = kinds[k % 3];
+    look.size = {any(-3, 6), any(0.1f, 8), any(0.1f, 5)};
+    look.center = {any(-2, 2), any(-1, 3), any(-2, 2)};
+    body.SetLocalScale({any(0.2f, 2), any(0.2f, 2), any(-2, 2)});
+    body.SetLocalRotation(Quaternion::Euler(any(-30, 30), any(0, 360), any(-30, 30)));
+    person.SetPositionAndRotation({any(-70, 70), any(-5, 25), any(-60, 60)}, Quaternion::Euler(0, any(0, 360), 0));
+    const bool inView = look.InView(view);  // before anything places the renderer
+    const Bounds reach = look.Reach();
+    const Bounds box = look.bounds();
+    const bool boxInView = view.Intersects(box);
+    const float gap[] = {reach.extents.x - std::fabs(box.center.x - reach.center.x) - box.extents.x,
+                         reach.extents.y - std::fabs(box.center.y - reach.center.y) - box.extents.y,
+                         reach.extents.z - std::fabs(box.center.z - reach.center.z) - box.extents.z};
+    for (const float g : gap) ASSERT_GE(g, 0.0f) << "the reach leaves out part of the box, pose " << k;
+    ASSERT_EQ(inView, boxInView) << "pose " << k;
+    inView ? ++seen : ++ruledOut;
+    EXPECT_EQ(look.InView(view), boxInView) << "once placed, pose " << k;
+  }
+  // Both answers came up often enough for the comparison to mean something.
+  EXPECT_GT(seen, 300);
+  EXPECT_GT(ruledOut, 300);
 }
 
 }  // namespace

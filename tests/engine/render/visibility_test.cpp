@@ -76,4 +76,31 @@ TEST_F(Visibility, DisablingTheRendererOrDeactivatingTheObjectHidesIt) {
   EXPECT_EQ(probe.invisible, 2);
 }
 
+TEST_F(Visibility, AFigureStillForManyFramesIsSeenAtEachNewPlace) {
+  // A figure on a moving root, as a person is drawn: it stands still (set to the same pose
+  // every frame, as a crowd is) long enough for everything kept about it to settle, then goes
+  // out of view, stands still there, and comes back.
+  engine::Object& person = engine.CreateObject("Person");
+  engine::Object& body = engine.CreateObject("Body", &person.transform());
+  auto& figure = body.AddComponent<engine::SkinnedMeshRenderer>();
+  auto& seen = body.AddComponent<VisibilityProbe>();
+  struct Stay {
+    engine::Vector3 at;
+    bool visible;
+  };
+  const Stay stays[] = {{{2, 0, 0}, true}, {{0, 0, -200}, false}, {{-3, 0, 4}, true}, {{400, 0, 0}, false}};
+  int shown = 0, hidden = 0;
+  for (const Stay& s : stays) {
+    for (int frame = 0; frame < 40; ++frame) {
+      person.transform().SetPositionAndRotation(s.at, engine::Quaternion::Euler(0, 90, 0));
+      Step();
+    }
+    s.visible ? ++shown : ++hidden;
+    EXPECT_EQ(figure.isVisible(), s.visible) << s.at.x << ", " << s.at.z;
+    EXPECT_EQ(seen.visible, shown) << s.at.x << ", " << s.at.z;
+    EXPECT_EQ(seen.invisible, hidden) << s.at.x << ", " << s.at.z;
+    EXPECT_TRUE(figure.bounds().Contains(s.at + engine::Vector3{0, 0.5f, 0})) << "bounds left behind";
+  }
+}
+
 }  // namespace

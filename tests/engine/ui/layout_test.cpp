@@ -1,4 +1,9 @@
 #include "engine/ui/ui_layout.h"
+
+#include <algorithm>
+
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 using engine::RectTransform;
@@ -78,6 +83,56 @@ TEST_F(UILayoutTest, RotationTurnsTheRectangleAboutItsPivot) {
   EXPECT_NEAR(h, 20.0f, 1e-2f);
   EXPECT_TRUE(arrow.GetComponent<RectTransform>()->ContainsScreenPoint({360 + 45, 640}));
   EXPECT_FALSE(arrow.GetComponent<RectTransform>()->ContainsScreenPoint({360, 640 + 45}));
+}
+
+TEST_F(UILayoutTest, TheLayoutFindsEachElementsPartsWhateverElseTheObjectCarries) {
+  // The layout looks an element's rectangle, graphic and group up by their marks: a derived
+  // graphic counts as a graphic, the first of two is the one, and asking for a derived type
+  // never hands back a sibling type.
+  engine::Object& o = engine.CreateObject("Badge", &canvas->gameObject().transform());
+  o.AddComponent<engine::CanvasGroup>();  // a component before the rectangle
+  auto& rt = o.AddComponent<RectTransform>();
+  auto& image = o.AddComponent<engine::Image>();
+  auto& label = o.AddComponent<engine::Text>();
+  EXPECT_EQ(o.GetComponent<RectTransform>(), &rt);
+  EXPECT_EQ(o.GetComponent<engine::Graphic>(), &image);
+  EXPECT_EQ(o.GetComponent<engine::Text>(), &label);
+  EXPECT_EQ(o.GetComponent<engine::Image>(), &image);
+  engine::Object& bare = engine.CreateObject("Bare", &canvas->gameObject().transform());
+  bare.AddComponent<engine::Image>();
+  EXPECT_EQ(bare.GetComponent<engine::Text>(), nullptr);
+  EXPECT_EQ(bare.GetComponent<RectTransform>(), nullptr);
+  EXPECT_EQ(bare.GetComponent<engine::CanvasGroup>(), nullptr);
+  Step();
+  const auto& elements = engine::UILayout::elements();
+  const auto badge =
+      std::find_if(elements.begin(), elements.end(), [&](const engine::UIElement& e) { return e.object == &o; });
+  ASSERT_NE(badge, elements.end());
+  EXPECT_EQ(badge->rect, &rt);
+  EXPECT_EQ(badge->graphic, &image);
+  EXPECT_TRUE(std::none_of(elements.begin(), elements.end(), [&](const engine::UIElement& e) {
+    return e.object == &bare;
+  })) << "an object without a rectangle is no element";
+}
+
+TEST_F(UILayoutTest, AnElementChangedAfterStillFramesIsLaidOutAgain) {
+  engine::Object& o = AddImage("Panel", {0, 0}, {100, 100});
+  auto& rt = *o.GetComponent<RectTransform>();
+  Step(20);
+  const Vector2 before = Centre(rt);
+  rt.anchoredPosition = {50, -20};
+  Step();
+  EXPECT_NEAR(Centre(rt).x, before.x + 50, 1e-3f);
+  EXPECT_NEAR(Centre(rt).y, before.y - 20, 1e-3f);
+  Step(20);
+  rt.sizeDelta = {300, 10};
+  Step();
+  EXPECT_NEAR(rt.rectSize().x, 300, 1e-3f);
+  Step(20);
+  ASSERT_EQ(engine::UILayout::Raycast(Centre(rt)), &o);
+  o.SetActive(false);
+  Step();
+  EXPECT_EQ(engine::UILayout::Raycast(Centre(rt)), nullptr) << "a hidden panel is no longer hit";
 }
 
 }  // namespace
