@@ -13,6 +13,9 @@ namespace {
 
 // Corners nearer than this to the agent are where it already stands.
 constexpr float kCornerReached = 0.01f;
+// A point this far inside every edge of a convex polygon is inside it by the crossing test too,
+// whatever the rounding of either (it is far more than their errors on a city's coordinates).
+constexpr float kClearlyInside = 0.005f;
 // The polygons a move may walk through; a frame's step crosses one or two.
 constexpr int kMaxVisited = 16;
 constexpr std::uint32_t kUnknownPortal = 0xffffffffu;
@@ -108,8 +111,7 @@ bool PathCorridor::StraightPath(const dtNavMeshQuery& query, float* verts, unsig
   const dtNavMesh& mesh = *query.getAttachedNavMesh();
   if (first_ != shapeRef_) LoadFirst(mesh);
   // The start as Detour clamps it: the agent's own position when it stands in the first polygon.
-  if (!shapeTile_ || maxVerts <= 0 || !dtVisfinite(pos_) || !dtVisfinite(target_) || !Inside(pos_, shape_, shapeVerts_))
-    return false;
+  if (!shapeTile_ || maxVerts <= 0 || !dtVisfinite(pos_) || !dtVisfinite(target_) || !InsideFirst(pos_)) return false;
   const dtPolyRef last = path_[static_cast<std::size_t>(count_) - 1];
   if (endRef_ != last) {
     if (dtStatusFailed(query.closestPointOnPolyBoundary(last, target_, end_))) return false;
@@ -262,6 +264,46 @@ void PathCorridor::LoadFirst(const dtNavMesh& mesh) {
     level = SameBits(tile->detailVerts[(detail.vertBase + k) * 3 + 1], y);
   level_ = level;
   levelY_ = y;
+  // Each edge's line, its normal pointing inward (the polygon is convex), for the quick test.
+  float cx = 0, cz = 0;
+  for (int i = 0; i < shapeVerts_; ++i) {
+    cx += shape_[i * 3];
+    cz += shape_[i * 3 + 2];
+  }
+  cx /= static_cast<float>(std::max(1, shapeVerts_));
+  cz /= static_cast<float>(std::max(1, shapeVerts_));
+  for (int i = 0, j = shapeVerts_ - 1; i < shapeVerts_; j = i++) {
+    const float* a = shape_ + j * 3;
+    const float* b = shape_ + i * 3;
+    float nx = a[2] - b[2], nz = b[0] - a[0];
+    const float len = std::sqrt(nx * nx + nz * nz);
+    float* plane = planes_ + j * 3;
+    if (!(len > 1e-6f)) {
+      plane[0] = plane[1] = 0;
+      plane[2] = -1;  // a degenerate edge: never clearly inside
+      continue;
+    }
+    nx /= len;
+    nz /= len;
+    float c = -(nx * a[0] + nz * a[2]);
+    if (nx * cx + nz * cz + c < 0) {
+      nx = -nx;
+      nz = -nz;
+      c = -c;
+    }
+    plane[0] = nx;
+    plane[1] = nz;
+    plane[2] = c;
+  }
+}
+
+bool PathCorridor::InsideFirst(const float* p) const {
+  bool clear = true;
+  for (int i = 0; i < shapeVerts_; ++i) {
+    const float* plane = planes_ + i * 3;
+    clear &= plane[0] * p[0] + plane[1] * p[2] + plane[2] > kClearlyInside;
+  }
+  return clear || Inside(p, shape_, shapeVerts_);
 }
 
 bool PathCorridor::StepNearFirst(const float* npos, const dtNavMesh& mesh, const dtQueryFilter& filter, float* result,
@@ -328,7 +370,7 @@ void PathCorridor::MovePosition(const float* npos, const dtNavMeshQuery& query, 
   float result[3];
   dtPolyRef visited[kMaxVisited];
   int nvisited = 0;
-  if (shapeTile_ && Inside(npos, shape_, shapeVerts_)) {
+  if (shapeTile_ && InsideFirst(npos)) {
     // The search would stop in its first polygon with the point itself, and the corridor would
     // restart at the last place the first polygon appears in it.
     if (!startUnique_) {

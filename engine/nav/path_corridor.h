@@ -46,6 +46,9 @@ class PathCorridor {
  private:
   /// Reads the first polygon's outline and whether it is level.
   void LoadFirst(const dtNavMesh& mesh);
+  /// Whether (x, z) of `p` lies in the first polygon, as Detour's crossing test says: settled
+  /// by the edges' lines when it is clearly inside, by that test itself near an edge.
+  bool InsideFirst(const float* p) const;
   /// Where Detour's surface search would end a step to `npos` from inside the first polygon, if
   /// it ends within the polygon's first ring of neighbours (or at its walls); false otherwise.
   bool StepNearFirst(const float* npos, const dtNavMesh& mesh, const dtQueryFilter& filter, float* result,
@@ -75,7 +78,8 @@ class PathCorridor {
   float levelY_ = 0;
   float pos_[3] = {0, 0, 0};
   float shape_[DT_VERTS_PER_POLYGON * 3] = {};
-  const dtMeshTile* shapeTile_ = nullptr;  // null: not a ground polygon of the mesh
+  float planes_[DT_VERTS_PER_POLYGON * 3] = {};  // per edge: inward normal (x, z) and offset
+  const dtMeshTile* shapeTile_ = nullptr;        // null: not a ground polygon of the mesh
   const dtPoly* shapePoly_ = nullptr;
   float target_[3] = {0, 0, 0};
   // The target as Detour clamps it to the last polygon, for endRef_ (0: not yet).
