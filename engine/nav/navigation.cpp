@@ -402,7 +402,7 @@ void Navigation::Update(float dt) {
   m.stats.requestsServed = r.served;
   m.stats.longestWaitFrames = r.longestWaitFrames;
   m.stats.requestsWaiting = m.scheduler.waiting();
-  m.separation.Build(m.bodies, static_cast<int>(static_cast<std::uint32_t>(m.frame) & 1u));
+  m.separation.Build(m.bodies);
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     if (i + kAhead < m.slots.size() && m.steering[i + kAhead]) {
       prefetch(i + kAhead);

@@ -72,32 +72,5 @@ TEST(Separation, BodiesOnTheSameSpotPartAndAStoppedOneIsNotPushed) {
   EXPECT_LE(sep.Push(0, 1, 0.05f).magnitude(), 0.05f + 1e-6f) << "the push is capped";
 }
 
-TEST(Separation, PushesWorkedOutAheadForATurnEqualThoseAskedOneByOne) {
-  // A dense knot and a loose crowd, some stopped, some left out: for either turn, the pushes
-  // worked out at Build are the very ones asked body by body, and the other half's too.
-  std::vector<Separation::Body> bodies;
-  std::uint32_t s = 12345;
-  auto next = [&s] {
-    s = s * 1664525u + 1013904223u;
-    return static_cast<float>(s >> 8) / 16777216.0f;
-  };
-  for (int i = 0; i < 300; ++i) {
-    const float spread = i < 100 ? 2.0f : 25.0f;
-    bodies.push_back({next() * spread, next() * spread, 0.3f + 0.2f * next(), i % 17 != 0, i % 5 != 0});
-  }
-  Separation plain, ahead;
-  plain.Build(bodies);
-  int pushed = 0;
-  for (int turn : {0, 1}) {
-    ahead.Build(bodies, turn);
-    for (int i = 0; i < static_cast<int>(bodies.size()); ++i) {
-      const Vector3 want = plain.Push(i, 0.7f, 0.2f), got = ahead.Push(i, 0.7f, 0.2f);
-      ASSERT_TRUE(want.x == got.x && want.z == got.z) << "body " << i << ", turn " << turn;
-      pushed += want.sqrMagnitude() > 0;
-    }
-  }
-  EXPECT_GT(pushed, 100) << "the knot pushes most of its bodies";
-}
-
 }  // namespace
 }  // namespace engine
