@@ -85,7 +85,9 @@ bool PathCorridor::Portal(int i, const dtNavMesh& mesh, const float*& left, cons
     const dtPolyRef from = path_[static_cast<std::size_t>(i)];
     const dtPolyRef to = path_[static_cast<std::size_t>(i) + 1];
     const dtMeshTile* tile = shapeTile_;
-    const dtPoly& poly = tile->polys[mesh.decodePolyIdPoly(from)];
+    const unsigned int index = mesh.decodePolyIdPoly(from);
+    if (index >= static_cast<unsigned int>(tile->header->polyCount)) return false;
+    const dtPoly& poly = tile->polys[index];
     const dtLink* link = nullptr;
     for (unsigned int k = poly.firstLink; k != DT_NULL_LINK; k = tile->links[k].next)
       if (tile->links[k].ref == to) {

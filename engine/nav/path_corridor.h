@@ -66,7 +66,7 @@ class PathCorridor {
   /// Forgets the portals from index `from` on.
   void ForgetPortals(int from);
 
-  // What a step inside the first polygon reads comes first, in two cache lines.
+  // What a step inside the first polygon reads comes first.
   dtPolyRef first_ = 0;  // path_[0], or 0 with an empty path
   int count_ = 0;
   // The first polygon, as last read from the mesh (0: nothing read since the last reset).
