@@ -11,6 +11,7 @@
 #include "app/balance_report.h"
 #include "app/balance_table.h"
 #include "app/batch.h"
+#include "app/scratch_data_folder.h"
 #include "app/batch_match.h"
 #include "app/options.h"
 #include "app/session.h"
@@ -40,6 +41,11 @@ int RunBatchCommand(const Options& options) {
   def.jobs = options.jobs;
   def.matchTimeout = options.matchTimeout;
   def.progress = stderr;
+  const ScratchDataFolder folder;
+  if (folder.path().empty()) {
+    std::fprintf(stderr, "throng: %s\n", folder.error().c_str());
+    return 1;
+  }
   PrepareBatchMatches(options);
   const BatchResult result = RunBatch(def, [&options](std::uint64_t seed) { return PlayBatchMatch(options, seed); });
   const BalanceTable table = BalanceTable::FromRows(result.rows);

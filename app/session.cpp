@@ -19,8 +19,10 @@
 #include "engine/anim/anim_module.h"
 #include "engine/ecs/system.h"
 #include "engine/input/input.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/application.h"
 #include "engine/platform/audio_source.h"
 #include "engine/platform/settings.h"
 #include "engine/render/render_module.h"
@@ -108,6 +110,9 @@ Session::Session(const Options& options, GameSceneDef scene)
   // Without a window the screen is the size the command line gives (the layout and the
   // autopilot's finger follow it); a window sets its own when it opens.
   if (options_.headless) engine::Screen::SetResolution(options_.windowWidth, options_.windowHeight);
+  // A city baked once is read back at the next start: its bake is most of a start's time.
+  const std::string data = engine::Application::persistentDataPath();
+  engine::NavMesh::SetBakeFolder(data.empty() ? std::string() : data + "/navmesh");
   for (engine::EngineModule* m : std::initializer_list<engine::EngineModule*>{
            &modules_->input, &modules_->ads, &modules_->ui, &modules_->physics, &modules_->systems,
            &modules_->navigation, &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw,

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scratch_data_folder.h"
 #include "app/session.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -327,6 +328,12 @@ int main(int argc, char** argv) {
   if (g_sites.enabled) {
     void* warm[1];
     backtrace(warm, 1);  // loads the unwinder now, not inside a recorded frame
+  }
+  // Its matches end and save a best score: never into the player's own preferences.
+  const ScratchDataFolder data;
+  if (data.path().empty()) {
+    std::fprintf(stderr, "match_frame_bench: %s\n", data.error().c_str());
+    return 1;
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -7,7 +7,7 @@
 #   a target gets only by linking the folder's library. So "engine/physics/x.h" is found from
 #   engine/nav only if engine/nav links throng_physics; otherwise the build fails.
 # - Libraries (Box2D, Detour, SDL, ImGui, epoxy, stb, curl, json, pugixml) link PRIVATE to the
-#   one engine folder that wraps them; PUBLIC only where a public header of the folder really
+#   one engine folder that wraps them (curl is opened there at the first transfer instead); PUBLIC only where a public header of the folder really
 #   shows the library's types. Their headers sit in the system's include folders, where every
 #   compiler finds them, so each target also gets "guards" (same-named headers that stop the
 #   build with a message) for every library it does not link itself: a game/ file that

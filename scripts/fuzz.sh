@@ -6,7 +6,7 @@
 # repository. A fault stops the run with the input written to build/fuzz/ and exit code 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets="prefs settings bundle options backend_records feed"
+targets="prefs settings bundle options backend_records feed navmesh"
 target=${1:-}
 seconds=${2:-}
 if [ -z "$target" ] || [ -z "$seconds" ] || [[ " $targets " != *" $target "* ]]; then

@@ -26,6 +26,13 @@ for seed in 1 2 3; do
   echo "smoke: seed $seed: $(cat "$out/m$seed.json")"
 done
 
+# A batch is a simulation: it leaves the player's data folder as it was, and its own folder goes.
+mkdir -p "$out/tmp"
+THRONG_DATA_DIR="$out/player" TMPDIR="$out/tmp" "$bin" --batch 4 --jobs 2 --seed 1 >"$out/batch.txt" 2>/dev/null ||
+  { echo "smoke: a batch of 4 failed"; cat "$out/batch.txt"; exit 1; }
+[ ! -e "$out/player" ] || { echo "smoke: a batch wrote the player's data folder:"; ls -R "$out/player"; exit 1; }
+[ -z "$(ls -A "$out/tmp")" ] || { echo "smoke: a batch left its data folder behind:"; ls "$out/tmp"; exit 1; }
+
 # A bad option is refused with exit code 2.
 set +e
 "$bin" --no-such-option >/dev/null 2>&1

@@ -4,7 +4,56 @@
 
 #include <algorithm>
 
+#include "engine/nav/poly_lookup.h"
+
 namespace engine {
+namespace {
+
+// A corridor led on polygon by polygon follows where the target went, not the shortest way
+// there: after this many polygons, or beyond this length, the next target is searched again.
+constexpr int kMaxLeadOn = 4;
+constexpr int kMaxLeadOnLength = 24;
+
+bool Borders(const dtNavMesh& mesh, const dtQueryFilter& filter, dtPolyRef from, dtPolyRef to) {
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (dtStatusFailed(mesh.getTileAndPolyByRef(from, &tile, &poly))) return false;
+  for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+    if (tile->links[k].ref != to) continue;
+    const dtMeshTile* toTile = nullptr;
+    const dtPoly* toPoly = nullptr;
+    return dtStatusSucceed(mesh.getTileAndPolyByRef(to, &toTile, &toPoly)) && Walkable(filter, *toPoly);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AgentSlot::LeadCorridorToTarget(const dtNavMesh& mesh, const dtQueryFilter& filter,
+                                     std::vector<dtPolyRef>& scratch) {
+  AgentSlot& s = *this;
+  const int count = s.corridor->pathCount();
+  if (!s.hasCorridor || s.stale || !s.targetRef || count == 0 || !s.corridor->firstPoly()) return false;
+  const dtPolyRef* path = s.corridor->path();
+  const dtPolyRef* at = std::find(path, path + count, s.targetRef);
+  int n = 0;
+  if (at != path + count) {
+    n = static_cast<int>(at - path) + 1;
+  } else if (s.extended < kMaxLeadOn && count < kMaxLeadOnLength && count < static_cast<int>(scratch.size()) &&
+             Borders(mesh, filter, path[count - 1], s.targetRef)) {
+    n = count + 1;
+    ++s.extended;
+  } else {
+    return false;
+  }
+  std::copy(path, path + std::min(n, count), scratch.begin());
+  scratch[static_cast<std::size_t>(n - 1)] = s.targetRef;
+  s.corridor->SetCorridor(s.target, scratch.data(), n);
+  s.status = NavMeshPathStatus::Complete;
+  s.arrived = false;
+  s.cornerValid = false;
+  return true;
+}
 
 AgentSlot::PathTaken AgentSlot::TakePath(dtPolyRef searchedTarget, const dtPolyRef* path, int n, bool found,
                                          dtNavMeshQuery& query, std::vector<dtPolyRef>& merged) {
@@ -69,6 +118,7 @@ AgentSlot::PathTaken AgentSlot::Join(const dtPolyRef* path, int n, bool found, d
     s.status = NavMeshPathStatus::Complete;
   }
   s.corridor->SetCorridor(end, use, count);
+  s.extended = 0;
   s.hasCorridor = true;
   s.arrived = false;
   s.stale = false;

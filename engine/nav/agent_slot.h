@@ -37,6 +37,7 @@ struct AgentSlot {
   float beyondCorner = 0;    // path length from the corner on
   dtPolyRef cornerFrom = 0;  // the corridor's first polygon when the corner was found
   int cornerAge = 0;
+  int extended = 0;  // polygons the corridor was led on by without a search, since the last one
   bool cornerValid = false;
   bool cornerIsEnd = false;
   std::uint32_t meshVersion = 0;
@@ -60,6 +61,11 @@ struct AgentSlot {
   /// onto where the agent stands now through its old corridor; `scratch` holds the join.
   PathTaken TakePath(dtPolyRef searchedTarget, const dtPolyRef* path, int n, bool found, dtNavMeshQuery& query,
                      std::vector<dtPolyRef>& scratch);
+  /// Leads the corridor to the new target (targetRef, target) with no search, when the target's
+  /// polygon lies on it (the corridor is cut after that polygon) or borders its last polygon
+  /// (the corridor goes on into it, a few times between searches at most, while it is short).
+  /// False: the target needs a search.
+  bool LeadCorridorToTarget(const dtNavMesh& mesh, const dtQueryFilter& filter, std::vector<dtPolyRef>& scratch);
 
  private:
   PathTaken Join(const dtPolyRef* path, int n, bool found, dtNavMeshQuery& query, std::vector<dtPolyRef>& merged);

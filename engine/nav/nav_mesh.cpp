@@ -1,8 +1,11 @@
 #include "engine/nav/nav_mesh.h"
 
+#include <utility>
+
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+#include "engine/nav/nav_bake_store.h"
 #include "engine/nav/navigation.h"
 
 namespace engine {
@@ -40,6 +43,8 @@ bool NavMesh::Bake(const NavMeshBakeSettings& settings, const std::vector<NavMes
 void NavMesh::Clear() {
   if (Navigation* nav = Module()) nav->Clear();
 }
+
+void NavMesh::SetBakeFolder(std::string folder) { SetNavBakeFolder(std::move(folder)); }
 
 bool NavMesh::isBaked() {
   Navigation* nav = Module();

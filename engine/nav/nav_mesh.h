@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/upright_box.h"
@@ -49,6 +50,10 @@ class NavMesh {
   /// physics' static solid boxes. Replaces any mesh; agents re-path. False, with a log line,
   /// on failure.
   static bool Bake(const NavMeshBakeSettings& settings, const std::vector<NavMeshObstacleBox>& obstacles);
+  /// Where bakes are kept between runs (the folder is made at the first), so that the next
+  /// start reads a city it baked before instead of baking it again. Empty, the default, keeps
+  /// none. For the whole process, as the bakes it reuses are.
+  static void SetBakeFolder(std::string folder);
   /// Removes the mesh: every agent is off the mesh and its path stale.
   static void Clear();
   static bool isBaked();

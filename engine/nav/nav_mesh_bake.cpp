@@ -14,6 +14,7 @@
 
 #include "engine/core/mathf.h"
 #include "engine/nav/nav_bake_cache.h"
+#include "engine/nav/nav_bake_store.h"
 
 namespace engine {
 namespace {
@@ -223,7 +224,9 @@ bool BakeNavMeshData(const NavMeshBakeSettings& settings, const std::vector<NavM
   out = {};
   if (!method.cached) return BakeWithRecast(settings, obstacles, out, error, method.rasteriseGround);
   NavBakeKey key = MakeNavBakeKey(settings, obstacles);
-  if (std::optional<CachedNavBake> hit = FindCachedNavBake(key)) {
+  std::optional<CachedNavBake> hit = FindCachedNavBake(key);
+  if (!hit && (hit = LoadStoredNavBake(key))) StoreNavBake(key, *hit);
+  if (hit) {
     out.data = static_cast<unsigned char*>(dtAlloc(hit->data.size(), DT_ALLOC_PERM));
     if (!out.data) {
       error = "no memory for the mesh data";
@@ -235,7 +238,9 @@ bool BakeNavMeshData(const NavMeshBakeSettings& settings, const std::vector<NavM
     return true;
   }
   if (!BakeWithRecast(settings, obstacles, out, error, method.rasteriseGround)) return false;
-  StoreNavBake(std::move(key), {{out.data, out.data + out.size}, out.polygons});
+  CachedNavBake baked{{out.data, out.data + out.size}, out.polygons};
+  KeepStoredNavBake(key, baked);
+  StoreNavBake(std::move(key), std::move(baked));
   return true;
 }
 

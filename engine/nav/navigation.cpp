@@ -15,6 +15,7 @@
 #include "engine/core/time.h"
 #include "engine/nav/nav_mesh_bake.h"
 #include "engine/nav/navigation_impl.h"
+#include "engine/nav/poly_lookup.h"
 
 namespace engine {
 namespace {
@@ -149,8 +150,8 @@ bool Navigation::Impl::RequestPath(AgentSlot& s, Vector3 target) {
   float center[3], nearest[3];
   const float ext[3] = {4, 4, 4};
   FromVector(target, center);
-  dtPolyRef ref = 0;
-  query->findNearestPoly(center, ext, &filter, &ref, nearest);
+  // A refreshed destination is nearly always over the last one's polygon or a neighbour of it.
+  const dtPolyRef ref = FindNearestPolyFrom(*query, filter, s.hasDestination ? s.targetRef : 0, center, ext, nearest);
   if (!ref) {
     if (!s.warnedTarget)
       Log::Warning("NavMeshAgent '" + s.agent->name() + "': destination " + Describe(target) +
@@ -162,6 +163,13 @@ bool Navigation::Impl::RequestPath(AgentSlot& s, Vector3 target) {
   s.hasDestination = true;
   s.targetRef = ref;
   dtVcopy(s.target, nearest);
+  // A target that moved along the corridor, or just past its end, needs no search; a request
+  // still waiting for an older target is withdrawn.
+  if (s.LeadCorridorToTarget(*mesh, filter, scheduler.scratch())) {
+    if (s.queued) ++s.ticket;
+    s.queued = false;
+    return true;
+  }
   if (!s.queued) {
     s.queued = true;
     const int slot = static_cast<int>(&s - slots.data());

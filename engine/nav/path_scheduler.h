@@ -28,6 +28,8 @@ class PathScheduler {
   /// Forgets every request (the mesh went away).
   void Clear();
   int waiting() const { return count_; }
+  /// A buffer of maxPath polygons for the caller's own use between runs.
+  std::vector<dtPolyRef>& scratch() { return merged_; }
 
   /// Spends at most `budget` iterations; hands each answer to its agent's slot (which alone
   /// writes its fields), reading the slots only for what to search.

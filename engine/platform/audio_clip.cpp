@@ -32,11 +32,26 @@ std::shared_ptr<const AudioClip> AudioClip::Ambience() {
       v = brown;
     }
     const int fade = c->sampleRate / 2;
+    // Each sine turns as a unit phasor rotated once a sample (in double, so that 4 s of turns do
+    // not drift): five multiplications a sample instead of five sines, at every start.
+    const double rates[] = {tones[0], tones[1], tones[2], tones[3], 0.25};
+    double re[5], im[5], stepRe[5], stepIm[5];
+    for (int k = 0; k < 5; ++k) {
+      const double w = 2 * 3.14159265358979323846 * rates[k] / c->sampleRate;
+      re[k] = 1;
+      im[k] = 0;
+      stepRe[k] = std::cos(w);
+      stepIm[k] = std::sin(w);
+    }
     for (int i = 0; i < n; ++i) {
-      const float t = static_cast<float>(i) / c->sampleRate;
       float s = 0;
-      for (int k = 0; k < 4; ++k) s += gains[k] * std::sin(2 * mathf::kPi * tones[k] * t);
-      s *= 0.75f + 0.25f * std::sin(2 * mathf::kPi * 0.25f * t);
+      for (int k = 0; k < 4; ++k) s += gains[k] * static_cast<float>(im[k]);
+      s *= 0.75f + 0.25f * static_cast<float>(im[4]);
+      for (int k = 0; k < 5; ++k) {
+        const double r = re[k] * stepRe[k] - im[k] * stepIm[k];
+        im[k] = re[k] * stepIm[k] + im[k] * stepRe[k];
+        re[k] = r;
+      }
       float nz = noise[static_cast<std::size_t>(i)];
       if (i < fade) {
         const float w = static_cast<float>(i) / fade;

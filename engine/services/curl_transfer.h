@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/services/curl_library.h"
+
 namespace engine::curl_transfer {
 
 struct Limits {
@@ -29,24 +31,24 @@ inline long Milliseconds(double seconds) { return std::max(1L, static_cast<long>
 
 /// http and https only, certificates verified, no signals, loopback never through a proxy, and
 /// the timeouts and size cap of `limits`. Redirects are each caller's choice.
-inline void SetSafeDefaults(CURL* e, const Limits& limits) {
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connectTimeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(limits.timeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+inline void SetSafeDefaults(const CurlLibrary& c, CURL* e, const Limits& limits) {
+  c.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  c.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  c.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  c.easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+  c.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connectTimeoutSeconds));
+  c.easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(limits.timeoutSeconds));
+  c.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
 }
 
 /// Moves every transfer of `multi` on and hands each finished one to `done(easy, result)`.
 template <class Done>
-void PerformAndCollect(CURLM* multi, Done&& done) {
+void PerformAndCollect(const CurlLibrary& c, CURLM* multi, Done&& done) {
   int running = 0;
-  curl_multi_perform(multi, &running);
+  c.multi_perform(multi, &running);
   int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+  while (CURLMsg* msg = c.multi_info_read(multi, &queued))
     if (msg->msg == CURLMSG_DONE) done(msg->easy_handle, msg->data.result);
 }
 

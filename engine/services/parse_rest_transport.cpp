@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <mutex>
-
+#include "engine/services/curl_library.h"
 #include "engine/services/curl_transfer.h"
 
 namespace engine {
@@ -55,15 +54,12 @@ struct ParseRestTransport::Transfer {
 };
 
 ParseRestTransport::ParseRestTransport(BackendDef def) : def_(std::move(def)) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   while (!def_.serverUrl.empty() && def_.serverUrl.back() == '/') def_.serverUrl.pop_back();
-  multi_ = curl_multi_init();
 }
 
 ParseRestTransport::~ParseRestTransport() {
   while (!transfers_.empty()) Remove(transfers_.size() - 1);
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl_->multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::string ParseRestTransport::UrlOf(const BackendCall& call) const {
@@ -84,41 +80,50 @@ void ParseRestTransport::Start(std::uint64_t id, const BackendCall& call) {
                                                                         "\" is not an http or https address"));
     return;
   }
+  if (!multi_) {
+    std::string why;
+    if (!(curl_ = CurlLibrary::Get(why))) {
+      early_.emplace_back(id, BackendAnswer::Failure(BackendError::kConnectionFailed, why));
+      return;
+    }
+    multi_ = curl_->multi_init();
+  }
+  const CurlLibrary& c = *curl_;
   auto t = std::make_unique<Transfer>();
   t->id = id;
   t->url = UrlOf(call);
   t->cap = def_.maxAnswerBytes;
-  t->easy = curl_easy_init();
+  t->easy = multi_ ? c.easy_init() : nullptr;
   if (!t->easy) {
     early_.emplace_back(id, BackendAnswer::Failure(BackendError::kConnectionFailed, "cannot start a transfer"));
     return;
   }
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-  curl_transfer::SetSafeDefaults(e, {def_.connectTimeoutSeconds, def_.timeoutSeconds, def_.maxAnswerBytes});
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  c.easy_setopt(e, CURLOPT_URL, t->url.c_str());
+  curl_transfer::SetSafeDefaults(c, e, {def_.connectTimeoutSeconds, def_.timeoutSeconds, def_.maxAnswerBytes});
+  c.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  c.easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  c.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write);
+  c.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  c.easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  c.easy_setopt(e, CURLOPT_PRIVATE, t.get());
 
-  t->headers = curl_slist_append(t->headers, ("X-Parse-Application-Id: " + def_.applicationId).c_str());
-  t->headers = curl_slist_append(t->headers, ("X-Parse-REST-API-Key: " + def_.restKey).c_str());
+  t->headers = c.slist_append(t->headers, ("X-Parse-Application-Id: " + def_.applicationId).c_str());
+  t->headers = c.slist_append(t->headers, ("X-Parse-REST-API-Key: " + def_.restKey).c_str());
   if (call.kind == BackendCall::Kind::UpdateUser) {
-    t->headers = curl_slist_append(t->headers, "Content-Type: application/json");
+    t->headers = c.slist_append(t->headers, "Content-Type: application/json");
     if (!call.sessionToken.empty())
-      t->headers = curl_slist_append(t->headers, ("X-Parse-Session-Token: " + call.sessionToken).c_str());
+      t->headers = c.slist_append(t->headers, ("X-Parse-Session-Token: " + call.sessionToken).c_str());
     t->body = call.body;
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+    c.easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+    c.easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
+    c.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
   }
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  c.easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
-  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
-    curl_slist_free_all(t->headers);
-    curl_easy_cleanup(e);
+  if (c.multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+    c.slist_free_all(t->headers);
+    c.easy_cleanup(e);
     early_.emplace_back(id, BackendAnswer::Failure(BackendError::kConnectionFailed, "cannot start a transfer"));
     return;
   }
@@ -131,11 +136,11 @@ BackendAnswer ParseRestTransport::Finish(Transfer& t, int curlCode) {
     return BackendAnswer::Failure(BackendError::kConnectionFailed, "the answer from " + t.url + " is larger than " +
                                                                        std::to_string(def_.maxAnswerBytes) + " bytes");
   if (code != CURLE_OK) {
-    const std::string detail = t.error[0] ? t.error : curl_easy_strerror(code);
+    const std::string detail = t.error[0] ? t.error : curl_->easy_strerror(code);
     return BackendAnswer::Failure(BackendError::kConnectionFailed, "no answer from " + t.url + ": " + detail);
   }
   long status = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   nlohmann::json body = nlohmann::json::parse(t.answer, nullptr, /*allow_exceptions=*/false);
   if (status < 200 || status >= 300) {
     // Parse explains its refusals as {"code": n, "error": "text"}.
@@ -153,9 +158,9 @@ BackendAnswer ParseRestTransport::Finish(Transfer& t, int curlCode) {
 
 void ParseRestTransport::Remove(std::size_t index) {
   Transfer& t = *transfers_[index];
-  curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-  curl_easy_cleanup(t.easy);
-  curl_slist_free_all(t.headers);
+  curl_->multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+  curl_->easy_cleanup(t.easy);
+  curl_->slist_free_all(t.headers);
   transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -163,9 +168,9 @@ void ParseRestTransport::Poll(Finished& finished) {
   for (auto& entry : early_) finished.push_back(std::move(entry));
   early_.clear();
   if (transfers_.empty()) return;
-  curl_transfer::PerformAndCollect(static_cast<CURLM*>(multi_), [&](CURL* easy, CURLcode code) {
+  curl_transfer::PerformAndCollect(*curl_, static_cast<CURLM*>(multi_), [&](CURL* easy, CURLcode code) {
     Transfer* done = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &done);
+    curl_->easy_getinfo(easy, CURLINFO_PRIVATE, &done);
     const int result = code;
     const auto it =
         std::find_if(transfers_.begin(), transfers_.end(), [done](const auto& t) { return t.get() == done; });

@@ -33,7 +33,8 @@ class ParseRestTransport : public BackendTransport {
   void Remove(std::size_t index);
 
   BackendDef def_;
-  void* multi_ = nullptr;  // CURLM
+  const struct CurlLibrary* curl_ = nullptr;  // opened at the first call
+  void* multi_ = nullptr;                     // CURLM
   std::vector<std::unique_ptr<Transfer>> transfers_;
   Finished early_;  // calls that failed before a transfer started
 };

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <mutex>
-
+#include "engine/services/curl_library.h"
 #include "engine/services/curl_transfer.h"
 
 namespace engine {
@@ -34,7 +33,8 @@ std::shared_ptr<WebDownload> WebDownload::Start(std::string url, const WebDownlo
     d->Finish("no web module in this engine");
     return d;
   }
-  if (!module->Add(d, def)) d->Finish("cannot start a transfer");
+  std::string why;
+  if (!module->Add(d, def, why)) d->Finish(why);
   return d;
 }
 
@@ -61,11 +61,7 @@ void WebDownload::Abort() {
   Finish("aborted");
 }
 
-WebModule::WebModule() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  multi_ = curl_multi_init();
-}
+WebModule::WebModule() = default;
 
 WebModule::~WebModule() {
   while (!running_.empty()) {
@@ -73,24 +69,33 @@ WebModule::~WebModule() {
     Remove(*d);
     d->Finish("aborted");
   }
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl_->multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-bool WebModule::Add(const std::shared_ptr<WebDownload>& d, const WebDownloadDef& def) {
-  CURL* e = curl_easy_init();
-  if (!e) return false;
-  curl_easy_setopt(e, CURLOPT_URL, d->url_.c_str());
-  curl_transfer::SetSafeDefaults(e, {def.connectTimeoutSeconds, def.timeoutSeconds, def.maxBytes});
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);  // picture hosts redirect; never to another scheme
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Write);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, d.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, d->curlError_);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, d.get());
-  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
-    curl_easy_cleanup(e);
+bool WebModule::Add(const std::shared_ptr<WebDownload>& d, const WebDownloadDef& def, std::string& why) {
+  if (!multi_) {
+    if (!(curl_ = CurlLibrary::Get(why))) return false;
+    multi_ = curl_->multi_init();
+  }
+  const CurlLibrary& c = *curl_;
+  CURL* e = multi_ ? c.easy_init() : nullptr;
+  if (!e) {
+    why = "cannot start a transfer";
+    return false;
+  }
+  c.easy_setopt(e, CURLOPT_URL, d->url_.c_str());
+  curl_transfer::SetSafeDefaults(c, e, {def.connectTimeoutSeconds, def.timeoutSeconds, def.maxBytes});
+  c.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);  // picture hosts redirect; never to another scheme
+  c.easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  c.easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  c.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Write);
+  c.easy_setopt(e, CURLOPT_WRITEDATA, d.get());
+  c.easy_setopt(e, CURLOPT_ERRORBUFFER, d->curlError_);
+  c.easy_setopt(e, CURLOPT_PRIVATE, d.get());
+  if (c.multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+    c.easy_cleanup(e);
+    why = "cannot start a transfer";
     return false;
   }
   d->easy_ = e;
@@ -101,8 +106,8 @@ bool WebModule::Add(const std::shared_ptr<WebDownload>& d, const WebDownloadDef&
 
 void WebModule::Remove(WebDownload& d) {
   if (d.easy_) {
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(d.easy_));
-    curl_easy_cleanup(static_cast<CURL*>(d.easy_));
+    curl_->multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(d.easy_));
+    curl_->easy_cleanup(static_cast<CURL*>(d.easy_));
     d.easy_ = nullptr;
   }
   d.module_ = nullptr;
@@ -112,14 +117,14 @@ void WebModule::Remove(WebDownload& d) {
 
 void WebModule::OnBeginFrame() {
   if (running_.empty()) return;
-  curl_transfer::PerformAndCollect(static_cast<CURLM*>(multi_), [&](CURL* easy, CURLcode code) {
+  curl_transfer::PerformAndCollect(*curl_, static_cast<CURLM*>(multi_), [&](CURL* easy, CURLcode code) {
     WebDownload* d = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &d);
+    curl_->easy_getinfo(easy, CURLINFO_PRIVATE, &d);
     std::string error;
     if (d->tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
       error = "the answer from " + d->url_ + " is larger than " + std::to_string(d->cap_) + " bytes";
     } else if (code != CURLE_OK) {
-      error = "no answer from " + d->url_ + ": " + (d->curlError_[0] ? d->curlError_ : curl_easy_strerror(code));
+      error = "no answer from " + d->url_ + ": " + (d->curlError_[0] ? d->curlError_ : curl_->easy_strerror(code));
     }
     std::shared_ptr<WebDownload> keep;  // alive until finished, even if no one else holds it
     for (const auto& r : running_)

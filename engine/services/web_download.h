@@ -80,10 +80,12 @@ class WebModule : public EngineModule {
 
  private:
   friend class WebDownload;
-  bool Add(const std::shared_ptr<WebDownload>& d, const WebDownloadDef& def);
+  /// Starts `d`'s transfer; false with the reason in `why`.
+  bool Add(const std::shared_ptr<WebDownload>& d, const WebDownloadDef& def, std::string& why);
   void Remove(WebDownload& d);
 
-  void* multi_ = nullptr;  // CURLM
+  const struct CurlLibrary* curl_ = nullptr;  // opened at the first download
+  void* multi_ = nullptr;                     // CURLM
   std::vector<std::shared_ptr<WebDownload>> running_;
 };
 

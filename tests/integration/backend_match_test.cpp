@@ -54,9 +54,10 @@ TEST(BackendMatchTest, TheEndOfAMatchShowsTheAdsAndTheRatingOddsTheServerRecordG
   engine::Log::SetStderr(false);
   // The shipped record: "showAD" true, "feedbackProbability" 3 - one chance in three of the
   // rating prompt, drawn from the run's seed. Seeds are played until one end has offered it and
-  // one has not; every end shows both ads.
+  // one has not (twenty ends all alike at these odds: about one run in three thousand); every
+  // end shows both ads.
   bool offered = false, notOffered = false;
-  for (std::uint64_t seed = 1; seed <= 10 && !(offered && notOffered); ++seed) {
+  for (std::uint64_t seed = 1; seed <= 20 && !(offered && notOffered); ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Options o;
     o.headless = true;
@@ -76,7 +77,7 @@ TEST(BackendMatchTest, TheEndOfAMatchShowsTheAdsAndTheRatingOddsTheServerRecordG
     EXPECT_EQ(engine::AdNetwork::Get().counts().videosShown, 1);
     (r.ratingOffered ? offered : notOffered) = true;
   }
-  EXPECT_TRUE(offered) << "no end of ten offered the rating prompt at odds of one in three";
+  EXPECT_TRUE(offered) << "no end of twenty offered the rating prompt at odds of one in three";
   EXPECT_TRUE(notOffered) << "every end offered the rating prompt at odds of one in three";
   engine::Log::SetStderr(true);
 }

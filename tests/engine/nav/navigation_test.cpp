@@ -1,5 +1,7 @@
 // Navigation on tiny baked scenes: walking around buildings, what the path queries report, and
 // the shared path-finding budget under a burst of requests.
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,6 +280,175 @@ TEST_F(NavTest, RequestsAreServedInTheOrderTheyCame) {
       if (!a->pathPending() && std::find(order.begin(), order.end(), a) == order.end()) order.push_back(a);
   }
   EXPECT_EQ(order, (std::vector<NavMeshAgent*>{&third, &first, &second}));
+}
+
+/// A destination refreshed again and again, as followers refresh their leader's position: the
+/// test reads the baked mesh through a Detour query of its own to say where each new point lies.
+class NavRefreshTest : public NavTest {
+ protected:
+  void SetUp() override {
+    NavTest::SetUp();
+    Building({0, 0, 0}, {30, 10, 6});  // a long block between start and goal
+    ASSERT_TRUE(BakeFromScene(settings));
+    query = dtAllocNavMeshQuery();
+    ASSERT_TRUE(query && dtStatusSucceed(query->init(nav.detourMesh(), 2048)));
+  }
+  void TearDown() override { dtFreeNavMeshQuery(query); }
+
+  dtPolyRef PolyAt(Vector3 p) const {
+    const float c[3] = {p.x, p.y, p.z}, ext[3] = {4, 4, 4};
+    float n[3];
+    dtPolyRef ref = 0;
+    query->findNearestPoly(c, ext, &filter, &ref, n);
+    return ref;
+  }
+  /// The polygons of the shortest way from `a` to `b`.
+  std::vector<dtPolyRef> Way(Vector3 a, Vector3 b) const {
+    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+    std::vector<dtPolyRef> out(256);
+    int n = 0;
+    query->findPath(PolyAt(a), PolyAt(b), pa, pb, &filter, out.data(), &n, 256);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+  }
+  std::vector<dtPolyRef> Neighbours(dtPolyRef ref) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    std::vector<dtPolyRef> out;
+    nav.detourMesh()->getTileAndPolyByRef(ref, &tile, &poly);
+    for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next)
+      if (tile->links[k].ref) out.push_back(tile->links[k].ref);
+    return out;
+  }
+  Vector3 Centre(dtPolyRef ref) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    nav.detourMesh()->getTileAndPolyByRef(ref, &tile, &poly);
+    Vector3 c{};
+    for (int i = 0; i < poly->vertCount; ++i) {
+      const float* v = &tile->verts[poly->verts[i] * 3];
+      c += Vector3{v[0], v[1], v[2]};
+    }
+    return c / static_cast<float>(poly->vertCount);
+  }
+  template <typename T>
+  static bool Contains(const std::vector<T>& v, T r) {
+    return std::find(v.begin(), v.end(), r) != v.end();
+  }
+
+  /// Walks `a` until it arrives, never through the building; false if it takes too long.
+  ::testing::AssertionResult WalksTo(NavMeshAgent& a, Vector3 goal) {
+    for (int f = 0; f < 30 * 30 && a.hasPath(); ++f) {
+      Frames(1);
+      if (InsideBuilding(a.transform().position())) return ::testing::AssertionFailure() << "inside the building";
+    }
+    const float d = Vector3::Distance(a.transform().position(), goal);
+    if (a.hasPath() || d > 0.1f) return ::testing::AssertionFailure() << "stopped " << d << " m from the goal";
+    return ::testing::AssertionSuccess();
+  }
+
+  dtNavMeshQuery* query = nullptr;
+  dtQueryFilter filter;
+  const Vector3 start{0, 0, -10};
+  const Vector3 goal{0, 0, 10};
+};
+
+TEST_F(NavRefreshTest, ADestinationOnOrBesideTheWayNeedsNoSearchAndOneFartherAwayIsSearched) {
+  const std::vector<dtPolyRef> way = Way(start, goal);
+  ASSERT_GE(way.size(), 4u);
+  const dtPolyRef end = way.back();
+  dtPolyRef beside = 0;
+  for (dtPolyRef n : Neighbours(end))
+    if (!Contains(way, n)) beside = n;
+  ASSERT_NE(beside, 0u);
+  struct Case {
+    std::string name;
+    Vector3 to;
+    bool searched;
+  };
+  const std::vector<Case> cases = {
+      {"within the destination's polygon", goal + Vector3{0.3f, 0, 0.2f}, false},
+      {"a polygon on the way", Centre(way[way.size() / 2]), false},
+      {"a polygon beside the destination's", Centre(beside), false},
+      {"the far side of the square", {-18, 0, -18}, true},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const dtPolyRef to = PolyAt(c.to);
+    ASSERT_EQ(c.name != "within the destination's polygon" || to == end, true) << "the case must mean what it says";
+    ASSERT_EQ(c.searched, !Contains(way, to) && !Contains(Neighbours(end), to)) << "the case must mean what it says";
+    NavMeshAgent& a = Agent(start + Vector3{0, 0, 0.001f * static_cast<float>(k++)});
+    ASSERT_TRUE(a.SetDestination(goal));
+    Frames(1);
+    ASSERT_TRUE(a.hasPath());
+    ASSERT_TRUE(a.SetDestination(c.to));
+    EXPECT_EQ(a.pathPending(), c.searched);
+    EXPECT_TRUE(a.hasPath()) << "the path serves until the new one is found";
+    EXPECT_TRUE(WalksTo(a, c.to));
+    a.gameObject().SetActive(false);
+  }
+}
+
+TEST_F(NavRefreshTest, ADestinationOffTheMeshIsRefusedAndTheOldOneKept) {
+  NavMeshAgent& a = Agent(start);
+  ASSERT_TRUE(a.SetDestination(goal));
+  Frames(1);
+  ScopedLogCapture log;
+  EXPECT_FALSE(a.SetDestination({500, 0, 500}));
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_FALSE(a.pathPending());
+  EXPECT_EQ(a.destination(), goal);
+  EXPECT_TRUE(WalksTo(a, goal));
+}
+
+TEST_F(NavRefreshTest, ARequestServedThroughTheCorridorGivesUpItsPlaceInTheQueue) {
+  NavMeshAgent& a = Agent(start);
+  NavMeshAgent& b = Agent({-18, 0, 18});
+  ASSERT_TRUE(a.SetDestination(goal));
+  Frames(1);
+  ASSERT_TRUE(a.hasPath());
+  NavMesh::SetPathfindingIterationsPerFrame(1);  // one request started per frame, searched slowly
+  ASSERT_TRUE(a.SetDestination({-18, 0, -18}));
+  ASSERT_TRUE(b.SetDestination({18, 0, -18}));
+  // Back to the old destination, which the corridor still leads to: the waiting search is
+  // withdrawn. Asked again for the far point, the agent queues behind the other.
+  ASSERT_TRUE(a.SetDestination(goal));
+  EXPECT_FALSE(a.pathPending());
+  ASSERT_TRUE(a.SetDestination({-18, 0, -18}));
+  std::vector<NavMeshAgent*> order;
+  for (int f = 0; f < 3000 && order.size() < 2; ++f) {
+    Frames(1);
+    for (NavMeshAgent* n : {&a, &b})
+      if (!n->pathPending() && !Contains(order, n)) order.push_back(n);
+  }
+  EXPECT_EQ(order, (std::vector<NavMeshAgent*>{&b, &a}));
+}
+
+TEST_F(NavRefreshTest, AFollowerOfAMovingTargetKeepsToTheStreetsWithFewSearches) {
+  // The target runs along the far side of the block and on round its end; the follower asks
+  // for it every second, as the game's followers do.
+  NavMeshAgent& a = Agent(start);
+  // At 4 m/s: 30 m along the block to x = 18, then 16 m down past its end to z = -6.
+  const auto targetAt = [](float t) {
+    const float run = std::min(4 * t, 46.0f);
+    return run < 30 ? Vector3{-12 + run, 0, 10} : Vector3{18, 0, 10 - (run - 30)};
+  };
+  Vector3 target = targetAt(0);
+  int requests = 0, served = 0;
+  for (int f = 0; f < 30 * 14; ++f) {
+    target = targetAt(static_cast<float>(f) / 30);
+    if (f % 30 == 0) {
+      ASSERT_TRUE(a.SetDestination(target));
+      ++requests;
+    }
+    Frames(1);
+    served += nav.stats().requestsServed;
+    ASSERT_FALSE(InsideBuilding(a.transform().position())) << "frame " << f;
+  }
+  EXPECT_LT(served, requests / 2) << "most refreshes follow on from the path already held";
+  EXPECT_GT(served, 0);
+  EXPECT_TRUE(WalksTo(a, target));
 }
 
 TEST_F(NavTest, SceneUnloadClearsTheMesh) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "engine/services/curl_library.h"
 #include "engine/services/web_download.h"
 #include "engine/ui/raw_image.h"
 #include "support/http_fixture.h"
@@ -122,6 +124,27 @@ TEST_F(WebDownloadTest, AnAbortedDownloadEndsAtOnce) {
   EXPECT_EQ(d->error(), "aborted");
   EXPECT_EQ(web.running(), 0);
   Step(2);
+}
+
+}  // namespace
+
+namespace {
+
+// The network library is opened at the first transfer: when it is missing the transfer fails
+// with the reason, and the library of the build opens with every function it needs bound.
+TEST(CurlLibraryTest, AMissingLibraryIsAReasonAndTheBuildsOneOpensWhole) {
+  engine::CurlLibrary missing;
+  std::string why;
+  EXPECT_FALSE(engine::CurlLibrary::Open("libno-such-network-library.so.9", missing, why));
+  EXPECT_NE(why.find("the network library could not be opened"), std::string::npos) << why;
+  EXPECT_EQ(missing.easy_init, nullptr);
+
+  const engine::CurlLibrary* curl = engine::CurlLibrary::Get(why);
+  ASSERT_NE(curl, nullptr) << why;
+  CURL* easy = curl->easy_init();
+  ASSERT_NE(easy, nullptr);
+  EXPECT_STREQ(curl->easy_strerror(CURLE_OK), "No error");
+  curl->easy_cleanup(easy);
 }
 
 }  // namespace

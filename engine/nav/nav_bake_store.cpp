@@ -1,0 +1,206 @@
+#include "engine/nav/nav_bake_store.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/file_read.h"
+#include "engine/core/log.h"
+#include "engine/nav/nav_tile_check.h"
+
+namespace engine {
+namespace {
+
+constexpr char kMagic[8] = {'T', 'H', 'R', 'N', 'A', 'V', 'M', 'S'};
+constexpr std::uint32_t kFormat = 1;
+constexpr const char* kSuffix = ".navmesh";
+// A city grown for 20,000 people bakes to a few MB; anything far larger is not one of ours.
+constexpr std::size_t kMostFileBytes = std::size_t{64} << 20;
+
+struct Folder {
+  std::mutex mutex;
+  std::string path;
+};
+
+Folder& TheFolder() {
+  static Folder folder;
+  return folder;
+}
+
+std::uint64_t Fnv1a(const unsigned char* p, std::size_t n) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+void AppendBytes(std::vector<unsigned char>& out, const void* p, std::size_t n) {
+  const std::size_t at = out.size();
+  out.resize(at + n);
+  if (n) std::memcpy(out.data() + at, p, n);
+}
+
+template <typename T>
+void Append(std::vector<unsigned char>& out, const T& value) {
+  AppendBytes(out, &value, sizeof value);
+}
+
+/// Reads the next `T` into `value`, or says there is not enough left.
+template <typename T>
+bool Take(std::span<const unsigned char>& in, T& value) {
+  if (in.size() < sizeof value) return false;
+  std::memcpy(&value, in.data(), sizeof value);
+  in = in.subspan(sizeof value);
+  return true;
+}
+
+/// Drops the oldest files beyond the limit, so that cities of many sizes do not pile up.
+void Prune(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() != kSuffix || !entry.is_regular_file(ec)) continue;
+    files.emplace_back(entry.last_write_time(ec), entry.path());
+  }
+  if (static_cast<int>(files.size()) <= kStoredNavBakes) return;
+  std::sort(files.begin(), files.end());
+  for (std::size_t i = 0; i + kStoredNavBakes < files.size(); ++i) std::filesystem::remove(files[i].second, ec);
+}
+
+}  // namespace
+
+void SetNavBakeFolder(std::string folder) {
+  Folder& f = TheFolder();
+  std::lock_guard lock(f.mutex);
+  f.path = std::move(folder);
+}
+
+std::string NavBakeFolder() {
+  Folder& f = TheFolder();
+  std::lock_guard lock(f.mutex);
+  return f.path;
+}
+
+std::vector<unsigned char> SerializeStoredNavBake(const NavBakeKey& key, const CachedNavBake& bake) {
+  std::vector<unsigned char> out;
+  out.reserve(sizeof kMagic + 32 + key.words.size() * 4 + bake.data.size());
+  AppendBytes(out, kMagic, sizeof kMagic);
+  Append(out, kFormat);
+  Append(out, static_cast<std::uint32_t>(key.words.size()));
+  for (std::uint32_t w : key.words) Append(out, w);
+  Append(out, static_cast<std::int32_t>(bake.polygons));
+  Append(out, static_cast<std::uint32_t>(bake.data.size()));
+  Append(out, Fnv1a(bake.data.data(), bake.data.size()));
+  AppendBytes(out, bake.data.data(), bake.data.size());
+  return out;
+}
+
+std::optional<CachedNavBake> ParseStoredNavBake(std::span<const unsigned char> in, const NavBakeKey& key,
+                                                std::string& why) {
+  if (in.size() < sizeof kMagic || std::memcmp(in.data(), kMagic, sizeof kMagic) != 0) {
+    why = "is not a stored navigation mesh";
+    return std::nullopt;
+  }
+  in = in.subspan(sizeof kMagic);
+  std::uint32_t format = 0, words = 0;
+  if (!Take(in, format) || format != kFormat) {
+    why = "is of another format";
+    return std::nullopt;
+  }
+  if (!Take(in, words) || words != key.words.size() || in.size() / 4 < words) {
+    why = "was baked from other inputs";
+    return std::nullopt;
+  }
+  for (std::uint32_t w : key.words) {
+    std::uint32_t stored = 0;
+    Take(in, stored);
+    if (stored != w) {
+      why = "was baked from other inputs";
+      return std::nullopt;
+    }
+  }
+  std::int32_t polygons = 0;
+  std::uint32_t size = 0;
+  std::uint64_t checksum = 0;
+  if (!Take(in, polygons) || !Take(in, size) || !Take(in, checksum) || in.size() != size) {
+    why = "is cut short or has bytes past its end";
+    return std::nullopt;
+  }
+  if (Fnv1a(in.data(), in.size()) != checksum) {
+    why = "is damaged (its checksum does not match)";
+    return std::nullopt;
+  }
+  std::string unsound;
+  if (!NavTileIsSound(in.data(), in.size(), unsound)) {
+    why = "holds a mesh that " + unsound;
+    return std::nullopt;
+  }
+  if (polygons < 0) {
+    why = "has a negative polygon count";
+    return std::nullopt;
+  }
+  why.clear();
+  return CachedNavBake{{in.begin(), in.end()}, polygons};
+}
+
+std::string StoredNavBakePath(const std::string& folder, const NavBakeKey& key) {
+  const std::uint64_t h = Fnv1a(reinterpret_cast<const unsigned char*>(key.words.data()), key.words.size() * 4);
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+  return (std::filesystem::path(folder) / (std::string(name) + kSuffix)).string();
+}
+
+std::optional<CachedNavBake> LoadStoredNavBake(const NavBakeKey& key) {
+  const std::string folder = NavBakeFolder();
+  std::error_code ec;
+  // No folder yet is the first start; a file in its place is said once, when a bake is kept.
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return std::nullopt;
+  const std::string path = StoredNavBakePath(folder, key);
+  std::string bytes;
+  const FileReadResult read = ReadSmallFile(path, kMostFileBytes, bytes);
+  if (read.status == FileReadStatus::Missing) return std::nullopt;
+  if (!read.ok()) {
+    Log::Warning("NavMesh: the stored mesh " + path + " " + read.reason + "; baking again");
+    return std::nullopt;
+  }
+  std::string why;
+  std::optional<CachedNavBake> bake =
+      ParseStoredNavBake(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), key, why);
+  if (!bake) Log::Warning("NavMesh: the stored mesh " + path + " " + why + "; baking again");
+  return bake;
+}
+
+void KeepStoredNavBake(const NavBakeKey& key, const CachedNavBake& bake) {
+  const std::string folder = NavBakeFolder();
+  if (folder.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::string path = StoredNavBakePath(folder, key);
+  // Written beside, then renamed over: a reader (another process of a batch) sees the old file
+  // or the new one, never half of one. A file cut short by a crash fails its checksum.
+  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  const std::vector<unsigned char> bytes = SerializeStoredNavBake(key, bake);
+  bool ok = false;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ok = static_cast<bool>(out.flush());
+  }
+  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    const int err = errno;
+    std::filesystem::remove(tmp, ec);
+    Log::Warning("NavMesh: the baked mesh could not be kept in " + folder + " (" + std::strerror(err) + ")");
+    return;
+  }
+  Prune(folder);
+}
+
+}  // namespace engine

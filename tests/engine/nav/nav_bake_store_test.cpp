@@ -1,0 +1,255 @@
+// Bakes kept on disk: a file gives back exactly the mesh of the inputs it was baked from; a
+// file of other inputs, damaged, cut short or holding a tile that would lead Detour outside
+// its bytes is refused with a log line, and the city is baked again.
+#include <DetourNavMesh.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/nav/nav_bake_cache.h"
+#include "engine/nav/nav_bake_store.h"
+#include "engine/nav/nav_mesh_bake.h"
+#include "engine/nav/nav_tile_check.h"
+
+namespace engine {
+namespace {
+
+NavMeshBakeSettings Area(float half) {
+  NavMeshBakeSettings s;
+  s.boundsMin = {-half, 0, -half};
+  s.boundsMax = {half, 0, half};
+  return s;
+}
+
+std::vector<NavMeshObstacleBox> TwoBuildings(float shift = 0) {
+  return {{{-5 + shift, 4, 0}, {3, 4, 3}, 0}, {{6, 4, 5}, {2, 4, 4}, 20}};
+}
+
+CachedNavBake Baked(const NavMeshBakeSettings& s, const std::vector<NavMeshObstacleBox>& boxes) {
+  BakedNavData out;
+  std::string error;
+  EXPECT_TRUE(BakeNavMeshData(s, boxes, out, error, {.cached = false})) << error;
+  CachedNavBake bake{{out.data, out.data + out.size}, out.polygons};
+  FreeBakedNavData(out);
+  return bake;
+}
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class NavBakeStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("throng-navmesh-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    SetNavBakeFolder((folder_ / "navmesh").string());
+    ClearNavBakeCache();
+    sink_ = Log::AddSink([this](LogLevel level, std::string_view m) {
+      if (level != LogLevel::Info) lines_.emplace_back(m);
+    });
+  }
+  void TearDown() override {
+    Log::RemoveSink(sink_);
+    SetNavBakeFolder("");
+    ClearNavBakeCache();
+    std::filesystem::remove_all(folder_);
+  }
+
+  const NavMeshBakeSettings settings_ = Area(15);
+  const std::vector<NavMeshObstacleBox> boxes_ = TwoBuildings();
+  const NavBakeKey key_ = MakeNavBakeKey(settings_, boxes_);
+  std::filesystem::path folder_;
+  std::vector<std::string> lines_;
+  int sink_ = 0;
+};
+
+TEST_F(NavBakeStoreTest, AFileGivesBackTheBakeOfItsInputsOnly) {
+  const CachedNavBake bake = Baked(settings_, boxes_);
+  const std::vector<unsigned char> bytes = SerializeStoredNavBake(key_, bake);
+  std::string why;
+  const std::optional<CachedNavBake> back = ParseStoredNavBake(bytes, key_, why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(back->data, bake.data);
+  EXPECT_EQ(back->polygons, bake.polygons);
+  // One building a centimetre over is another city.
+  EXPECT_FALSE(ParseStoredNavBake(bytes, MakeNavBakeKey(settings_, TwoBuildings(0.01f)), why));
+  EXPECT_EQ(why, "was baked from other inputs");
+}
+
+TEST_F(NavBakeStoreTest, ADamagedFileIsRefusedWithItsReason) {
+  const std::vector<unsigned char> good = SerializeStoredNavBake(key_, Baked(settings_, boxes_));
+  const std::size_t dataAt = good.size() - Baked(settings_, boxes_).data.size();
+  const struct {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&)> damage;
+    const char* reason;
+  } cases[] = {
+      {"empty", [](auto& b) { b.clear(); }, "is not a stored navigation mesh"},
+      {"another file", [](auto& b) { b[0] = '{'; }, "is not a stored navigation mesh"},
+      {"a later format", [](auto& b) { b[8] = 2; }, "is of another format"},
+      {"cut inside the key", [](auto& b) { b.resize(20); }, "was baked from other inputs"},
+      {"cut inside the mesh", [&](auto& b) { b.resize(dataAt + 10); }, "is cut short or has bytes past its end"},
+      {"a byte past the end", [](auto& b) { b.push_back(0); }, "is cut short or has bytes past its end"},
+      {"a mesh byte flipped", [&](auto& b) { b[dataAt + 200] ^= 0x10; }, "is damaged (its checksum does not match)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned char> bytes = good;
+    c.damage(bytes);
+    std::string why;
+    EXPECT_FALSE(ParseStoredNavBake(bytes, key_, why)) << c.what;
+    EXPECT_EQ(why, c.reason) << c.what;
+  }
+}
+
+/// Offsets of a tile's sections, as Detour lays them out.
+struct Layout {
+  explicit Layout(const std::vector<unsigned char>& d) {
+    std::memcpy(&h, d.data(), sizeof h);
+    const auto align = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+    polys = align(sizeof h) + align(12 * static_cast<std::size_t>(h.vertCount));
+    details = polys + align(sizeof(dtPoly) * h.polyCount) + align(sizeof(dtLink) * h.maxLinkCount);
+    detailTris = details + align(sizeof(dtPolyDetail) * h.detailMeshCount) + align(12 * h.detailVertCount);
+    bvNodes = detailTris + align(4 * static_cast<std::size_t>(h.detailTriCount));
+  }
+  dtMeshHeader h;
+  std::size_t polys, details, detailTris, bvNodes;
+};
+
+template <typename T>
+void Edit(std::vector<unsigned char>& d, std::size_t at, const std::function<void(T&)>& change) {
+  T value;
+  std::memcpy(&value, d.data() + at, sizeof value);
+  change(value);
+  std::memcpy(d.data() + at, &value, sizeof value);
+}
+
+TEST_F(NavBakeStoreTest, ATileThatPointsOutsideItselfIsNeverLoaded) {
+  const CachedNavBake good = Baked(settings_, boxes_);
+  std::string why;
+  ASSERT_TRUE(NavTileIsSound(good.data.data(), good.data.size(), why)) << why;
+  const Layout l(good.data);
+  ASSERT_GT(l.h.bvNodeCount, 1);
+  const struct {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&)> fault;
+  } cases[] = {
+      {"another format", [](auto& d) { Edit<dtMeshHeader>(d, 0, [](auto& h) { h.version += 1; }); }},
+      {"more polygons than bytes",
+       [](auto& d) {
+         Edit<dtMeshHeader>(d, 0, [](auto& h) { h.polyCount = h.detailMeshCount = h.offMeshBase = 1 << 19; });
+       }},
+      {"a negative count", [](auto& d) { Edit<dtMeshHeader>(d, 0, [](auto& h) { h.detailTriCount = -4; }); }},
+      {"bounds that are no number",
+       [](auto& d) { Edit<dtMeshHeader>(d, 0, [](auto& h) { h.bmax[0] = std::numeric_limits<float>::quiet_NaN(); }); }},
+      {"a vertex so far out that distances to it overflow",
+       [](auto& d) { Edit<float>(d, (sizeof(dtMeshHeader) + 3) & ~std::size_t{3}, [](auto& x) { x = 1e30f; }); }},
+      {"a polygon vertex past the vertices",
+       [&](auto& d) {
+         Edit<dtPoly>(d, l.polys, [&](auto& p) { p.verts[1] = static_cast<unsigned short>(l.h.vertCount); });
+       }},
+      {"a neighbour past the polygons",
+       [&](auto& d) {
+         Edit<dtPoly>(d, l.polys, [&](auto& p) { p.neis[0] = static_cast<unsigned short>(l.h.polyCount + 1); });
+       }},
+      {"a polygon of seven sides", [&](auto& d) { Edit<dtPoly>(d, l.polys, [](auto& p) { p.vertCount = 7; }); }},
+      {"a detail mesh past the triangles",
+       [&](auto& d) {
+         Edit<dtPolyDetail>(d, l.details, [&](auto& p) { p.triBase = static_cast<unsigned>(l.h.detailTriCount); });
+       }},
+      {"a polygon with no detail triangles",
+       [&](auto& d) { Edit<dtPolyDetail>(d, l.details, [](auto& p) { p.triCount = 0; }); }},
+      {"a detail triangle folded to a point", [&](auto& d) { std::memset(d.data() + l.detailTris, 0, 3); }},
+      {"a tree node that skips past the tree",
+       [&](auto& d) { Edit<dtBVNode>(d, l.bvNodes, [&](auto& n) { n.i = -(l.h.bvNodeCount + 1); }); }},
+      {"a tree leaf past the polygons",
+       [&](auto& d) { Edit<dtBVNode>(d, l.bvNodes + sizeof(dtBVNode), [&](auto& n) { n.i = l.h.polyCount; }); }},
+  };
+  for (const auto& c : cases) {
+    CachedNavBake bad = good;
+    c.fault(bad.data);
+    EXPECT_FALSE(NavTileIsSound(bad.data.data(), bad.data.size(), why)) << c.what;
+    // Its checksum is right: only the check of the tile itself stands between it and Detour.
+    EXPECT_FALSE(ParseStoredNavBake(SerializeStoredNavBake(key_, bad), key_, why)) << c.what;
+    EXPECT_EQ(why.rfind("holds a mesh that ", 0), 0u) << c.what << ": " << why;
+  }
+}
+
+TEST_F(NavBakeStoreTest, ABakeIsReadBackAtTheNextStartAndADamagedFileIsBakedAgain) {
+  BakedNavData out;
+  std::string error;
+  ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
+  const std::vector<unsigned char> baked(out.data, out.data + out.size);
+  FreeBakedNavData(out);
+  const std::string file = StoredNavBakePath((folder_ / "navmesh").string(), key_);
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  // What a new process finds is the file: another city's sound mesh put under this key is
+  // what comes back, so nothing was baked.
+  const CachedNavBake other = Baked(Area(15), TwoBuildings(3));
+  ASSERT_NE(other.data, baked);
+  WriteAll(file, SerializeStoredNavBake(key_, other));
+  ClearNavBakeCache();
+  ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
+  EXPECT_EQ(std::vector<unsigned char>(out.data, out.data + out.size), other.data);
+  FreeBakedNavData(out);
+  EXPECT_TRUE(lines_.empty());
+
+  // A damaged file costs one line, and the bake it is replaced with.
+  std::vector<unsigned char> damaged = ReadAll(file);
+  damaged.resize(damaged.size() / 2);
+  WriteAll(file, damaged);
+  ClearNavBakeCache();
+  ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
+  EXPECT_EQ(std::vector<unsigned char>(out.data, out.data + out.size), baked);
+  FreeBakedNavData(out);
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_NE(lines_[0].find("is cut short"), std::string::npos) << lines_[0];
+  EXPECT_EQ(ReadAll(file), SerializeStoredNavBake(key_, {baked, Baked(settings_, boxes_).polygons}));
+}
+
+TEST_F(NavBakeStoreTest, OnlyTheNewestBakesStayInTheFolder) {
+  for (int i = 0; i < kStoredNavBakes + 3; ++i) {
+    BakedNavData out;
+    std::string error;
+    ASSERT_TRUE(BakeNavMeshData(Area(10.0f + static_cast<float>(i)), {}, out, error));
+    FreeBakedNavData(out);
+  }
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder_ / "navmesh"))
+    files += e.path().extension() == ".navmesh";
+  EXPECT_EQ(files, kStoredNavBakes);
+  // The newest is among them.
+  EXPECT_TRUE(std::filesystem::exists(
+      StoredNavBakePath((folder_ / "navmesh").string(), MakeNavBakeKey(Area(10.0f + kStoredNavBakes + 2), {}))));
+}
+
+TEST_F(NavBakeStoreTest, AFolderThatCannotBeWrittenCostsALineAndNotTheBake) {
+  std::filesystem::create_directories(folder_);
+  std::ofstream(folder_ / "navmesh") << "a file where the folder should be";
+  BakedNavData out;
+  std::string error;
+  ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
+  EXPECT_GT(out.size, 0);
+  FreeBakedNavData(out);
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_NE(lines_[0].find("could not be kept"), std::string::npos) << lines_[0];
+}
+
+}  // namespace
+}  // namespace engine
