@@ -1,6 +1,7 @@
-// The path corridor against Detour's own on a mesh made by hand: level ground, a ramp up to a
-// raised platform, and a polygon whose outline is level but whose middle rises. Every step must
-// land where Detour's corridor puts it, to the bit, with the same polygons in the same order.
+// The path corridor against Detour's own on a mesh made by hand (level ground, a ramp up to a
+// raised platform, and a polygon whose outline is level but whose middle rises) and on a small
+// baked city. Every step must land where Detour's corridor puts it, to the bit, with the same
+// polygons in the same order and the same corners.
 #include "engine/nav/path_corridor.h"
 
 #include <DetourCommon.h>
@@ -13,7 +14,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "engine/nav/nav_mesh_bake.h"
 
 namespace engine {
 namespace {
@@ -244,6 +248,141 @@ TEST_F(PathCorridorTest, AResetForgetsThePolygonItRead) {
   const float next[3] = {2.2f, 2, 2};
   ours.MovePosition(next, *query2, filter);
   EXPECT_FLOAT_EQ(ours.pos()[1], 2.0f);
+}
+
+// A small baked city: 3 x 3 blocks of 10 m with 6 m streets, some buildings turned, so that
+// corridors run through many polygons, round corners and along uneven portals.
+class PathCorridorCityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NavMeshBakeSettings settings;
+    settings.boundsMin = {-27, 0, -27};
+    settings.boundsMax = {27, 0, 27};
+    std::vector<NavMeshObstacleBox> boxes;
+    const float yaws[] = {0, 20, 0, 45, 0, 10, 0, 0, 30};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        boxes.push_back({{-16.0f + 16.0f * i, 4, -16.0f + 16.0f * j}, {4, 4, 4}, yaws[i * 3 + j]});
+    BakedNavData baked;
+    std::string error;
+    ASSERT_TRUE(BakeNavMeshData(settings, boxes, baked, error, {.cached = false})) << error;
+    mesh = dtAllocNavMesh();
+    ASSERT_TRUE(dtStatusSucceed(mesh->init(baked.data, baked.size, DT_TILE_FREE_DATA)));
+    query = dtAllocNavMeshQuery();
+    ASSERT_TRUE(dtStatusSucceed(query->init(mesh, 2048)));
+    ASSERT_TRUE(theirs.init(kMaxPath));
+    ASSERT_GT(baked.polygons, 30) << "enough polygons for long corridors";
+  }
+  void TearDown() override {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+  }
+
+  /// The nearest mesh point to (x, z) and its polygon.
+  dtPolyRef Nearest(float x, float z, float* at) const {
+    const float c[3] = {x, 0, z}, ext[3] = {2, 2, 2};
+    dtPolyRef ref = 0;
+    query->findNearestPoly(c, ext, &filter, &ref, at);
+    return ref;
+  }
+  /// Both corridors lead from where ours stands to (x, z).
+  void Head(float x, float z) {
+    float goal[3];
+    const dtPolyRef to = Nearest(x, z, goal);
+    ASSERT_NE(to, 0u);
+    dtPolyRef path[kMaxPath];
+    int n = 0;
+    query->findPath(ours.firstPoly(), to, ours.pos(), goal, &filter, path, &n, kMaxPath);
+    ASSERT_GT(n, 0);
+    ours.SetCorridor(goal, path, n);
+    theirs.setCorridor(goal, path, n);
+  }
+  /// Walks both `steps` frames toward ours' first corner, pushed aside a little each frame as a
+  /// crowd pushes; checks they agree after every step.
+  ::testing::AssertionResult Walk(int steps, float speed, std::uint32_t seed) {
+    arrived = false;
+    std::uint32_t s = seed;
+    for (int i = 0; i < steps; ++i) {
+      float c[4 * 3];
+      unsigned char f[4];
+      dtPolyRef r[4];
+      const int n = ours.FindCorners(c, f, r, 4, *query);
+      if (n == 0) {
+        arrived = true;
+        return ::testing::AssertionSuccess();
+      }
+      const float* p = ours.pos();
+      const float dx = c[0] - p[0], dz = c[2] - p[2];
+      const float d = std::sqrt(dx * dx + dz * dz);
+      s = s * 1664525u + 1013904223u;
+      const float side = (static_cast<float>(s >> 8) / 16777216.0f - 0.5f) * speed;
+      const float k = d > speed ? speed / d : 1.0f;
+      const float to[3] = {p[0] + dx * k - dz / std::max(d, 1e-3f) * side, p[1],
+                           p[2] + dz * k + dx / std::max(d, 1e-3f) * side};
+      ours.MovePosition(to, *query, filter);
+      theirs.movePosition(to, query, &filter);
+      if (std::memcmp(ours.pos(), theirs.getPos(), sizeof(float) * 3) != 0)
+        return ::testing::AssertionFailure() << "step " << i << ": the positions differ";
+      if (ours.pathCount() != theirs.getPathCount() ||
+          !std::equal(ours.path(), ours.path() + ours.pathCount(), theirs.getPath()))
+        return ::testing::AssertionFailure() << "step " << i << ": the corridors differ";
+      float bc[4 * 3];
+      unsigned char bf[4];
+      dtPolyRef bp[4];
+      const int an = ours.FindCorners(c, f, r, 4, *query);
+      const int bn = theirs.findCorners(bc, bf, bp, 4, query, &filter);
+      if (an != bn || std::memcmp(c, bc, sizeof(float) * 3 * static_cast<std::size_t>(an)) != 0 ||
+          std::memcmp(f, bf, static_cast<std::size_t>(an)) != 0 || !std::equal(r, r + an, bp))
+        return ::testing::AssertionFailure() << "step " << i << ": the corners differ (" << an << ", Detour " << bn
+                                             << ") at (" << p[0] << ", " << p[2] << ")";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtQueryFilter filter;
+  PathCorridor ours{kMaxPath};
+  dtPathCorridor theirs;
+  bool arrived = false;  // the last walk ended at its target
+};
+
+TEST_F(PathCorridorCityTest, WalksAcrossTheCityAgreeWithDetoursCorridor) {
+  // Corner to corner, along a street, round one block, and short hops; slow and fast steps.
+  struct Trip {
+    float fromX, fromZ, toX, toZ, speed;
+  };
+  const Trip trips[] = {
+      {-25, -25, 25, 25, 0.15f}, {25, -25, -25, 25, 0.4f}, {-24, 0, 24, 0, 0.25f},
+      {-8, -24, 8, 24, 0.6f},    {0, -8, 0, 8, 0.1f},      {-24, 24, -8, -8, 1.2f},
+  };
+  for (const Trip& t : trips) {
+    float start[3];
+    const dtPolyRef ref = Nearest(t.fromX, t.fromZ, start);
+    ASSERT_NE(ref, 0u);
+    ours.Reset(ref, start);
+    theirs.reset(ref, start);
+    Head(t.toX, t.toZ);
+    EXPECT_TRUE(Walk(600, t.speed, static_cast<std::uint32_t>(&t - trips) + 1))
+        << "from (" << t.fromX << ", " << t.fromZ << ") to (" << t.toX << ", " << t.toZ << ")";
+    EXPECT_TRUE(arrived) << "to (" << t.toX << ", " << t.toZ << ")";
+  }
+}
+
+TEST_F(PathCorridorCityTest, ACorridorReplacedOnTheWayGivesTheNewCorners) {
+  // Half way along one path the agent is sent elsewhere, then back: the corners must come from
+  // the corridor it holds now, never from the portals of the one before.
+  float start[3];
+  const dtPolyRef ref = Nearest(-25, -25, start);
+  ASSERT_NE(ref, 0u);
+  ours.Reset(ref, start);
+  theirs.reset(ref, start);
+  const float goals[][2] = {{25, 25}, {-25, 25}, {25, -25}, {0, 24}, {-24, -24}};
+  std::uint32_t seed = 3;
+  for (const auto& g : goals) {
+    Head(g[0], g[1]);
+    ASSERT_TRUE(Walk(60, 0.3f, seed++)) << "toward (" << g[0] << ", " << g[1] << ")";
+  }
 }
 
 }  // namespace
