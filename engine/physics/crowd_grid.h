@@ -37,6 +37,7 @@ class CrowdGrid {
     std::uint8_t layer;  // 0..31: the grid holds no other
     bool box;
     bool trigger;
+    bool changed;  // its entry changed in this step
     ContactFilter filter() const { return {key, group, layer, layerMask}; }
   };
 
@@ -65,7 +66,7 @@ class CrowdGrid {
   }
   void Gather(const ColliderEntry& e, int slot) {
     crowd_.push_back({e.center.x, e.center.y, e.hx, e.layerMask, e.group, slot, e.key, e.serial,
-                      static_cast<std::uint8_t>(e.layer), e.box(), e.trigger});
+                      static_cast<std::uint8_t>(e.layer), e.box(), e.trigger, e.changed});
     reach_ = std::max(reach_, ReachOf(e));
     if (perLayer_[e.layer]++ == 0) rowOf_[e.layer] = e.layerMask;
     lo_[0] = std::min(lo_[0], e.center.x);
@@ -148,6 +149,48 @@ class CrowdGrid {
       withOthers(a);
     }
   }
+
+  /// As Collide, but only for the pairs of which at least one side changed (the items are of
+  /// this step's Build), and `withOthers(item)` only for the changed. Each pair is tested as
+  /// Collide tests it, from the side earlier in the grid's order.
+  template <class Others>
+  void CollideChanged(const std::vector<ColliderEntry>& entries, TouchList& touches, Others&& withOthers) const {
+    const int count = static_cast<int>(items_.size());
+    for (int k = 0; k < count; ++k) {
+      const Item& a = items_[static_cast<std::size_t>(k)];
+      if (!a.changed) continue;
+      SpatialHash::Range runs[6];
+      const int runCount = grid_.NeighbourRanges(a.x, a.z, runs);
+      for (int r = 0; r < runCount; ++r) {
+        for (std::uint32_t m = runs[r].begin; m < runs[r].end; ++m) {
+          const Item& o = items_[m];
+          // The matrix is symmetric: a's row decides for both orders.
+          if (!((a.layerMask >> o.layer) & 1u)) {
+            m = layerRunEnd_[m] - 1;
+            continue;
+          }
+          const std::uint32_t self = static_cast<std::uint32_t>(k);
+          if (m == self || (o.changed && m < self)) continue;  // itself, or tested from o
+          const Item& first = m < self ? o : a;
+          const Item& second = m < self ? a : o;
+          if (!ShouldCollide(first.filter(), second.filter())) continue;
+          b2Vec2 point;
+          if (!first.box && !second.box) {
+            if (!CircleOverlap(b2Vec2(first.x, first.z), first.radius, b2Vec2(second.x, second.z), second.radius,
+                               point))
+              continue;
+          } else if (!Overlap(EntryOf(entries, first), EntryOf(entries, second), point)) {
+            continue;
+          }
+          touches.Add(first.slot, first.serial, second.slot, second.serial, point, first.trigger || second.trigger);
+        }
+      }
+      withOthers(a);
+    }
+  }
+
+  /// How many colliders the grid holds, as of Build.
+  int size() const { return static_cast<int>(items_.size()); }
 
   /// A crowd collider registered or reshaped between steps: queries see it before the next
   /// Build files it.
