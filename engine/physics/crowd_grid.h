@@ -43,6 +43,7 @@ class CrowdGrid {
 
   void Reserve(std::size_t n) {
     crowd_.reserve(n);
+    byLayer_.reserve(n);
     items_.reserve(n);
     visited_.reserve(n);
     layerRunEnd_.reserve(n);
@@ -139,7 +140,7 @@ class CrowdGrid {
           // The entries are read only for boxes and touches: most neighbours are neither.
           b2Vec2 point;
           if (!a.box && !o.box) {
-            if (!CircleOverlap(b2Vec2(a.x, a.z), a.radius, b2Vec2(o.x, o.z), o.radius, point)) continue;
+            if (!CircleTouch(a, o, point)) continue;
           } else if (!Overlap(EntryOf(entries, a), EntryOf(entries, o), point)) {
             continue;
           }
@@ -176,9 +177,7 @@ class CrowdGrid {
           if (!ShouldCollide(first.filter(), second.filter())) continue;
           b2Vec2 point;
           if (!first.box && !second.box) {
-            if (!CircleOverlap(b2Vec2(first.x, first.z), first.radius, b2Vec2(second.x, second.z), second.radius,
-                               point))
-              continue;
+            if (!CircleTouch(first, second, point)) continue;
           } else if (!Overlap(EntryOf(entries, first), EntryOf(entries, second), point)) {
             continue;
           }
@@ -205,6 +204,15 @@ class CrowdGrid {
                      void (*visit)(void* context, int slot), void* context) const;
 
  private:
+  /// Two circles of the grid, `a` before `b` in its order. The point of a contact is on the rim
+  /// of the one with the lower slot when both share a cell (the order within a bucket used to
+  /// be the slots'), else of `a`; only solid contacts report it, so only they look.
+  bool CircleTouch(const Item& a, const Item& b, b2Vec2& point) const {
+    const bool flip = !a.trigger && !b.trigger && b.slot < a.slot && grid_.CellOf(a.x) == grid_.CellOf(b.x) &&
+                      grid_.CellOf(a.z) == grid_.CellOf(b.z);
+    if (flip) return CircleOverlap(b2Vec2(b.x, b.z), b.radius, b2Vec2(a.x, a.z), a.radius, point);
+    return CircleOverlap(b2Vec2(a.x, a.z), a.radius, b2Vec2(b.x, b.z), b.radius, point);
+  }
   static const ColliderEntry& EntryOf(const std::vector<ColliderEntry>& entries, const Item& item) {
     return entries[static_cast<std::size_t>(item.slot)];
   }
@@ -213,6 +221,7 @@ class CrowdGrid {
   static constexpr float kSmallestCell = 0.25f;
   SpatialHash grid_{2 * kReach};
   std::vector<Item> crowd_;                          // gathered at each step, in slot order
+  std::vector<Item> byLayer_;                        // the same, by layer
   std::vector<Item> items_;                          // the same, in the grid's order
   std::vector<int> late_;                            // crowd colliders registered since the grid was built
   std::vector<std::uint32_t> layerRunEnd_;           // by position in items_: where its layer's run ends
