@@ -224,9 +224,18 @@ struct PhysicsWorld::Impl {
     return true;
   }
 
+  /// Whether two values of floats are the same to the bit (by words, which the compiler keeps
+  /// in registers, where a memcmp may call the library).
   template <class T>
-  static bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  [[gnu::always_inline]] static bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % 4 == 0);
+    constexpr std::size_t kWords = sizeof(T) / 4;
+    std::uint32_t x[kWords], y[kWords];
+    std::memcpy(x, &a, sizeof(T));
+    std::memcpy(y, &b, sizeof(T));
+    std::uint32_t diff = 0;
+    for (std::size_t k = 0; k < kWords; ++k) diff |= x[k] ^ y[k];
+    return diff == 0;
   }
 
   void Resync(ColliderEntry& e, int slot, bool stepping, Vector3 wp, Vector3 scale, Quaternion q,
@@ -278,7 +287,7 @@ struct PhysicsWorld::Impl {
     if (shape.kind == ColliderShape::Kind::Box || e.localCenter.x != 0 || e.localCenter.y != 0) {
       // Most boxes are buildings that never turn: the yaw is worked out again only when the
       // rotation differs, to the bit, from the one it was worked out from.
-      if (!e.turned || std::memcmp(&q, &e.turn, sizeof q) != 0) {
+      if (!e.turned || !SameBits(q, e.turn)) {
         const Vector3 r = q * Vector3::right();
         const float len = std::sqrt(r.x * r.x + r.z * r.z);
         if (len > 1e-6f) {
