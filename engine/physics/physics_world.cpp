@@ -211,10 +211,11 @@ struct PhysicsWorld::Impl {
                                                              : c.shape();
     const int layer = c.gameObject().layer();
     // A dynamic body moves by its velocity at every step, whatever its Transform says.
-    if (!e.dirty && !(stepping && e.ownDynamic && e.rigidbody) && e.matrixVersion == matrixVersion &&
-        layer == e.layer && c.collisionGroup == e.group && c.isTrigger == e.trigger && shape.kind == e.shape.kind &&
-        SameBits(shape.center, e.shape.center) && SameBits(shape.size, e.shape.size) && SameBits(scale, e.scale) &&
-        SameBits(wp, e.seenPosition) && SameBits(q, e.seenRotation))
+    // The position first: it is what differs when anything does.
+    if (SameBits(wp, e.seenPosition) && !e.dirty && !(stepping && e.ownDynamic && e.rigidbody) &&
+        e.matrixVersion == matrixVersion && layer == e.layer && c.collisionGroup == e.group &&
+        c.isTrigger == e.trigger && shape.kind == e.shape.kind && SameBits(shape.center, e.shape.center) &&
+        SameBits(shape.size, e.shape.size) && SameBits(scale, e.scale) && SameBits(q, e.seenRotation))
       return false;
     e.seenPosition = wp;
     e.seenRotation = q;
@@ -238,8 +239,8 @@ struct PhysicsWorld::Impl {
     return diff == 0;
   }
 
-  void Resync(ColliderEntry& e, int slot, bool stepping, Vector3 wp, Vector3 scale, Quaternion q,
-              const ColliderShape& shape, int layer) {
+  [[gnu::always_inline]] void Resync(ColliderEntry& e, int slot, bool stepping, Vector3 wp, Vector3 scale, Quaternion q,
+                                     const ColliderShape& shape, int layer) {
     Collider& c = *e.collider;
     Transform& t = c.gameObject().transform();
     const bool rebuild = e.dirty;
