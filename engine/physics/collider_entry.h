@@ -46,11 +46,10 @@ struct ColliderEntry {
   b2Vec2 center{0, 0};  // the shape's centre on the plane
   b2Vec2 localCenter{0, 0};
   b2Rot rot = IdentityYaw();
-  Quaternion turn{};  // the world rotation `rot` was worked out from, when `turned`
-  // The pose the last sync read, to the bit: a sync that reads the same pose, shape and
-  // filter again has nothing to do.
+  // The world pose the last sync read, to the bit: a sync that reads the same pose, shape and
+  // filter again has nothing to do. `rot` was worked out from `turn` when `turned`.
   Vector3 seenPosition{};
-  Quaternion seenRotation{};
+  Quaternion turn{};
   float hx = 0, hz = 0;  // box half extents, or radius in hx for circles
   float yMin = 0, yMax = 0;
   BodyKind bodyKind = BodyKind::Static;

@@ -215,10 +215,9 @@ struct PhysicsWorld::Impl {
     if (SameBits(wp, e.seenPosition) && !e.dirty && !(stepping && e.ownDynamic && e.rigidbody) &&
         e.matrixVersion == matrixVersion && layer == e.layer && c.collisionGroup == e.group &&
         c.isTrigger == e.trigger && shape.kind == e.shape.kind && SameBits(shape.center, e.shape.center) &&
-        SameBits(shape.size, e.shape.size) && SameBits(scale, e.scale) && SameBits(q, e.seenRotation))
+        SameBits(shape.size, e.shape.size) && SameBits(scale, e.scale) && SameBits(q, e.turn))
       return false;
     e.seenPosition = wp;
-    e.seenRotation = q;
     const bool wasInGrid = e.inGrid;
     Resync(e, slot, stepping, wp, scale, q, shape, layer);
     if (wasInGrid || e.inGrid) gridChanged = true;
@@ -243,6 +242,8 @@ struct PhysicsWorld::Impl {
                                      const ColliderShape& shape, int layer) {
     Collider& c = *e.collider;
     Transform& t = c.gameObject().transform();
+    const Quaternion oldTurn = e.turn;
+    e.turn = q;
     const bool rebuild = e.dirty;
     if (e.dirty) {
       e.bodyKind = KindOf(c, e.rigidbody, e.key, e.ownDynamic);
@@ -288,14 +289,13 @@ struct PhysicsWorld::Impl {
     if (shape.kind == ColliderShape::Kind::Box || e.localCenter.x != 0 || e.localCenter.y != 0) {
       // Most boxes are buildings that never turn: the yaw is worked out again only when the
       // rotation differs, to the bit, from the one it was worked out from.
-      if (!e.turned || !SameBits(q, e.turn)) {
+      if (!e.turned || !SameBits(q, oldTurn)) {
         const Vector3 r = q * Vector3::right();
         const float len = std::sqrt(r.x * r.x + r.z * r.z);
         if (len > 1e-6f) {
           e.rot.c = r.x / len;
           e.rot.s = r.z / len;
         }
-        e.turn = q;
         e.turned = true;
       }
     } else {
