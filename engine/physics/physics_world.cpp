@@ -447,10 +447,6 @@ struct PhysicsWorld::Impl {
     // A grid filed from the same crowd as the last one would be the same grid.
     if (gridChanged) grid.Build();
     gridChanged = false;
-    if (changedCrowd * kIncrementalShare <= grid.size()) {
-      CollideChanged();
-      return;
-    }
     // The crowd meets the trees' colliders from whichever side is the smaller: a few scanners
     // search the grid, while the one player's leader searches the buildings' tree.
     std::uint32_t fromTrees = 0;
@@ -459,6 +455,10 @@ struct PhysicsWorld::Impl {
       if (treeCount[l] * kTreeSideRatio < grid.TouchersOf(l)) fromTrees |= 1u << l;
     }
     const std::uint32_t fromCrowd = presentLayers & ~fromTrees;
+    if (changedCrowd * kIncrementalShare <= grid.size()) {
+      CollideChanged(fromTrees, fromCrowd);
+      return;
+    }
     grid.Collide(entries, touches,
                  [this, fromCrowd](const CrowdGrid::Item& item) { CollideWithTrees(item, fromCrowd); });
     if (fromTrees)
@@ -478,7 +478,7 @@ struct PhysicsWorld::Impl {
   /// The crowd's part of Collide when few of the crowd changed since the last step: a touch
   /// between two colliders that did not change is the one of the last step, and only pairs with
   /// a side that changed are tested again. The touches are those a full pass would find.
-  void CollideChanged() {
+  void CollideChanged(std::uint32_t fromTrees, std::uint32_t fromCrowd) {
     touches.CarryOver([this](const TouchList::Touch& t) {
       const ColliderEntry& a = EntryAt(TouchList::SlotA(t));
       const ColliderEntry& b = EntryAt(TouchList::SlotB(t));
@@ -486,12 +486,18 @@ struct PhysicsWorld::Impl {
       return a.collider && b.collider && a.serial == t.serialA && b.serial == t.serialB && !a.changed && !b.changed &&
              (a.inGrid || b.inGrid);
     });
+    // Each side as a full pass takes it: the changed crowd searches the trees of `fromCrowd`,
+    // the trees' colliders of `fromTrees` search the grid for the changed crowd (all of it when
+    // they changed themselves), and the changed colliders of `fromCrowd` the unchanged crowd.
     if (changedCrowd > 0)
       grid.CollideChanged(entries, touches,
-                          [this](const CrowdGrid::Item& item) { CollideWithTrees(item, presentLayers); });
-    // Changed colliders of the trees against the unchanged crowd (the changed crowd met them
-    // from its side).
-    for (int slot : changedTrees) CollideWithCrowd(slot, true);
+                          [this, fromCrowd](const CrowdGrid::Item& item) { CollideWithTrees(item, fromCrowd); });
+    if (fromTrees && changedCrowd > 0)
+      for (int slot : treeSlots)
+        if ((fromTrees >> EntryAt(slot).treeLayer) & 1u && !EntryAt(slot).changed)
+          CollideWithCrowd(slot, CrowdSide::Changed);
+    for (int slot : changedTrees)
+      CollideWithCrowd(slot, (fromTrees >> EntryAt(slot).treeLayer) & 1u ? CrowdSide::All : CrowdSide::Unchanged);
     EndStep();
   }
 
@@ -513,14 +519,15 @@ struct PhysicsWorld::Impl {
 
   /// A tree's collider against the crowd colliders that may touch it: the same tests, and the
   /// same touch, as the crowd's side would make.
-  void CollideWithCrowd(int slot, bool unchangedOnly = false) {
+  enum class CrowdSide { All, Changed, Unchanged };
+  void CollideWithCrowd(int slot, CrowdSide side = CrowdSide::All) {
     const ColliderEntry& e = EntryAt(slot);
     if (static_cast<unsigned>(e.layer) >= 32u) return;  // touches nothing
     const b2AABB box = BoxOf(e);
     grid.VisitBox(box.lowerBound, box.upperBound, [&](const CrowdGrid::Item& item) {
       if (!((item.layerMask >> e.layer) & 1u)) return;
       const ColliderEntry& self = EntryAt(item.slot);
-      if (unchangedOnly && self.changed) return;
+      if (side != CrowdSide::All && self.changed != (side == CrowdSide::Changed)) return;
       b2Vec2 point;
       if (MayTouch(self, e) && Overlap(self, e, point)) AddTouch(item.slot, slot, point);
     });
