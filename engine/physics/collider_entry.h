@@ -46,15 +46,20 @@ struct ColliderEntry {
   b2Vec2 center{0, 0};  // the shape's centre on the plane
   b2Vec2 localCenter{0, 0};
   b2Rot rot = IdentityYaw();
-  Quaternion turn{};     // the world rotation `rot` was worked out from, when `turned`
+  // The world pose the last sync read, to the bit: a sync that reads the same pose, shape and
+  // filter again has nothing to do. `rot` was worked out from `turn` when `turned`.
+  Vector3 seenPosition{};
+  Quaternion turn{};
   float hx = 0, hz = 0;  // box half extents, or radius in hx for circles
   float yMin = 0, yMax = 0;
   BodyKind bodyKind = BodyKind::Static;
   bool inGrid = false;      // one of the crowd: filed in the grid, not in a tree
   bool ownDynamic = false;  // a dynamic Rigidbody on the collider's own object
   bool dirty = true;
-  bool moved = false;       // its pose or shape changed in this step
-  bool crossQuery = false;  // its fat box changed: look for new partners this step
+  bool moved = false;        // its pose or shape changed in this step
+  bool changed = true;       // anything a contact depends on changed since the last step
+  bool changedLate = false;  // synced between steps with a change: `changed` at the next step
+  bool crossQuery = false;   // its fat box changed: look for new partners this step
   bool trigger = false;
   bool turned = false;
   PlainShape plain = PlainShape::None;

@@ -16,15 +16,21 @@ void CrowdGrid::Build() {
     const int l = __builtin_ctz(bits);
     for (std::uint32_t row = rowOf_[l]; row; row &= row - 1) touchers_[__builtin_ctz(row)] += perLayer_[l];
   }
+  // By layer first (a counting sort that keeps slot order within a layer), so that each
+  // bucket lists its colliders layer by layer: a scan skips a whole layer it ignores at once.
+  std::uint32_t layerStart[33] = {};
+  for (int l = 0; l < 32; ++l) layerStart[l + 1] = layerStart[l] + static_cast<std::uint32_t>(perLayer_[l]);
+  byLayer_.resize(crowd_.size());
+  for (const Item& item : crowd_) byLayer_[layerStart[item.layer]++] = item;
   grid_.SetCellSize(std::max(kSmallestCell, 2 * reach_));
-  grid_.Build(crowd_.size(), [&](std::size_t i, float& x, float& z) {
-    x = crowd_[i].x;
-    z = crowd_[i].z;
+  grid_.Build(byLayer_.size(), [&](std::size_t i, float& x, float& z) {
+    x = byLayer_[i].x;
+    z = byLayer_[i].z;
     return true;
   });
   const std::vector<std::uint32_t>& order = grid_.order();
   items_.resize(order.size());
-  for (std::size_t k = 0; k < order.size(); ++k) items_[k] = crowd_[order[k]];
+  for (std::size_t k = 0; k < order.size(); ++k) items_[k] = byLayer_[order[k]];
   layerRunEnd_.resize(items_.size());
   for (std::size_t k = items_.size(); k-- > 0;)
     layerRunEnd_[k] = k + 1 < items_.size() && items_[k + 1].layer == items_[k].layer

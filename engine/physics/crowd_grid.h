@@ -37,11 +37,13 @@ class CrowdGrid {
     std::uint8_t layer;  // 0..31: the grid holds no other
     bool box;
     bool trigger;
+    bool changed;  // its entry changed in this step
     ContactFilter filter() const { return {key, group, layer, layerMask}; }
   };
 
   void Reserve(std::size_t n) {
     crowd_.reserve(n);
+    byLayer_.reserve(n);
     items_.reserve(n);
     visited_.reserve(n);
     layerRunEnd_.reserve(n);
@@ -65,7 +67,7 @@ class CrowdGrid {
   }
   void Gather(const ColliderEntry& e, int slot) {
     crowd_.push_back({e.center.x, e.center.y, e.hx, e.layerMask, e.group, slot, e.key, e.serial,
-                      static_cast<std::uint8_t>(e.layer), e.box(), e.trigger});
+                      static_cast<std::uint8_t>(e.layer), e.box(), e.trigger, e.changed});
     reach_ = std::max(reach_, ReachOf(e));
     if (perLayer_[e.layer]++ == 0) rowOf_[e.layer] = e.layerMask;
     lo_[0] = std::min(lo_[0], e.center.x);
@@ -138,7 +140,7 @@ class CrowdGrid {
           // The entries are read only for boxes and touches: most neighbours are neither.
           b2Vec2 point;
           if (!a.box && !o.box) {
-            if (!CircleOverlap(b2Vec2(a.x, a.z), a.radius, b2Vec2(o.x, o.z), o.radius, point)) continue;
+            if (!CircleTouch(a, o, point)) continue;
           } else if (!Overlap(EntryOf(entries, a), EntryOf(entries, o), point)) {
             continue;
           }
@@ -148,6 +150,46 @@ class CrowdGrid {
       withOthers(a);
     }
   }
+
+  /// As Collide, but only for the pairs of which at least one side changed (the items are of
+  /// this step's Build), and `withOthers(item)` only for the changed. Each pair is tested as
+  /// Collide tests it, from the side earlier in the grid's order.
+  template <class Others>
+  void CollideChanged(const std::vector<ColliderEntry>& entries, TouchList& touches, Others&& withOthers) const {
+    const int count = static_cast<int>(items_.size());
+    for (int k = 0; k < count; ++k) {
+      const Item& a = items_[static_cast<std::size_t>(k)];
+      if (!a.changed) continue;
+      SpatialHash::Range runs[6];
+      const int runCount = grid_.NeighbourRanges(a.x, a.z, runs);
+      for (int r = 0; r < runCount; ++r) {
+        for (std::uint32_t m = runs[r].begin; m < runs[r].end; ++m) {
+          const Item& o = items_[m];
+          // The matrix is symmetric: a's row decides for both orders.
+          if (!((a.layerMask >> o.layer) & 1u)) {
+            m = layerRunEnd_[m] - 1;
+            continue;
+          }
+          const std::uint32_t self = static_cast<std::uint32_t>(k);
+          if (m == self || (o.changed && m < self)) continue;  // itself, or tested from o
+          const Item& first = m < self ? o : a;
+          const Item& second = m < self ? a : o;
+          if (!ShouldCollide(first.filter(), second.filter())) continue;
+          b2Vec2 point;
+          if (!first.box && !second.box) {
+            if (!CircleTouch(first, second, point)) continue;
+          } else if (!Overlap(EntryOf(entries, first), EntryOf(entries, second), point)) {
+            continue;
+          }
+          touches.Add(first.slot, first.serial, second.slot, second.serial, point, first.trigger || second.trigger);
+        }
+      }
+      withOthers(a);
+    }
+  }
+
+  /// How many colliders the grid holds, as of Build.
+  int size() const { return static_cast<int>(items_.size()); }
 
   /// A crowd collider registered or reshaped between steps: queries see it before the next
   /// Build files it.
@@ -162,6 +204,15 @@ class CrowdGrid {
                      void (*visit)(void* context, int slot), void* context) const;
 
  private:
+  /// Two circles of the grid, `a` before `b` in its order. The point of a contact is on the rim
+  /// of the one with the lower slot when both share a cell (the order within a bucket used to
+  /// be the slots'), else of `a`; only solid contacts report it, so only they look.
+  bool CircleTouch(const Item& a, const Item& b, b2Vec2& point) const {
+    const bool flip = !a.trigger && !b.trigger && b.slot < a.slot && grid_.CellOf(a.x) == grid_.CellOf(b.x) &&
+                      grid_.CellOf(a.z) == grid_.CellOf(b.z);
+    if (flip) return CircleOverlap(b2Vec2(b.x, b.z), b.radius, b2Vec2(a.x, a.z), a.radius, point);
+    return CircleOverlap(b2Vec2(a.x, a.z), a.radius, b2Vec2(b.x, b.z), b.radius, point);
+  }
   static const ColliderEntry& EntryOf(const std::vector<ColliderEntry>& entries, const Item& item) {
     return entries[static_cast<std::size_t>(item.slot)];
   }
@@ -170,6 +221,7 @@ class CrowdGrid {
   static constexpr float kSmallestCell = 0.25f;
   SpatialHash grid_{2 * kReach};
   std::vector<Item> crowd_;                          // gathered at each step, in slot order
+  std::vector<Item> byLayer_;                        // the same, by layer
   std::vector<Item> items_;                          // the same, in the grid's order
   std::vector<int> late_;                            // crowd colliders registered since the grid was built
   std::vector<std::uint32_t> layerRunEnd_;           // by position in items_: where its layer's run ends

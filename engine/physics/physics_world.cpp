@@ -58,6 +58,9 @@ constexpr float kPoseEpsilon = 1e-6f;
 /// A tree's colliders search the crowd, instead of the crowd searching the tree, when the crowd
 /// colliders that may touch them outnumber them by more than this.
 constexpr int kTreeSideRatio = 4;
+/// A step tests again only the pairs with a side that changed when at most one in this many
+/// of the crowd changed; else every pair, which then costs less than the bookkeeping.
+constexpr int kIncrementalShare = 4;
 
 struct ContactEvent {
   Handle<Collider> a, b;
@@ -90,6 +93,7 @@ struct PhysicsWorld::Impl {
     grid.Reserve(static_cast<std::size_t>(std::max(16, d.capacity)));
     treeSlots.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
     movedSlots.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
+    changedTrees.reserve(static_cast<std::size_t>(std::max(64, d.capacity)));
   }
 
   PhysicsWorldDef def;
@@ -106,8 +110,11 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> events;
   std::vector<ContactEvent> dispatching;
   std::vector<int> candidates;
-  std::vector<int> treeSlots;   // this step's entries with a proxy, in slot order
-  std::vector<int> movedSlots;  // entries marked `moved` in this step
+  std::vector<int> treeSlots;     // this step's entries with a proxy, in slot order
+  std::vector<int> movedSlots;    // entries marked `moved` in this step
+  std::vector<int> changedTrees;  // this step's entries with a proxy that changed, in slot order
+  int changedCrowd = 0;           // crowd entries that changed in this step
+  bool gridChanged = true;        // a crowd entry changed, came or went since the grid was built
   std::uint32_t nextSerial = 1;
   std::uint32_t matrixVersion = 0;  // the layer matrix's, read once per sync pass
   int liveCount = 0;
@@ -187,17 +194,56 @@ struct PhysicsWorld::Impl {
     if (e.proxy != b2_nullNode) e.crossQuery = true;
   }
 
-  /// Brings one entry in line with its collider and Transform.
-  void Sync(ColliderEntry& e, int slot, bool stepping) {
+  /// Brings one entry in line with its collider and Transform. Returns false when the pose,
+  /// shape and filter it reads are, to the bit, those of the last sync: then nothing about
+  /// the entry changed and nothing was done (most buildings at every step, and the whole crowd
+  /// at a second step within one frame).
+  bool Sync(ColliderEntry& e, int slot, bool stepping) {
     Collider& c = *e.collider;
     Transform& t = c.gameObject().transform();
-    Vector3 wp = t.position();
+    const Vector3 wp = t.position();
     const Vector3 scale = t.lossyScale();
+    const Quaternion q = t.rotation();
     // Plain circles and boxes (the crowd, the buildings) are read without a virtual call.
     const ColliderShape shape = e.plain == PlainShape::Circle
                                     ? static_cast<const CircleCollider&>(c).CircleCollider::shape()
                                 : e.plain == PlainShape::Box ? static_cast<const BoxCollider&>(c).BoxCollider::shape()
                                                              : c.shape();
+    const int layer = c.gameObject().layer();
+    // A dynamic body moves by its velocity at every step, whatever its Transform says.
+    // The position first: it is what differs when anything does.
+    if (SameBits(wp, e.seenPosition) && !e.dirty && !(stepping && e.ownDynamic && e.rigidbody) &&
+        e.matrixVersion == matrixVersion && layer == e.layer && c.collisionGroup == e.group &&
+        c.isTrigger == e.trigger && shape.kind == e.shape.kind && SameBits(shape.center, e.shape.center) &&
+        SameBits(shape.size, e.shape.size) && SameBits(scale, e.scale) && SameBits(q, e.turn))
+      return false;
+    e.seenPosition = wp;
+    const bool wasInGrid = e.inGrid;
+    Resync(e, slot, stepping, wp, scale, q, shape, layer);
+    if (wasInGrid || e.inGrid) gridChanged = true;
+    return true;
+  }
+
+  /// Whether two values of floats are the same to the bit (by words, which the compiler keeps
+  /// in registers, where a memcmp may call the library).
+  template <class T>
+  [[gnu::always_inline]] static bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % 4 == 0);
+    constexpr std::size_t kWords = sizeof(T) / 4;
+    std::uint32_t x[kWords], y[kWords];
+    std::memcpy(x, &a, sizeof(T));
+    std::memcpy(y, &b, sizeof(T));
+    std::uint32_t diff = 0;
+    for (std::size_t k = 0; k < kWords; ++k) diff |= x[k] ^ y[k];
+    return diff == 0;
+  }
+
+  [[gnu::always_inline]] void Resync(ColliderEntry& e, int slot, bool stepping, Vector3 wp, Vector3 scale, Quaternion q,
+                                     const ColliderShape& shape, int layer) {
+    Collider& c = *e.collider;
+    Transform& t = c.gameObject().transform();
+    const Quaternion oldTurn = e.turn;
+    e.turn = q;
     const bool rebuild = e.dirty;
     if (e.dirty) {
       e.bodyKind = KindOf(c, e.rigidbody, e.key, e.ownDynamic);
@@ -208,7 +254,6 @@ struct PhysicsWorld::Impl {
                               !(shape.size == e.shape.size) || !(scale == e.scale);
     e.shape = shape;
     e.scale = scale;
-    const int layer = c.gameObject().layer();
     const bool refilter =
         rebuild || layer != e.layer || c.collisionGroup != e.group || e.matrixVersion != matrixVersion;
     e.layer = layer;
@@ -244,15 +289,13 @@ struct PhysicsWorld::Impl {
     if (shape.kind == ColliderShape::Kind::Box || e.localCenter.x != 0 || e.localCenter.y != 0) {
       // Most boxes are buildings that never turn: the yaw is worked out again only when the
       // rotation differs, to the bit, from the one it was worked out from.
-      const Quaternion q = t.rotation();
-      if (!e.turned || std::memcmp(&q, &e.turn, sizeof q) != 0) {
+      if (!e.turned || !SameBits(q, oldTurn)) {
         const Vector3 r = q * Vector3::right();
         const float len = std::sqrt(r.x * r.x + r.z * r.z);
         if (len > 1e-6f) {
           e.rot.c = r.x / len;
           e.rot.s = r.z / len;
         }
-        e.turn = q;
         e.turned = true;
       }
     } else {
@@ -311,6 +354,8 @@ struct PhysicsWorld::Impl {
     matrixVersion = Physics::matrixVersion();
     grid.BeginGather();
     treeSlots.clear();
+    changedTrees.clear();
+    changedCrowd = 0;
     // Each entry reads its collider and its object, wherever they were allocated: ask for
     // them far enough ahead that memory has answered when the loop gets there.
     constexpr std::size_t kAhead = 12;
@@ -330,9 +375,15 @@ struct PhysicsWorld::Impl {
       }
       ColliderEntry& e = entries[i];
       if (!e.collider) continue;
-      Sync(e, static_cast<int>(i), true);
-      if (e.inGrid) grid.Gather(e, static_cast<int>(i));
-      else if (e.proxy != b2_nullNode) treeSlots.push_back(static_cast<int>(i));
+      e.changed = Sync(e, static_cast<int>(i), true) || e.changedLate;
+      e.changedLate = false;
+      if (e.inGrid) {
+        grid.Gather(e, static_cast<int>(i));
+        changedCrowd += e.changed;
+      } else if (e.proxy != b2_nullNode) {
+        treeSlots.push_back(static_cast<int>(i));
+        if (e.changed) changedTrees.push_back(static_cast<int>(i));
+      }
     }
   }
 
@@ -347,7 +398,8 @@ struct PhysicsWorld::Impl {
     if (pendingCount <= 0) return;
     matrixVersion = Physics::matrixVersion();
     for (std::size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].collider && entries[i].dirty) Sync(entries[i], static_cast<int>(i), false);
+      if (entries[i].collider && entries[i].dirty && Sync(entries[i], static_cast<int>(i), false))
+        entries[i].changedLate = true;
   }
 
   /// New pairs: every entry whose fat box changed searches the trees of the layers it touches.
@@ -392,7 +444,9 @@ struct PhysicsWorld::Impl {
     }
     for (int slot : movedSlots) EntryAt(slot).moved = false;
     movedSlots.clear();
-    grid.Build();
+    // A grid filed from the same crowd as the last one would be the same grid.
+    if (gridChanged) grid.Build();
+    gridChanged = false;
     // The crowd meets the trees' colliders from whichever side is the smaller: a few scanners
     // search the grid, while the one player's leader searches the buildings' tree.
     std::uint32_t fromTrees = 0;
@@ -401,16 +455,50 @@ struct PhysicsWorld::Impl {
       if (treeCount[l] * kTreeSideRatio < grid.TouchersOf(l)) fromTrees |= 1u << l;
     }
     const std::uint32_t fromCrowd = presentLayers & ~fromTrees;
+    if (changedCrowd * kIncrementalShare <= grid.size()) {
+      CollideChanged(fromTrees, fromCrowd);
+      return;
+    }
     grid.Collide(entries, touches,
                  [this, fromCrowd](const CrowdGrid::Item& item) { CollideWithTrees(item, fromCrowd); });
     if (fromTrees)
       for (int slot : treeSlots)
         if ((fromTrees >> EntryAt(slot).treeLayer) & 1u) CollideWithCrowd(slot);
+    EndStep();
+  }
+
+  void EndStep() {
     touches.EndStep([this](const TouchList::Touch& t) {
       const ColliderEntry& a = EntryAt(TouchList::SlotA(t));
       const ColliderEntry& b = EntryAt(TouchList::SlotB(t));
       events.push_back({Handle<Collider>(a.collider), Handle<Collider>(b.collider), t.trigger, t.point});
     });
+  }
+
+  /// The crowd's part of Collide when few of the crowd changed since the last step: a touch
+  /// between two colliders that did not change is the one of the last step, and only pairs with
+  /// a side that changed are tested again. The touches are those a full pass would find.
+  void CollideChanged(std::uint32_t fromTrees, std::uint32_t fromCrowd) {
+    touches.CarryOver([this](const TouchList::Touch& t) {
+      const ColliderEntry& a = EntryAt(TouchList::SlotA(t));
+      const ColliderEntry& b = EntryAt(TouchList::SlotB(t));
+      // The trees' own pairs were added again above; a touch with the crowd was not.
+      return a.collider && b.collider && a.serial == t.serialA && b.serial == t.serialB && !a.changed && !b.changed &&
+             (a.inGrid || b.inGrid);
+    });
+    // Each side as a full pass takes it: the changed crowd searches the trees of `fromCrowd`,
+    // the trees' colliders of `fromTrees` search the grid for the changed crowd (all of it when
+    // they changed themselves), and the changed colliders of `fromCrowd` the unchanged crowd.
+    if (changedCrowd > 0)
+      grid.CollideChanged(entries, touches,
+                          [this, fromCrowd](const CrowdGrid::Item& item) { CollideWithTrees(item, fromCrowd); });
+    if (fromTrees && changedCrowd > 0)
+      for (int slot : treeSlots)
+        if ((fromTrees >> EntryAt(slot).treeLayer) & 1u && !EntryAt(slot).changed)
+          CollideWithCrowd(slot, CrowdSide::Changed);
+    for (int slot : changedTrees)
+      CollideWithCrowd(slot, (fromTrees >> EntryAt(slot).treeLayer) & 1u ? CrowdSide::All : CrowdSide::Unchanged);
+    EndStep();
   }
 
   /// A crowd collider against the trees (of `layers`) of the layers it may touch.
@@ -431,13 +519,15 @@ struct PhysicsWorld::Impl {
 
   /// A tree's collider against the crowd colliders that may touch it: the same tests, and the
   /// same touch, as the crowd's side would make.
-  void CollideWithCrowd(int slot) {
+  enum class CrowdSide { All, Changed, Unchanged };
+  void CollideWithCrowd(int slot, CrowdSide side = CrowdSide::All) {
     const ColliderEntry& e = EntryAt(slot);
     if (static_cast<unsigned>(e.layer) >= 32u) return;  // touches nothing
     const b2AABB box = BoxOf(e);
     grid.VisitBox(box.lowerBound, box.upperBound, [&](const CrowdGrid::Item& item) {
       if (!((item.layerMask >> e.layer) & 1u)) return;
       const ColliderEntry& self = EntryAt(item.slot);
+      if (side != CrowdSide::All && self.changed != (side == CrowdSide::Changed)) return;
       b2Vec2 point;
       if (MayTouch(self, e) && Overlap(self, e, point)) AddTouch(item.slot, slot, point);
     });
@@ -568,7 +658,10 @@ void PhysicsWorld::Remove(Collider& c) {
   m.pairs.DestroyAllOf(c.slot_);
   m.DestroyProxy(e);
   if (e.crossQuery) std::erase(m.crossQueries, c.slot_);
-  if (e.inGrid) m.grid.Forget(c.slot_);
+  if (e.inGrid) {
+    m.grid.Forget(c.slot_);
+    m.gridChanged = true;
+  }
   if (e.dirty) --m.pendingCount;
   if (e.shape.kind == ColliderShape::Kind::Plane) std::erase(m.planes, c.slot_);
   e = ColliderEntry{};

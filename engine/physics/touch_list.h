@@ -54,6 +54,14 @@ class TouchList {
     now_.clear();
   }
 
+  /// Adds to this step the touches of the previous step that `keep(touch)` says go on
+  /// unchanged.
+  template <class Keep>
+  void CarryOver(Keep&& keep) {
+    for (const Touch& t : before_)
+      if (keep(t)) now_.push_back(t);
+  }
+
   static int SlotA(const Touch& t) { return static_cast<int>(t.slots >> 32); }
   static int SlotB(const Touch& t) { return static_cast<int>(t.slots & 0xffffffffu); }
 

@@ -23,7 +23,10 @@ engine::MaterialRef BuildingMaterial(engine::Object& o) {
 void Kw_ClearViewer::Start() {
   // Each building's own material is made now rather than the first time it is faded, and the
   // buffers get room for a crowded line of sight: a running match allocates nothing here.
-  for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) BuildingMaterial(c->gameObject());
+  for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
+    const int layer = c->gameObject().layer();
+    if (BuildingMaterial(c->gameObject()) && layer >= 0 && layer < 32) buildingLayers_ |= 1u << layer;
+  }
   hits_.reserve(256);
   faded_.reserve(16);
   fading_.reserve(16);
@@ -55,11 +58,14 @@ void Kw_ClearViewer::ClearTowardTarget() {
   const engine::Vector3 eye = transform().position();
   const engine::Vector3 feet = target->position();
   fading_.clear();
+  // Only buildings fade: the rays leave out the layers none of them stands on (with no
+  // building known, every layer the mask allows).
+  const std::uint32_t mask = static_cast<std::uint32_t>(layerMask) & (buildingLayers_ ? buildingLayers_ : ~0u);
   for (float share : {0.1f, 0.5f, 0.9f}) {
     const engine::Vector3 to = feet + engine::Vector3{0, targetHeight * share, 0} - eye;
     const float length = to.magnitude();
     if (length < 1e-4f) continue;
-    engine::Physics::RaycastAll(eye, to, hits_, length, static_cast<std::uint32_t>(layerMask));
+    engine::Physics::RaycastAll(eye, to, hits_, length, mask);
     for (const engine::RaycastHit& h : hits_) {
       engine::MaterialRef material = BuildingMaterial(h.collider->gameObject());
       if (material && std::find(fading_.begin(), fading_.end(), material) == fading_.end())

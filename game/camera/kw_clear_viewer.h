@@ -5,6 +5,7 @@
 // buildings in a row stays in sight.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -40,4 +41,7 @@ class Kw_ClearViewer : public engine::Component {
   // With a target: the buildings faded at the last step, and this step's (reused buffers).
   std::vector<engine::MaterialRef> faded_, fading_;
   std::vector<engine::RaycastHit> hits_;
+  // The layers the buildings stand on, as of Start: the lines to the target fade only
+  // buildings, so they need not look through the crowd on the other layers.
+  std::uint32_t buildingLayers_ = 0;
 };

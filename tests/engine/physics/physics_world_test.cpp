@@ -437,6 +437,216 @@ INSTANTIATE_TEST_SUITE_P(Ways, StillTouchTest,
                            return size(info.param.first) + "And" + size(info.param.second);
                          });
 
+// A step reads again only what changed since the last one. A still scene for many steps, then
+// one change (some of which no move of the collider's own Transform announces): the person
+// beside the wall, standing still too, is told at once, and a ray finds the wall where it now is.
+struct StillChange {
+  const char* name;
+  Vector3 size;  // the wall's at first
+  void (*change)(Object& wall);
+  friend void PrintTo(const StillChange& c, std::ostream* out) { *out << c.name; }
+};
+
+class StillChangeTest : public PhysicsTest, public ::testing::WithParamInterface<StillChange> {};
+
+TEST_P(StillChangeTest, IsSeenAtTheNextStepAfterManyStillOnes) {
+  Object& block = engine.CreateObject("Block");  // the wall's parent
+  Object& wall = Building("Wall", {0, 0, 0}, GetParam().size);
+  wall.transform().SetParent(&block.transform());
+  Object& person = Person("Person", {3, 0, 0}, 0, /*trigger=*/false);
+  // Beside the person, inside the wall's footprint after the change only.
+  const Vector3 above{3.2f, 10, 0.45f};
+  Step(50);
+  ASSERT_TRUE(Rec(person).collisions.empty());
+  RaycastHit hit;
+  ASSERT_FALSE(Physics::Raycast(above, Vector3{0, -1, 0}, hit));
+  GetParam().change(wall);
+  Step();
+  EXPECT_EQ(Rec(person).collisions, std::vector<std::string>{"Wall"});
+  EXPECT_EQ(Rec(wall).collisions, std::vector<std::string>{"Person"});
+  ASSERT_TRUE(Physics::Raycast(above, Vector3{0, -1, 0}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &wall);
+  Step(5);
+  EXPECT_EQ(Rec(person).collisions.size(), 1u) << "a touch that goes on is not reported again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, StillChangeTest,
+                         ::testing::Values(StillChange{"Moved",
+                                                       {2, 4, 2},
+                                                       [](Object& w) {
+                                                         w.transform().SetPosition({2.5f, 0, 0});
+                                                       }},
+                                           StillChange{"MovedByItsParent",
+                                                       {2, 4, 2},
+                                                       [](Object& w) {
+                                                         w.transform().parent()->SetPosition({2.5f, 0, 0});
+                                                       }},
+                                           StillChange{"Turned",
+                                                       {1, 4, 7},
+                                                       [](Object& w) {
+                                                         w.transform().SetRotation(Quaternion::Euler(0, 90, 0));
+                                                       }},
+                                           StillChange{"Resized",
+                                                       {2, 4, 2},
+                                                       [](Object& w) {
+                                                         w.GetComponent<BoxCollider>()->size = {7, 4, 2};
+                                                       }},
+                                           StillChange{"Rescaled",
+                                                       {2, 4, 2},
+                                                       [](Object& w) {
+                                                         w.transform().SetLocalScale({4, 1, 1});
+                                                       }},
+                                           StillChange{"RescaledByItsParent",
+                                                       {2, 4, 2},
+                                                       [](Object& w) {
+                                                         w.transform().parent()->SetLocalScale({4, 1, 1});
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ALayerOrGroupChangeAfterStillStepsIsRefilteredBothWays) {
+  constexpr int kIgnoring = 5;
+  Physics::IgnoreLayerCollision(kIgnoring, kIgnoring, true);
+  Object& a = Person("A", {0, 0, 0}, kIgnoring);
+  Object& b = Person("B", {0.5f, 0, 0}, kIgnoring);
+  Step(40);
+  ASSERT_TRUE(Rec(a).triggers.empty());
+  b.SetLayer(0);  // now they may touch
+  Step();
+  EXPECT_EQ(Rec(a).triggers, std::vector<std::string>{"B"});
+  Step(40);
+  b.SetLayer(kIgnoring);  // the touch ends without a move
+  Step(40);
+  b.SetLayer(0);
+  Step();
+  EXPECT_EQ(Rec(b).triggers, (std::vector<std::string>{"A", "A"})) << "the touch ended and began again";
+  Step(40);
+  // One non-zero group: they may not touch; a different one: they touch again.
+  a.GetComponent<CircleCollider>()->collisionGroup = 3;
+  b.GetComponent<CircleCollider>()->collisionGroup = 3;
+  Step(40);
+  b.GetComponent<CircleCollider>()->collisionGroup = 4;
+  Step();
+  EXPECT_EQ(Rec(b).triggers, (std::vector<std::string>{"A", "A", "A"}));
+}
+
+// A collider that comes between two steps, and that a ray cast (which brings the world up to
+// date) sees before the next step, still begins its touches in that step, among a still crowd.
+TEST_F(PhysicsTest, ANewcomerSeenByARayBeforeItsFirstStepBeginsItsTouches) {
+  std::vector<Object*> crowd;
+  for (int i = 0; i < 12; ++i) crowd.push_back(&Person(Numbered(i), {static_cast<float>(i) * 3, 0, 0}));
+  Step(10);
+  Object& newcomer = Person("Newcomer", {6.3f, 0, 0});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({6.3f, 10, 0}, Vector3{0, -1, 0}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &newcomer);
+  Step();
+  EXPECT_EQ(Rec(newcomer).triggers, std::vector<std::string>{"P2"});
+  EXPECT_EQ(Rec(*crowd[2]).triggers, std::vector<std::string>{"Newcomer"});
+}
+
+// A still crowd where only a few move at a step, the others touching or not as they stood,
+// with some changing sides, leaving and coming back where they stood, and trigger volumes that
+// move now and then; at some steps everyone moves. Every overlap that begins is reported exactly
+// when a plain scan of every pair says it begins.
+TEST_F(PhysicsTest, AFewChangesInAStillCrowdBeginExactlyWhenAScanSaysSo) {
+  constexpr int kPeople = 240, kVolumes = 4, kSteps = 120;
+  constexpr int kNeutral = 20, kFirstGroup = 9;
+  Physics::IgnoreLayerCollision(kNeutral, kNeutral, true);
+  for (int g = kFirstGroup; g < kFirstGroup + 3; ++g) Physics::IgnoreLayerCollision(g, g, true);
+  const int layers[] = {kNeutral, kFirstGroup, kFirstGroup + 1, kFirstGroup + 2};
+  TestSequence next(4242);
+  struct Shape {
+    Object* object;
+    float radius;  // 0 for a box
+    Vector3 half;  // a box's half extents
+  };
+  std::vector<Shape> shapes;
+  for (int v = 0; v < kVolumes; ++v) {
+    const Vector3 size{1 + next() * 4, 3, 1 + next() * 4};
+    Object& o = Building("V" + std::to_string(v), {next() * 20 - 10, 0, next() * 20 - 10}, size, /*trigger=*/true);
+    shapes.push_back({&o, 0, size * 0.5f});
+  }
+  for (int i = 0; i < kPeople; ++i) {
+    Object& o = Person(Numbered(i), {next() * 20 - 10, 0, next() * 20 - 10}, layers[i % 4]);
+    const float r = i % 9 == 0 ? 0.9f : 0.4f;
+    o.GetComponent<CircleCollider>()->radius = r;
+    shapes.push_back({&o, r, {}});
+  }
+  auto overlap = [](const Shape& a, const Shape& b) {
+    const Vector3 pa = a.object->transform().position(), pb = b.object->transform().position();
+    const float dx = pb.x - pa.x, dz = pb.z - pa.z;
+    if (a.radius > 0 && b.radius > 0) return dx * dx + dz * dz < (a.radius + b.radius) * (a.radius + b.radius);
+    if (a.radius == 0 && b.radius == 0) return false;  // two static volumes never touch
+    const Shape& box = a.radius > 0 ? b : a;
+    const Shape& circle = a.radius > 0 ? a : b;
+    const Vector3 c = circle.object->transform().position(), o = box.object->transform().position();
+    const float ex = std::max(std::fabs(c.x - o.x) - box.half.x, 0.0f);
+    const float ez = std::max(std::fabs(c.z - o.z) - box.half.z, 0.0f);
+    return ex * ex + ez * ez < circle.radius * circle.radius;
+  };
+  const std::size_t n = shapes.size();
+  std::vector<std::vector<std::string>> expected(n);
+  std::vector<std::vector<char>> before(n, std::vector<char>(n, 0));
+  std::vector<std::size_t> away;  // people who left, to come back where they stood
+  for (int step = 0; step < kSteps; ++step) {
+    auto person = [&] { return kVolumes + static_cast<std::size_t>(next() * kPeople) % kPeople; };
+    if (step % 15 == 14) {
+      for (std::size_t i = kVolumes; i < n; ++i)
+        shapes[i].object->transform().Translate({(next() - 0.5f) * 0.5f, 0, (next() - 0.5f) * 0.5f});
+    } else {
+      const int movers = static_cast<int>(next() * 5);
+      for (int k = 0; k < movers; ++k)
+        shapes[person()].object->transform().Translate({(next() - 0.5f) * 1.5f, 0, (next() - 0.5f) * 1.5f});
+    }
+    if (next() < 0.3f) shapes[person()].object->SetLayer(layers[static_cast<int>(next() * 4) % 4]);
+    if (next() < 0.2f) {
+      const std::size_t i = person();
+      if (shapes[i].object->activeSelf()) {
+        shapes[i].object->SetActive(false);
+        away.push_back(i);
+      }
+    }
+    if (!away.empty() && next() < 0.25f) {
+      // Back in the world afresh: its touches begin again, even when it left in this step.
+      const std::size_t i = away.front();
+      shapes[i].object->SetActive(true);
+      away.erase(away.begin());
+      for (std::size_t j = 0; j < n; ++j) before[std::min(i, j)][std::max(i, j)] = 0;
+    }
+    if (step % 10 == 5) {
+      const std::size_t v = static_cast<std::size_t>(next() * kVolumes) % kVolumes;
+      shapes[v].object->transform().Translate({(next() - 0.5f) * 3, 0, (next() - 0.5f) * 3});
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) {
+        const Shape& a = shapes[i];
+        const Shape& b = shapes[j];
+        const bool now = a.object->activeSelf() && b.object->activeSelf() &&
+                         Physics::LayersCollide(a.object->layer(), b.object->layer()) && overlap(a, b);
+        char& was = before[i][j];
+        if (now && !was) {
+          expected[i].push_back(b.object->name);
+          expected[j].push_back(a.object->name);
+        }
+        was = now;
+      }
+    world.OnPhysicsStep(0.02f);
+    world.OnAfterPhysicsStep();
+  }
+  int reported = 0, byVolumes = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::string> got = Rec(*shapes[i].object).triggers;
+    std::vector<std::string>& want = expected[i];
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << shapes[i].object->name;
+    reported += static_cast<int>(got.size());
+    if (i < kVolumes) byVolumes += static_cast<int>(got.size());
+  }
+  EXPECT_GT(reported, 200) << "the crowd should meet often enough to prove something";
+  EXPECT_GT(byVolumes, 10) << "the volumes should catch people as they move";
+}
+
 TEST_F(PhysicsTest, CallbacksThatDeactivateOrDestroyDoNotBreakTheDispatch) {
   Object& volume = Building("Volume", {0, 0, 0}, {4, 3, 4}, true);
   auto& off = volume.AddComponent<DeactivateOnTrigger>();
