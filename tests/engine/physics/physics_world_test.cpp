@@ -25,6 +25,27 @@
 namespace engine {
 namespace {
 
+/// What a scan of every pair expects of the physics: each pair that touches now and did not at
+/// the last scan is an enter for both sides.
+struct EveryPairScan {
+  explicit EveryPairScan(std::size_t n) : expected(n), before(n, std::vector<char>(n, 0)) {}
+  /// Pair (i, j), i < j, of objects named `a` and `b`, touches `now`.
+  void See(std::size_t i, std::size_t j, bool now, const std::string& a, const std::string& b) {
+    char& was = before[i][j];
+    if (now && !was) {
+      expected[i].push_back(b);
+      expected[j].push_back(a);
+    }
+    was = now;
+  }
+  /// Object `i` left the world: its touches begin afresh when it is back.
+  void Forget(std::size_t i) {
+    for (std::size_t j = 0; j < before.size(); ++j) before[std::min(i, j)][std::max(i, j)] = 0;
+  }
+  std::vector<std::vector<std::string>> expected;
+  std::vector<std::vector<char>> before;
+};
+
 /// Writes down every contact callback its object receives.
 class Recorder : public Component {
  public:
@@ -244,8 +265,7 @@ TEST_F(PhysicsTest, CrowdBeginningsMatchAScanOfEveryPair) {
     people.push_back(&o);
     radius.push_back(r);
   }
-  std::vector<std::vector<std::string>> expected(kPeople);
-  std::vector<std::vector<char>> before(kPeople, std::vector<char>(kPeople, 0));
+  EveryPairScan scan(kPeople);
   for (int step = 0; step < kSteps; ++step) {
     for (int i = 0; i < kPeople; ++i) {
       Transform& t = people[static_cast<std::size_t>(i)]->transform();
@@ -259,12 +279,7 @@ TEST_F(PhysicsTest, CrowdBeginningsMatchAScanOfEveryPair) {
         const Vector3 d = a.transform().position() - b.transform().position();
         const float r = radius[static_cast<std::size_t>(i)] + radius[static_cast<std::size_t>(j)];
         const bool now = Physics::LayersCollide(a.layer(), b.layer()) && d.x * d.x + d.z * d.z < r * r;
-        char& was = before[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-        if (now && !was) {
-          expected[static_cast<std::size_t>(i)].push_back(b.name);
-          expected[static_cast<std::size_t>(j)].push_back(a.name);
-        }
-        was = now;
+        scan.See(static_cast<std::size_t>(i), static_cast<std::size_t>(j), now, a.name, b.name);
       }
     world.OnPhysicsStep(0.02f);
     world.OnAfterPhysicsStep();
@@ -272,7 +287,7 @@ TEST_F(PhysicsTest, CrowdBeginningsMatchAScanOfEveryPair) {
   int reported = 0;
   for (int i = 0; i < kPeople; ++i) {
     std::vector<std::string> got = Rec(*people[static_cast<std::size_t>(i)]).triggers;
-    std::vector<std::string>& want = expected[static_cast<std::size_t>(i)];
+    std::vector<std::string>& want = scan.expected[static_cast<std::size_t>(i)];
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << people[static_cast<std::size_t>(i)]->name;
@@ -356,8 +371,7 @@ TEST_F(PhysicsTest, ScannersAndBuildingsMeetTheCrowdExactlyWhenAScanSaysSo) {
     return ex * ex + ez * ez < circle.radius * circle.radius;
   };
   const std::size_t n = shapes.size();
-  std::vector<std::vector<std::string>> expected(n);
-  std::vector<std::vector<char>> before(n, std::vector<char>(n, 0));
+  EveryPairScan scan(n);
   for (int step = 0; step < kSteps; ++step) {
     for (Object* w : walkers) {
       w->transform().Translate({(next() - 0.5f) * 0.8f, 0, (next() - 0.5f) * 0.8f});
@@ -371,12 +385,7 @@ TEST_F(PhysicsTest, ScannersAndBuildingsMeetTheCrowdExactlyWhenAScanSaysSo) {
         const Shape& b = shapes[j];
         const bool now = a.body != b.body && (a.moving || b.moving) &&
                          Physics::LayersCollide(a.object->layer(), b.object->layer()) && overlap(a, b);
-        char& was = before[i][j];
-        if (now && !was) {
-          expected[i].push_back(b.object->name);
-          expected[j].push_back(a.object->name);
-        }
-        was = now;
+        scan.See(i, j, now, a.object->name, b.object->name);
       }
     world.OnPhysicsStep(0.02f);
     world.OnAfterPhysicsStep();
@@ -386,7 +395,7 @@ TEST_F(PhysicsTest, ScannersAndBuildingsMeetTheCrowdExactlyWhenAScanSaysSo) {
     Recorder& r = Rec(*shapes[i].object);
     std::vector<std::string> got = r.triggers;
     got.insert(got.end(), r.collisions.begin(), r.collisions.end());
-    std::vector<std::string>& want = expected[i];
+    std::vector<std::string>& want = scan.expected[i];
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << shapes[i].object->name;
@@ -585,8 +594,7 @@ TEST_F(PhysicsTest, AFewChangesInAStillCrowdBeginExactlyWhenAScanSaysSo) {
     return ex * ex + ez * ez < circle.radius * circle.radius;
   };
   const std::size_t n = shapes.size();
-  std::vector<std::vector<std::string>> expected(n);
-  std::vector<std::vector<char>> before(n, std::vector<char>(n, 0));
+  EveryPairScan scan(n);
   std::vector<std::size_t> away;  // people who left, to come back where they stood
   for (int step = 0; step < kSteps; ++step) {
     auto person = [&] { return kVolumes + static_cast<std::size_t>(next() * kPeople) % kPeople; };
@@ -611,7 +619,7 @@ TEST_F(PhysicsTest, AFewChangesInAStillCrowdBeginExactlyWhenAScanSaysSo) {
       const std::size_t i = away.front();
       shapes[i].object->SetActive(true);
       away.erase(away.begin());
-      for (std::size_t j = 0; j < n; ++j) before[std::min(i, j)][std::max(i, j)] = 0;
+      scan.Forget(i);
     }
     if (step % 10 == 5) {
       const std::size_t v = static_cast<std::size_t>(next() * kVolumes) % kVolumes;
@@ -623,12 +631,7 @@ TEST_F(PhysicsTest, AFewChangesInAStillCrowdBeginExactlyWhenAScanSaysSo) {
         const Shape& b = shapes[j];
         const bool now = a.object->activeSelf() && b.object->activeSelf() &&
                          Physics::LayersCollide(a.object->layer(), b.object->layer()) && overlap(a, b);
-        char& was = before[i][j];
-        if (now && !was) {
-          expected[i].push_back(b.object->name);
-          expected[j].push_back(a.object->name);
-        }
-        was = now;
+        scan.See(i, j, now, a.object->name, b.object->name);
       }
     world.OnPhysicsStep(0.02f);
     world.OnAfterPhysicsStep();
@@ -636,7 +639,7 @@ TEST_F(PhysicsTest, AFewChangesInAStillCrowdBeginExactlyWhenAScanSaysSo) {
   int reported = 0, byVolumes = 0;
   for (std::size_t i = 0; i < n; ++i) {
     std::vector<std::string> got = Rec(*shapes[i].object).triggers;
-    std::vector<std::string>& want = expected[i];
+    std::vector<std::string>& want = scan.expected[i];
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << shapes[i].object->name;
