@@ -109,8 +109,11 @@ bool NavTileIsSound(const unsigned char* data, std::size_t size, std::string& wh
       why = "has a detail mesh that points outside the tile";
       return false;
     }
+    bool outlined = false;
     for (int t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = data + detailTris + 4 * (static_cast<std::size_t>(d.triBase) + t);
+      // Each edge has two bits of flags; the low one marks an edge on the polygon's outline.
+      outlined = outlined || (tri[3] & 0x15) != 0;
       for (int k = 0; k < 3; ++k)
         if (tri[k] >= poly.vertCount + d.vertCount) {
           why = "has a detail triangle that points outside its polygon";
@@ -121,6 +124,11 @@ bool NavTileIsSound(const unsigned char* data, std::size_t size, std::string& wh
         why = "has a detail triangle with two corners in one place";
         return false;
       }
+    }
+    // A point off the polygon is brought to its nearest outline edge: Detour counts on one.
+    if (!outlined) {
+      why = "has a detail mesh with no edge on its polygon's outline";
+      return false;
     }
   }
   if (linksNeeded > h.maxLinkCount) {

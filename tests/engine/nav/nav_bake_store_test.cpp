@@ -175,6 +175,15 @@ TEST_F(NavBakeStoreTest, ATileThatPointsOutsideItselfIsNeverLoaded) {
       {"a polygon with no detail triangles",
        [&](auto& d) { Edit<dtPolyDetail>(d, l.details, [](auto& p) { p.triCount = 0; }); }},
       {"a detail triangle folded to a point", [&](auto& d) { std::memset(d.data() + l.detailTris, 0, 3); }},
+      {"a detail mesh with no edge on the outline",
+       [&](auto& d) {
+         const dtPolyDetail first = [&] {
+           dtPolyDetail p;
+           std::memcpy(&p, d.data() + l.details, sizeof p);
+           return p;
+         }();
+         for (unsigned t = 0; t < first.triCount; ++t) d[l.detailTris + 4 * (first.triBase + t) + 3] = 0;
+       }},
       {"a tree node that skips past the tree",
        [&](auto& d) { Edit<dtBVNode>(d, l.bvNodes, [&](auto& n) { n.i = -(l.h.bvNodeCount + 1); }); }},
       {"a tree leaf past the polygons",
