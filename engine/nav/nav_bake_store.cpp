@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -188,6 +189,7 @@ void KeepStoredNavBake(const NavBakeKey& key, const CachedNavBake& bake) {
   const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   const std::vector<unsigned char> bytes = SerializeStoredNavBake(key, bake);
   bool ok = false;
+  errno = 0;  // a stream that fails need not say why: the line must not give an older reason
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -197,7 +199,8 @@ void KeepStoredNavBake(const NavBakeKey& key, const CachedNavBake& bake) {
   if (!ok) {
     const int err = errno;
     std::filesystem::remove(tmp, ec);
-    Log::Warning("NavMesh: the baked mesh could not be kept in " + folder + " (" + std::strerror(err) + ")");
+    Log::Warning("NavMesh: the baked mesh could not be kept in " + folder + " (" +
+                 (err ? std::strerror(err) : "the write did not finish") + ")");
     return;
   }
   Prune(folder);
