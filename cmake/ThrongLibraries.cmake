@@ -1,6 +1,21 @@
 # Imported targets for the libraries the engine is built on.
 
 find_package(SDL2 REQUIRED CONFIG)
+# SDL is opened by engine/platform at the first window or sound, not linked (see sdl_library.h):
+# the folders that use it get its headers, the loader and the library's file name.
+get_target_property(THRONG_SDL_FILE SDL2::SDL2 IMPORTED_LOCATION)
+get_filename_component(THRONG_SDL_FILE ${THRONG_SDL_FILE} REALPATH)
+execute_process(COMMAND objdump -p ${THRONG_SDL_FILE} OUTPUT_VARIABLE sdl_dynamic)
+string(REGEX MATCH "SONAME +([^ \n]+)" sdl_soname "${sdl_dynamic}")
+set(THRONG_SDL_SONAME ${CMAKE_MATCH_1})
+if(NOT THRONG_SDL_SONAME)
+  set(THRONG_SDL_SONAME libSDL2-2.0.so.0)
+endif()
+get_target_property(sdl_include_dirs SDL2::SDL2 INTERFACE_INCLUDE_DIRECTORIES)
+add_library(throng_sdl_opened INTERFACE)
+target_include_directories(throng_sdl_opened INTERFACE ${sdl_include_dirs})
+target_compile_definitions(throng_sdl_opened INTERFACE THRONG_SDL_SONAME="${THRONG_SDL_SONAME}")
+target_link_libraries(throng_sdl_opened INTERFACE ${CMAKE_DL_LIBS})
 find_package(box2d REQUIRED CONFIG)
 find_package(nlohmann_json REQUIRED CONFIG)
 find_package(pugixml REQUIRED CONFIG)
@@ -65,7 +80,7 @@ function(throng_library_guard lib probe)
 endfunction()
 
 throng_library_guard(box2d::box2d box2d/box2d.h "box2d/*.h")
-throng_library_guard(SDL2::SDL2 SDL2/SDL.h "SDL2/*.h")
+throng_library_guard(throng_sdl_opened SDL2/SDL.h "SDL2/*.h")
 throng_library_guard(PkgConfig::EPOXY epoxy/gl.h "epoxy/*.h")
 throng_library_guard(PkgConfig::IMGUI imgui/imgui.h "imgui/*.h" "imgui/backends/*.h")
 throng_library_guard(PkgConfig::STB stb/stb_image.h "stb/*.h")

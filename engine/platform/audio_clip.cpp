@@ -1,13 +1,12 @@
 #include "engine/platform/audio_clip.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdint>
 
 #include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/core/mathf.h"
+#include "engine/platform/sdl_library.h"
 
 namespace engine {
 
@@ -92,12 +91,18 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path) {
     Log::Warning("sound " + path + " " + read.reason);
     return nullptr;
   }
+  std::string why;
+  const SdlLibrary* sdl = SdlLibrary::Get(why);
+  if (!sdl) {
+    Log::Warning("sound " + path + " could not be read: " + why);
+    return nullptr;
+  }
   SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  if (!rw || !SDL_LoadWAV_RW(rw, /*freesrc=*/1, &wav, &buf, &len)) {
-    Log::Warning("sound " + path + " could not be read: " + SDL_GetError());
+  SDL_RWops* rw = sdl->RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (!rw || !sdl->LoadWAV_RW(rw, /*freesrc=*/1, &wav, &buf, &len)) {
+    Log::Warning("sound " + path + " could not be read: " + sdl->GetError());
     return nullptr;
   }
   auto c = std::make_shared<AudioClip>();
@@ -119,7 +124,7 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path) {
     }
     c->samples[f] = sum / channels;
   }
-  SDL_FreeWAV(buf);
+  sdl->FreeWAV(buf);
   return c;
 }
 

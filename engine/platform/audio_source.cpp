@@ -1,7 +1,5 @@
 #include "engine/platform/audio_source.h"
 
-#include <SDL.h>
-
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
 #endif
@@ -11,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/sdl_library.h"
 
 namespace engine {
 namespace {
@@ -44,7 +43,7 @@ class Mixer {
     return m;
   }
   ~Mixer() {
-    if (device_) SDL_CloseAudioDevice(device_);
+    if (device_) sdl_->CloseAudioDevice(device_);
   }
 
   bool enabled = true;
@@ -53,9 +52,15 @@ class Mixer {
     if (device_) return true;
     if (tried_ || !enabled) return false;
     tried_ = true;
+    std::string why;
+    sdl_ = SdlLibrary::Get(why);
+    if (!sdl_) {
+      Log::Warning("no audio device, sound is silent: " + why);
+      return false;
+    }
     QuietAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Warning(std::string("no audio device, sound is silent: ") + SDL_GetError());
+    if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Warning(std::string("no audio device, sound is silent: ") + sdl_->GetError());
       return false;
     }
     SDL_AudioSpec want{}, have{};
@@ -65,36 +70,36 @@ class Mixer {
     want.samples = 1024;
     want.callback = &Mixer::Callback;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
-      Log::Warning(std::string("no audio device, sound is silent: ") + SDL_GetError());
+      Log::Warning(std::string("no audio device, sound is silent: ") + sdl_->GetError());
       return false;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->PauseAudioDevice(device_, 0);
     return true;
   }
   bool open() const { return device_ != 0; }
 
   int Start(const AudioClipRef& clip, float gain, bool loop) {
     if (!clip || clip->samples.empty() || !Open()) return 0;
-    SDL_LockAudioDevice(device_);
+    sdl_->LockAudioDevice(device_);
     const int id = nextId_++;
     voices_.push_back({id, clip, 0.0, gain, loop});
-    SDL_UnlockAudioDevice(device_);
+    sdl_->UnlockAudioDevice(device_);
     return id;
   }
   void SetGain(int id, float gain) {
     if (!device_ || !id) return;
-    SDL_LockAudioDevice(device_);
+    sdl_->LockAudioDevice(device_);
     for (Voice& v : voices_)
       if (v.id == id) v.gain = gain;
-    SDL_UnlockAudioDevice(device_);
+    sdl_->UnlockAudioDevice(device_);
   }
   void Stop(int id) {
     if (!device_ || !id) return;
-    SDL_LockAudioDevice(device_);
+    sdl_->LockAudioDevice(device_);
     std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
-    SDL_UnlockAudioDevice(device_);
+    sdl_->UnlockAudioDevice(device_);
   }
 
  private:
@@ -130,6 +135,7 @@ class Mixer {
     for (int i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
   }
 
+  const SdlLibrary* sdl_ = nullptr;  // set by the first Open, before any device
   SDL_AudioDeviceID device_ = 0;
   bool tried_ = false;
   int nextId_ = 1;

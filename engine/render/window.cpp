@@ -2,7 +2,6 @@
 
 #include <epoxy/gl.h>
 // epoxy first: SDL's GL header must not define the GL entry points itself.
-#include <SDL.h>
 #include <stb_image_write.h>
 
 #include <charconv>
@@ -10,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/platform/sdl_library.h"
 #include "engine/render/screen.h"
 
 namespace engine {
@@ -17,23 +17,33 @@ namespace {
 
 Window* g_current = nullptr;
 
+// SDL, bound by the first window (or sound); set before any window exists.
+const SdlLibrary* g_sdl = nullptr;
+
 SDL_Window* W(void* p) { return static_cast<SDL_Window*>(p); }
 
-bool InitVideo() {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+/// Opens SDL and its video; false with the reason in `why`.
+bool InitVideo(std::string& why) {
+  if (!g_sdl) g_sdl = SdlLibrary::Get(why);
+  if (!g_sdl) return false;
+  const SdlLibrary& sdl = *g_sdl;
+  if (sdl.WasInit(SDL_INIT_VIDEO)) return true;
+  sdl.SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  sdl.SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  why = sdl.GetError();
+  return false;
 }
 
 void SetContextAttributes(bool gles) {
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  const SdlLibrary& sdl = *g_sdl;
+  sdl.GL_ResetAttributes();
+  sdl.GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  sdl.GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl.GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+  sdl.GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  sdl.GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  sdl.GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
 bool KeyFor(SDL_Keycode k, KeyCode& out) {
@@ -73,15 +83,16 @@ bool Window::ParseSize(std::string_view text, int& w, int& h) {
 }
 
 bool Window::CreateWithContext(const WindowDef& def, bool gles) {
+  const SdlLibrary& sdl = *g_sdl;
   SetContextAttributes(gles);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= def.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   SDL_Window* w =
-      SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
+      sdl.CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
   if (!w) return false;
-  SDL_GLContext ctx = SDL_GL_CreateContext(w);
+  SDL_GLContext ctx = sdl.GL_CreateContext(w);
   if (!ctx) {
-    SDL_DestroyWindow(w);
+    sdl.DestroyWindow(w);
     return false;
   }
   window_ = w;
@@ -92,18 +103,20 @@ bool Window::CreateWithContext(const WindowDef& def, bool gles) {
 
 bool Window::Open(const WindowDef& def) {
   if (isOpen()) return true;
-  if (!InitVideo()) {
-    Log::Warning(std::string("no display for a window: ") + SDL_GetError());
+  std::string why;
+  if (!InitVideo(why)) {
+    Log::Warning("no display for a window: " + why);
     return false;
   }
+  const SdlLibrary& sdl = *g_sdl;
   if (!CreateWithContext(def, true) && !CreateWithContext(def, false)) {
-    Log::Warning(std::string("no OpenGL ES 3.0 or GL 3.3 context: ") + SDL_GetError());
+    Log::Warning(std::string("no OpenGL ES 3.0 or GL 3.3 context: ") + sdl.GetError());
     return false;
   }
-  SDL_GL_MakeCurrent(W(window_), context_);
-  SDL_GL_SetSwapInterval(def.vsync ? 1 : 0);
-  SDL_GL_GetDrawableSize(W(window_), &width_, &height_);
-  SDL_GetWindowSize(W(window_), &windowW_, &windowH_);
+  sdl.GL_MakeCurrent(W(window_), context_);
+  sdl.GL_SetSwapInterval(def.vsync ? 1 : 0);
+  sdl.GL_GetDrawableSize(W(window_), &width_, &height_);
+  sdl.GetWindowSize(W(window_), &windowW_, &windowH_);
   Screen::SetResolution(width_, height_);
   g_current = this;
   Log::Info(std::string("window ") + std::to_string(width_) + "x" + std::to_string(height_) + ", " +
@@ -114,13 +127,14 @@ bool Window::Open(const WindowDef& def) {
 void Window::Close() {
   if (!window_) return;
   if (g_current == this) g_current = nullptr;
-  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  SDL_DestroyWindow(W(window_));
+  g_sdl->GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  g_sdl->DestroyWindow(W(window_));
   window_ = context_ = nullptr;
 }
 
 bool Window::CanOpen() {
-  if (!InitVideo()) return false;
+  std::string why;
+  if (!InitVideo(why)) return false;
   Window probe;
   WindowDef def;
   def.width = def.height = 16;
@@ -153,14 +167,15 @@ bool Window::PollEvents() {
   const float sx = windowW_ > 0 ? static_cast<float>(width_) / windowW_ : 1.0f;
   const float sy = windowH_ > 0 ? static_cast<float>(height_) / windowH_ : 1.0f;
   auto mousePoint = [&](int x, int y) { return Vector2{x * sx, static_cast<float>(height_) - y * sy}; };
+  const SdlLibrary& sdl = *g_sdl;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sdl.PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: quit_ = true; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          SDL_GL_GetDrawableSize(W(window_), &width_, &height_);
-          SDL_GetWindowSize(W(window_), &windowW_, &windowH_);
+          sdl.GL_GetDrawableSize(W(window_), &width_, &height_);
+          sdl.GetWindowSize(W(window_), &windowW_, &windowH_);
           Screen::SetResolution(width_, height_);
         }
         break;
@@ -217,7 +232,7 @@ void Window::Present() {
     SaveScreenshot(pendingShot_);
     pendingShot_.clear();
   }
-  SDL_GL_SwapWindow(W(window_));
+  g_sdl->GL_SwapWindow(W(window_));
 }
 
 bool Window::SaveScreenshot(const std::string& path) const {

@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/platform/sdl_library.h"
 #include "engine/render/screen.h"
 #include "engine/services/ads/ad_network.h"
 #include "engine/ui/button.h"
@@ -188,6 +189,19 @@ TEST_F(SessionTest, TheAutopilotPlaysAgainAndTheRunEndsAfterTheLast) {
   EXPECT_EQ(log.Count("Start Game Called "), 3);
   EXPECT_TRUE(Kw_GameManager::isGameEnded) << "the run ended after the last match, not in it";
   EXPECT_EQ(Errors(log), 0);
+}
+
+TEST_F(SessionTest, AHeadlessRunNeverMapsTheWindowAndSoundLibrary) {
+  if (engine::SdlLibrary::Mapped()) GTEST_SKIP() << "an earlier test in this process opened a window";
+  Options o = Headless();
+  o.autoplay = true;
+  o.leaders = 3;
+  {
+    Session s(o);
+    ASSERT_EQ(s.RunHeadless(), 0);
+    ASSERT_TRUE(s.Report().ended);
+  }
+  EXPECT_FALSE(engine::SdlLibrary::Mapped()) << "a match, its end panels and the session's end need no window or sound";
 }
 
 TEST_F(SessionTest, AMatchEndRunStopsInTheFrameTheMatchEndsWithTheSameResult) {
