@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace engine {
@@ -10,6 +11,8 @@ namespace {
 #ifndef THRONG_SDL_SONAME
 #define THRONG_SDL_SONAME "libSDL2-2.0.so.0"
 #endif
+
+std::atomic<bool> g_opened{false};
 
 /// Binds `slot` to the library's `name`; false when the library lacks it.
 template <typename F>
@@ -56,7 +59,10 @@ const SdlLibrary* SdlLibrary::Get(std::string& why) {
   static SdlLibrary library;
   static bool ok = false;
   static std::string reason;
-  std::call_once(once, [] { ok = Open(THRONG_SDL_SONAME, library, reason); });
+  std::call_once(once, [] {
+    ok = Open(THRONG_SDL_SONAME, library, reason);
+    g_opened = ok;
+  });
   why = reason;
   return ok ? &library : nullptr;
 }
@@ -67,5 +73,7 @@ bool SdlLibrary::Mapped() {
   dlclose(h);  // drops only the reference this look took
   return true;
 }
+
+bool SdlLibrary::Opened() { return g_opened; }
 
 }  // namespace engine

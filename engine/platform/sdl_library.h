@@ -49,8 +49,10 @@ struct SdlLibrary {
   /// Opens the library of file name `soname` afresh: what Get does once. False, with `why`,
   /// when it is missing or lacks a function (every slot is then null).
   static bool Open(const char* soname, SdlLibrary& out, std::string& why);
-  /// Whether this process has SDL mapped at all (opened here or by anyone else).
+  /// Whether this process has SDL mapped at all: opened by Get, or linked into the program.
   static bool Mapped();
+  /// Whether Get has opened it in this process.
+  static bool Opened();
 };
 
 }  // namespace engine

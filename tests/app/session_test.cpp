@@ -192,7 +192,8 @@ TEST_F(SessionTest, TheAutopilotPlaysAgainAndTheRunEndsAfterTheLast) {
 }
 
 TEST_F(SessionTest, AHeadlessRunNeverMapsTheWindowAndSoundLibrary) {
-  if (engine::SdlLibrary::Mapped()) GTEST_SKIP() << "an earlier test in this process opened a window";
+  if (engine::SdlLibrary::Opened()) GTEST_SKIP() << "an earlier test in this process opened a window";
+  ASSERT_FALSE(engine::SdlLibrary::Mapped()) << "linked into the program: every start maps it";
   Options o = Headless();
   o.autoplay = true;
   o.leaders = 3;

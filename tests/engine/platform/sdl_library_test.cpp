@@ -33,6 +33,7 @@ TEST(SdlLibraryTest, TheBuildsLibraryOpensWholeOnceAndStaysMapped) {
   EXPECT_TRUE(why.empty()) << why;
   EXPECT_EQ(engine::SdlLibrary::Get(why), sdl) << "one table for the process";
   EXPECT_TRUE(engine::SdlLibrary::Mapped());
+  EXPECT_TRUE(engine::SdlLibrary::Opened());
   // Calls go to the real library: a memory stream reads back as a WAV and fails as one.
   const char junk[] = "not a wav";
   SDL_RWops* rw = sdl->RWFromConstMem(junk, sizeof junk);
