@@ -81,7 +81,8 @@ class Mixer {
   bool open() const { return device_ != 0; }
 
   int Start(const AudioClipRef& clip, float gain, bool loop) {
-    if (!clip || clip->samples.empty() || !Open()) return 0;
+    if (!clip || clip->frameCount() == 0 || !Open()) return 0;
+    clip->samples();  // a procedural clip is made here, not on the audio thread
     sdl_->LockAudioDevice(device_);
     const int id = nextId_++;
     voices_.push_back({id, clip, 0.0, gain, loop});
@@ -119,7 +120,7 @@ class Mixer {
   void Mix(float* out, int n) {
     std::fill(out, out + n, 0.0f);
     for (Voice& v : voices_) {
-      const auto& s = v.clip->samples;
+      const auto& s = v.clip->samples();
       const double step = static_cast<double>(v.clip->sampleRate) / kRate;
       for (int i = 0; i < n; ++i) {
         if (v.pos >= static_cast<double>(s.size())) {
@@ -131,7 +132,7 @@ class Mixer {
       }
     }
     std::erase_if(voices_,
-                  [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->samples.size()); });
+                  [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->frameCount()); });
     for (int i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
   }
 

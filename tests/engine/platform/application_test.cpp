@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -110,6 +113,47 @@ TEST_F(PlatformApplication, SoundsAreReadOnlyFromRegularFilesNeverWaitingOnAFifo
     EXPECT_EQ(log.lines()[0].text.rfind(c.line, 0), 0u) << log.lines()[0].text;
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(PlatformApplication, AWavFileIsReadMixedToMonoAndMadeClipsKeepTheirLengthAndRange) {
+  // 16-bit stereo at 8 kHz, three frames: left and right average into one channel.
+  const std::int16_t pcm[] = {16384, 0, -32768, -32768, 0, 8192};
+  std::string wav = "RIFF";
+  auto u32 = [&wav](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i));
+  };
+  auto u16 = [&wav](std::uint16_t v) {
+    wav += static_cast<char>(v & 0xff);
+    wav += static_cast<char>(v >> 8);
+  };
+  u32(36 + sizeof pcm);
+  wav += "WAVEfmt ";
+  u32(16), u16(1), u16(2), u32(8000), u32(8000 * 4), u16(4), u16(16);
+  wav += "data";
+  u32(sizeof pcm);
+  wav.append(reinterpret_cast<const char*>(pcm), sizeof pcm);
+  const std::string path = testing::TempDir() + "/stereo_" + std::to_string(::getpid()) + ".wav";
+  std::ofstream(path, std::ios::binary) << wav;
+  const auto clip = engine::AudioClip::LoadWav(path);
+  std::filesystem::remove(path);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->sampleRate, 8000);
+  ASSERT_EQ(clip->samples().size(), 3u);
+  EXPECT_FLOAT_EQ(clip->samples()[0], 0.25f);
+  EXPECT_FLOAT_EQ(clip->samples()[1], -1.0f);
+  EXPECT_FLOAT_EQ(clip->samples()[2], 0.125f);
+
+  for (const auto& made : {engine::AudioClip::Ambience(), engine::AudioClip::Join()}) {
+    SCOPED_TRACE(made->name);
+    const std::vector<float>& s = made->samples();
+    ASSERT_EQ(s.size(), made->frameCount());
+    EXPECT_FLOAT_EQ(made->length(), static_cast<float>(s.size()) / made->sampleRate);
+    EXPECT_EQ(&made->samples(), &s) << "made once";
+    float loudest = 0;
+    for (float v : s) loudest = std::max(loudest, std::abs(v));
+    EXPECT_GT(loudest, 0.05f) << "not silence";
+    EXPECT_LE(loudest, 1.0f);
+  }
 }
 
 }  // namespace
