@@ -1,38 +1,31 @@
 # Imported targets for the libraries the engine is built on.
 
+# A library that is opened at its first use instead of linked (see engine/platform/sdl_library.h,
+# engine/services/curl_library.h): an interface target `name` gives its folder the headers, the
+# loader, and the library's file name as `define` (read from the file, else `fallback`).
+function(throng_opened_library name file includes define fallback)
+  get_filename_component(real ${file} REALPATH)
+  execute_process(COMMAND objdump -p ${real} OUTPUT_VARIABLE dynamic)
+  string(REGEX MATCH "SONAME +([^ \n]+)" found "${dynamic}")
+  set(soname ${CMAKE_MATCH_1})
+  if(NOT soname)
+    set(soname ${fallback})
+  endif()
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE ${includes})
+  target_compile_definitions(${name} INTERFACE ${define}="${soname}")
+  target_link_libraries(${name} INTERFACE ${CMAKE_DL_LIBS})
+endfunction()
+
 find_package(SDL2 REQUIRED CONFIG)
-# SDL is opened by engine/platform at the first window or sound, not linked (see sdl_library.h):
-# the folders that use it get its headers, the loader and the library's file name.
-get_target_property(THRONG_SDL_FILE SDL2::SDL2 IMPORTED_LOCATION)
-get_filename_component(THRONG_SDL_FILE ${THRONG_SDL_FILE} REALPATH)
-execute_process(COMMAND objdump -p ${THRONG_SDL_FILE} OUTPUT_VARIABLE sdl_dynamic)
-string(REGEX MATCH "SONAME +([^ \n]+)" sdl_soname "${sdl_dynamic}")
-set(THRONG_SDL_SONAME ${CMAKE_MATCH_1})
-if(NOT THRONG_SDL_SONAME)
-  set(THRONG_SDL_SONAME libSDL2-2.0.so.0)
-endif()
+get_target_property(sdl_file SDL2::SDL2 IMPORTED_LOCATION)
 get_target_property(sdl_include_dirs SDL2::SDL2 INTERFACE_INCLUDE_DIRECTORIES)
-add_library(throng_sdl_opened INTERFACE)
-target_include_directories(throng_sdl_opened INTERFACE ${sdl_include_dirs})
-target_compile_definitions(throng_sdl_opened INTERFACE THRONG_SDL_SONAME="${THRONG_SDL_SONAME}")
-target_link_libraries(throng_sdl_opened INTERFACE ${CMAKE_DL_LIBS})
+throng_opened_library(throng_sdl_opened ${sdl_file} "${sdl_include_dirs}" THRONG_SDL_SONAME libSDL2-2.0.so.0)
 find_package(box2d REQUIRED CONFIG)
 find_package(nlohmann_json REQUIRED CONFIG)
 find_package(pugixml REQUIRED CONFIG)
 find_package(CURL REQUIRED)
-# libcurl is opened by engine/services at the first transfer, not linked (see curl_library.h):
-# its folder gets the headers, the loader and the library's file name.
-get_filename_component(THRONG_LIBCURL_FILE ${CURL_LIBRARIES} REALPATH)
-execute_process(COMMAND objdump -p ${THRONG_LIBCURL_FILE} OUTPUT_VARIABLE curl_dynamic)
-string(REGEX MATCH "SONAME +([^ \n]+)" curl_soname "${curl_dynamic}")
-set(THRONG_LIBCURL_SONAME ${CMAKE_MATCH_1})
-if(NOT THRONG_LIBCURL_SONAME)
-  set(THRONG_LIBCURL_SONAME libcurl.so.4)
-endif()
-add_library(throng_curl_opened INTERFACE)
-target_include_directories(throng_curl_opened INTERFACE ${CURL_INCLUDE_DIRS})
-target_compile_definitions(throng_curl_opened INTERFACE THRONG_LIBCURL_SONAME="${THRONG_LIBCURL_SONAME}")
-target_link_libraries(throng_curl_opened INTERFACE ${CMAKE_DL_LIBS})
+throng_opened_library(throng_curl_opened ${CURL_LIBRARIES} "${CURL_INCLUDE_DIRS}" THRONG_LIBCURL_SONAME libcurl.so.4)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
