@@ -9,6 +9,13 @@ Object::Object(Engine& engine, std::string n) : name(std::move(n)), engine_(&eng
 
 Object::~Object() = default;
 
+void* Object::operator new(std::size_t size) {
+  if (size == sizeof(Object)) return SlabPool::Of<Object>().Allocate();
+  return SlabPool::AllocateSized(size, alignof(Object));
+}
+
+void Object::operator delete(void* p, std::size_t size) noexcept { SlabPool::FreeSized(p, size, alignof(Object)); }
+
 void Object::SetLayer(int layer) { layer_ = layer; }
 
 Component* Object::FindMarked(unsigned char mark) const {

@@ -2,6 +2,7 @@
 // a list of components. Objects are created and destroyed through the Engine.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/slab_pool.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -23,6 +25,11 @@ class Object : public Trackable {
   std::string tag;
 
   ~Object() override;
+
+  // Objects come from one pool, in the order they are made: a pass over many objects'
+  // transforms reads them in order.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -40,10 +47,15 @@ class Object : public Trackable {
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
-    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-    T& c = *owned;
+    T* made;
+    if constexpr (SlabPool::Pooled(sizeof(T), alignof(T))) {
+      made = new (SlabPool::Of<T>()) T(std::forward<Args>(args)...);
+    } else {
+      made = new T(std::forward<Args>(args)...);
+    }
+    std::unique_ptr<Component> owned(made);
     Attach(std::move(owned), std::type_index(typeid(T)));
-    return c;
+    return *made;
   }
   /// The first component of type T (or derived from it), or null.
   template <class T>
