@@ -26,8 +26,9 @@ class Object : public Trackable {
 
   ~Object() override;
 
-  // Objects come from one pool, in the order they are made: a pass over many objects'
-  // transforms reads them in order.
+  // Objects come from pools, in the order they are made: a pass over many objects'
+  // transforms reads them in order. The engine makes objects with a parent in a pool of their
+  // own (see Engine::CreateObject).
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
@@ -92,6 +93,10 @@ class Object : public Trackable {
   friend class Engine;
   friend class Transform;
   Object(Engine& engine, std::string name);
+  static void* operator new(std::size_t size, SlabPool& pool);
+  static void operator delete(void* p, SlabPool& pool) noexcept;  // when the constructor throws
+  /// Where objects made under a parent go.
+  static SlabPool& ChildPool();
   void Attach(std::unique_ptr<Component> component, std::type_index type);
   void OnParentChanged();
   void RefreshActiveInHierarchy();

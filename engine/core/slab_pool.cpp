@@ -20,8 +20,8 @@ struct SlabPool::Chunk {
   SlabPool* pool;
   Chunk* prev = nullptr;  // in the list it is on (room_ or full_)
   Chunk* next = nullptr;
-  void* free = nullptr;    // freed blocks, each holding the next
-  std::size_t used = 0;    // blocks ever carved from the front; the rest are untouched
+  void* free = nullptr;  // freed blocks, each holding the next
+  std::size_t used = 0;  // blocks ever carved from the front; the rest are untouched
   std::size_t live = 0;
   bool hasRoom = true;
 
@@ -49,7 +49,7 @@ SlabPool::~SlabPool() {
       Chunk* next = c->next;
       THRONG_UNPOISON(c, kChunkBytes);
       c->~Chunk();
-      ::operator delete(static_cast<void*>(c), std::align_val_t{kChunkBytes});
+      ::operator delete (static_cast<void*>(c), std::align_val_t{kChunkBytes});
       c = next;
     }
   };
@@ -59,7 +59,7 @@ SlabPool::~SlabPool() {
 }
 
 SlabPool::Chunk* SlabPool::NewChunk() {
-  void* memory = ::operator new(kChunkBytes, std::align_val_t{kChunkBytes});
+  void* memory = ::operator new (kChunkBytes, std::align_val_t{kChunkBytes});
   Chunk* c = new (memory) Chunk(this);
   // Blocks not handed out yet are as off limits as freed ones.
   THRONG_POISON(c->Block(0), perChunk_ * blockSize_);
@@ -150,7 +150,7 @@ void SlabPool::Release(void* block) {
   }
   THRONG_UNPOISON(c, kChunkBytes);
   c->~Chunk();
-  ::operator delete(static_cast<void*>(c), std::align_val_t{kChunkBytes});
+  ::operator delete (static_cast<void*>(c), std::align_val_t{kChunkBytes});
   --chunks_;
 }
 
@@ -165,14 +165,14 @@ SlabPool& SlabPool::OfSize(std::size_t size, std::size_t alignment) {
 
 void* SlabPool::AllocateSized(std::size_t size, std::size_t alignment) {
   if (Pooled(size, alignment)) return OfSize(size, alignment).Allocate();
-  if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new(size, std::align_val_t{alignment});
+  if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new (size, std::align_val_t{alignment});
   return ::operator new(size);
 }
 
 void SlabPool::FreeSized(void* block, std::size_t size, std::size_t alignment) noexcept {
   if (!block) return;
   if (Pooled(size, alignment)) Free(block);
-  else if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) ::operator delete(block, std::align_val_t{alignment});
+  else if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) ::operator delete (block, std::align_val_t{alignment});
   else ::operator delete(block);
 }
 

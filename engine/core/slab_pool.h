@@ -84,8 +84,8 @@ class SlabPool {
   std::size_t alignment_;
   std::size_t firstOffset_;  // of the first block in a chunk, past the chunk's header
   std::size_t perChunk_;
-  Chunk* room_ = nullptr;  // chunks with a free block, most recently freed into first
-  Chunk* full_ = nullptr;  // chunks with none (kept only to return them at the end)
+  Chunk* room_ = nullptr;   // chunks with a free block, most recently freed into first
+  Chunk* full_ = nullptr;   // chunks with none (kept only to return them at the end)
   Chunk* spare_ = nullptr;  // the one empty chunk kept
   std::size_t live_ = 0;
   std::size_t chunks_ = 0;

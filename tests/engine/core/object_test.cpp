@@ -68,6 +68,10 @@ class ObjectMemory : public TestWorld {};
 
 TEST_F(ObjectMemory, ComponentsOfOneTypeLieTogetherInTheOrderMade) {
   const std::size_t objectsBefore = SlabPool::Of<Object>().liveCount();
+  // Objects share their pools with every test before this one in the process: their runs can
+  // be checked when those left no holes (nothing alive, and no freed block still waiting).
+  const bool objectPoolsEmpty =
+      objectsBefore == 0 && (SlabPool::kReuseDelay == 0 || SlabPool::Of<Object>().chunkCount() == 0);
   constexpr int kPeople = 300;
   std::vector<Object*> people;
   for (int i = 0; i < kPeople; ++i) {
@@ -76,7 +80,7 @@ TEST_F(ObjectMemory, ComponentsOfOneTypeLieTogetherInTheOrderMade) {
     o.AddComponent<NearMedium>().payload[127] = static_cast<unsigned char>(i);
     people.push_back(&o);
   }
-  EXPECT_EQ(SlabPool::Of<Object>().liveCount(), objectsBefore + 2 * kPeople);
+  EXPECT_EQ(SlabPool::Of<Object>().liveCount(), objectsBefore + kPeople);
 
   // Interleaved with other types and objects, each type's components are still neighbours:
   // only a new chunk breaks the run.
@@ -89,6 +93,19 @@ TEST_F(ObjectMemory, ComponentsOfOneTypeLieTogetherInTheOrderMade) {
   };
   EXPECT_GE(neighbours(static_cast<Near*>(nullptr), SlabPool::Of<Near>().blockSize()), kPeople - 2);
   EXPECT_GE(neighbours(static_cast<NearMedium*>(nullptr), SlabPool::Of<NearMedium>().blockSize()), kPeople - 2);
+  // Top objects and the objects under them lie apart, each kind back to back.
+  const std::size_t objectStride = SlabPool::Of<Object>().blockSize();
+  int adjacentTops = 0, adjacentChildren = 0;
+  for (int i = 1; i < kPeople; ++i) {
+    adjacentTops += Address(people[i]) - Address(people[i - 1]) == objectStride;
+    adjacentChildren += Address(&people[i]->transform().GetChild(0)->gameObject()) -
+                            Address(&people[i - 1]->transform().GetChild(0)->gameObject()) ==
+                        objectStride;
+  }
+  if (objectPoolsEmpty) {
+    EXPECT_GE(adjacentTops, kPeople - 3);
+    EXPECT_GE(adjacentChildren, kPeople - 3);
+  }
   for (int i = 0; i < kPeople; ++i) {
     ASSERT_EQ(people[i]->GetComponent<Near>()->payload[0], static_cast<unsigned char>(i));
     ASSERT_EQ(people[i]->GetComponent<NearMedium>()->payload[127], static_cast<unsigned char>(i));
@@ -137,7 +154,7 @@ TEST_F(ObjectMemory, AnyOrderOfDestroyingFreesEveryComponentOnceAndSparesTheRest
     Step();
     EXPECT_EQ(g_alive, aliveBefore + 3 * static_cast<int>(kept.size()));
     EXPECT_EQ(SlabPool::Of<Small>().liveCount(), smallBefore + kept.size());
-    EXPECT_EQ(SlabPool::Of<Object>().liveCount(), objectsBefore + 2 * kept.size());
+    EXPECT_EQ(SlabPool::Of<Object>().liveCount(), objectsBefore + kept.size());
     // What was freed is made again over the holes; the survivors are untouched by it.
     std::vector<Object*> refill;
     for (int i = 0; i < 40; ++i) refill.push_back(&Person(100 + i));
@@ -180,7 +197,9 @@ TEST_F(ObjectMemory, SceneAfterSceneReusesTheSameMemory) {
     EXPECT_EQ(loads[load].small, loads[1].small) << "load " << load;
     EXPECT_EQ(loads[load].medium, loads[1].medium) << "load " << load;
   }
-  if (SlabPool::kReuseDelay == 0) EXPECT_EQ(loads[1], loads[0]);
+  if (SlabPool::kReuseDelay == 0) {
+    EXPECT_EQ(loads[1], loads[0]);
+  }
 }
 
 TEST_F(ObjectMemory, UnusualComponentsAreMadeAlignedAndFreedWhereTheyCameFrom) {

@@ -21,11 +21,8 @@ namespace {
 std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 /// Chunks that may stay after everything is freed: the kept empty one, and under the sanitizer
-/// those holding blocks that wait to be reused.
-std::size_t MostChunksWhenEmpty(const SlabPool& pool) {
-  if (SlabPool::kReuseDelay == 0) return 1;
-  return 2 + (SlabPool::kReuseDelay + pool.blocksPerChunk() - 1) / pool.blocksPerChunk();
-}
+/// each chunk that holds a block still waiting to be reused.
+std::size_t MostChunksWhenEmpty() { return 1 + SlabPool::kReuseDelay; }
 
 struct Shape {
   std::size_t size;
@@ -34,7 +31,7 @@ struct Shape {
 
 // Sizes around the pointer, odd ones, a cache line, the largest pooled, and every alignment
 // from a byte to the largest pooled.
-const Shape kShapes[] = {{1, 1},  {7, 1},   {8, 8},     {13, 4},   {24, 8},  {40, 8},   {48, 16},  {64, 64},
+const Shape kShapes[] = {{1, 1},   {7, 1},    {8, 8},   {13, 4},    {24, 8},   {40, 8},   {48, 16},   {64, 64},
                          {100, 4}, {200, 32}, {255, 1}, {256, 256}, {1000, 8}, {4095, 1}, {4096, 16}, {520, 128}};
 
 TEST(SlabPool, EveryShapeGivesAlignedBlocksThatDoNotOverlap) {
@@ -74,11 +71,18 @@ TEST(SlabPool, BlocksMadeOneAfterAnotherAreNeighbours) {
   for (std::size_t i = 1; i < blocks.size(); ++i)
     ASSERT_EQ(Address(blocks[i]) - Address(blocks[i - 1]), pool.blockSize()) << "block " << i;
   for (void* b : blocks) SlabPool::Free(b);
-  // Emptied, the chunk is carved from its front again: a new batch is in order too.
+  // Emptied, the chunk is carved from its front again: a new batch is in order too. (Under the
+  // sanitizer the chunk stays in use while freed blocks wait; they come back last freed first,
+  // still neighbours.)
   std::vector<void*> again;
   for (std::size_t i = 0; i < 10; ++i) again.push_back(pool.Allocate());
-  if (SlabPool::kReuseDelay == 0) EXPECT_EQ(again.front(), blocks.front());
-  for (std::size_t i = 1; i < again.size(); ++i) EXPECT_EQ(Address(again[i]) - Address(again[i - 1]), pool.blockSize());
+  if (SlabPool::kReuseDelay == 0) {
+    EXPECT_EQ(again.front(), blocks.front());
+  }
+  for (std::size_t i = 1; i < again.size(); ++i) {
+    const std::uintptr_t a = Address(again[i - 1]), b = Address(again[i]);
+    EXPECT_EQ(a < b ? b - a : a - b, pool.blockSize()) << "block " << i;
+  }
   for (void* b : again) SlabPool::Free(b);
 }
 
@@ -119,17 +123,19 @@ TEST(SlabPool, AnyOrderOfFreeingEmptiesThePoolAndRoundsDoNotGrowIt) {
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
     SlabPool pool(136, 8);
-    const std::size_t n = pool.blocksPerChunk() * 5 + 17;
-    std::size_t chunksAfterFirst = 0;
+    const std::size_t per = pool.blocksPerChunk();
+    const std::size_t n = per * 5 + 17;
+    // Every round fills the free blocks before it takes a chunk: a round holds no more chunks
+    // than its blocks (and those still waiting under the sanitizer) need.
+    const std::size_t mostChunks = (n + SlabPool::kReuseDelay + per - 1) / per;
     for (int round = 0; round < 4; ++round) {
       std::vector<void*> blocks(n);
       for (void*& b : blocks) b = pool.Allocate();
+      EXPECT_LE(pool.chunkCount(), mostChunks) << "round " << round;
       order.arrange(blocks);
       for (void* b : blocks) SlabPool::Free(b);
       EXPECT_EQ(pool.liveCount(), 0u);
-      EXPECT_LE(pool.chunkCount(), MostChunksWhenEmpty(pool));
-      if (round == 0) chunksAfterFirst = pool.chunkCount();
-      else EXPECT_EQ(pool.chunkCount(), chunksAfterFirst) << "round " << round;
+      EXPECT_LE(pool.chunkCount(), MostChunksWhenEmpty()) << "round " << round;
     }
   }
 }
