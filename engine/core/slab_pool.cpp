@@ -14,6 +14,13 @@
 #define THRONG_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+#if !defined(__SANITIZE_ADDRESS__) && (defined(__unix__) || defined(__APPLE__))
+#include <sys/mman.h>
+#define THRONG_MAPPED_CHUNKS 1
+#else
+#define THRONG_MAPPED_CHUNKS 0
+#endif
+
 namespace engine {
 
 struct SlabPool::Chunk {
@@ -31,6 +38,28 @@ struct SlabPool::Chunk {
 
 namespace {
 constexpr std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+#if THRONG_MAPPED_CHUNKS
+// Chunks come straight from the system, aligned by trimming a mapping of twice their size. From
+// the heap, each aligned chunk given back left a hole that the next aligned one could not use,
+// and a process that played match after match grew.
+void* MapChunk() {
+  constexpr std::size_t kSize = SlabPool::kChunkBytes;
+  void* p = mmap(nullptr, 2 * kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t aligned = (start + kSize - 1) & ~(kSize - 1);
+  if (aligned > start) munmap(p, aligned - start);
+  if (const std::uintptr_t tail = start + 2 * kSize - (aligned + kSize); tail > 0)
+    munmap(reinterpret_cast<void*>(aligned + kSize), tail);
+  return reinterpret_cast<void*>(aligned);
+}
+void UnmapChunk(void* chunk) { munmap(chunk, SlabPool::kChunkBytes); }
+#else
+// Under the sanitizer chunks stay on the heap, where its leak check reads what they hold.
+void* MapChunk() { return ::operator new (SlabPool::kChunkBytes, std::align_val_t{SlabPool::kChunkBytes}); }
+void UnmapChunk(void* chunk) { ::operator delete (chunk, std::align_val_t{SlabPool::kChunkBytes}); }
+#endif
 }  // namespace
 
 SlabPool::SlabPool(std::size_t blockSize, std::size_t alignment)
@@ -49,7 +78,7 @@ SlabPool::~SlabPool() {
       Chunk* next = c->next;
       THRONG_UNPOISON(c, kChunkBytes);
       c->~Chunk();
-      ::operator delete (static_cast<void*>(c), std::align_val_t{kChunkBytes});
+      UnmapChunk(c);
       c = next;
     }
   };
@@ -59,7 +88,7 @@ SlabPool::~SlabPool() {
 }
 
 SlabPool::Chunk* SlabPool::NewChunk() {
-  void* memory = ::operator new (kChunkBytes, std::align_val_t{kChunkBytes});
+  void* memory = MapChunk();
   Chunk* c = new (memory) Chunk(this);
   // Blocks not handed out yet are as off limits as freed ones.
   THRONG_POISON(c->Block(0), perChunk_ * blockSize_);
@@ -150,7 +179,7 @@ void SlabPool::Release(void* block) {
   }
   THRONG_UNPOISON(c, kChunkBytes);
   c->~Chunk();
-  ::operator delete (static_cast<void*>(c), std::align_val_t{kChunkBytes});
+  UnmapChunk(c);
   --chunks_;
 }
 
