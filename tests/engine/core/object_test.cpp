@@ -57,7 +57,7 @@ using NearMedium = Counted<128>;
 
 /// A person of the test: Small and Medium on the object, Child on a child object.
 Object& Person(int i) {
-  Object& o = engine::CreateObject("p" + std::to_string(i));
+  Object& o = engine::CreateObject("person");
   o.AddComponent<Small>().payload[0] = static_cast<unsigned char>(i);
   o.AddComponent<Medium>().payload[119] = static_cast<unsigned char>(i);
   engine::CreateObject("child", &o.transform()).AddComponent<Child>().payload[0] = static_cast<unsigned char>(i);
