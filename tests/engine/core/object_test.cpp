@@ -190,6 +190,7 @@ TEST_F(ObjectMemory, SceneAfterSceneReusesTheSameMemory) {
     Step(2);
     loads.push_back(held());
   }
+  ASSERT_GT(loads[0].medium, 1u) << "the crowd is not made in the pools";
   // The sanitizer's wait before reuse may take one more chunk on the second load; after it
   // nothing grows.
   for (int load = 2; load < 5; ++load) {

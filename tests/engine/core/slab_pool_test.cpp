@@ -8,6 +8,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -138,6 +139,31 @@ TEST(SlabPool, AnyOrderOfFreeingEmptiesThePoolAndRoundsDoNotGrowIt) {
       EXPECT_LE(pool.chunkCount(), MostChunksWhenEmpty()) << "round " << round;
     }
   }
+}
+
+TEST(SlabPool, BlocksFreedAmongLiveOnesAreFilledBeforeAnyNewChunk) {
+  // A match: people die and are born while the others live on, so no chunk ever empties.
+  SlabPool pool(200, 8);
+  const std::size_t n = pool.blocksPerChunk() * 3;
+  std::vector<void*> live(n);
+  for (void*& b : live) b = pool.Allocate();
+  const std::size_t per = pool.blocksPerChunk();
+  ASSERT_EQ(pool.chunkCount(), 3u);
+  for (int round = 0; round < 6; ++round) {
+    // From the second round on, the sanitizer's waiting blocks take room of their own.
+    const std::size_t chunks = (n + (round > 0 ? SlabPool::kReuseDelay : 0) + per - 1) / per;
+    std::vector<void*> dead;
+    for (std::size_t i = round % 2; i < n; i += 2) dead.push_back(std::exchange(live[i], nullptr));
+    for (void* b : dead) SlabPool::Free(b);
+    // Those freed last may still wait under the sanitizer; the others are there to be reused.
+    std::size_t born = 0;
+    for (void*& b : live)
+      if (!b && born++ < dead.size() - SlabPool::kReuseDelay) b = pool.Allocate();
+    EXPECT_LE(pool.chunkCount(), chunks) << "round " << round;
+    for (void*& b : live)
+      if (!b) b = pool.Allocate();
+  }
+  for (void* b : live) SlabPool::Free(b);
 }
 
 TEST(SlabPool, AThingMadeAndFreedAtAChunksEdgeKeepsOneChunk) {
