@@ -2,12 +2,16 @@
 // moments it uses; the engine calls them in the frame order of engine.h.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
+#include "engine/core/slab_pool.h"
 
 namespace engine {
 
@@ -21,6 +25,29 @@ class Component : public Trackable {
  public:
   Component() = default;
   ~Component() override = default;
+
+  // Made in its type's pool by Object::AddComponent, so that the components of one type lie
+  // together in the order they were made; any other new takes the pool of its size. The delete
+  // finds the block's pool from its address, whichever new made it.
+  static void* operator new(std::size_t size) {
+    return SlabPool::AllocateSized(size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  }
+  static void* operator new(std::size_t size, std::align_val_t alignment) {
+    return SlabPool::AllocateSized(size, static_cast<std::size_t>(alignment));
+  }
+  static void* operator new(std::size_t size, SlabPool& pool) {
+    assert(size <= pool.blockSize() && "Component: made in the pool of a smaller type");
+    (void)size;
+    return pool.Allocate();
+  }
+  static void operator delete(void* p, std::size_t size) noexcept {
+    SlabPool::FreeSized(p, size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  }
+  static void operator delete(void* p, std::size_t size, std::align_val_t alignment) noexcept {
+    SlabPool::FreeSized(p, size, static_cast<std::size_t>(alignment));
+  }
+  // Called only when a constructor throws inside new (pool).
+  static void operator delete(void* p, SlabPool& /*pool*/) noexcept { SlabPool::Free(p); }
 
   Object& gameObject() const { return *object_; }
   Transform& transform() const;

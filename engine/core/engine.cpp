@@ -43,7 +43,10 @@ void Engine::AddModule(EngineModule& module) { modules_.push_back(&module); }
 void Engine::RemoveModule(EngineModule& module) { std::erase(modules_, &module); }
 
 Object& Engine::CreateObject(std::string name, Transform* parent) {
-  objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name))));
+  // A crowd's people are top objects with a body or a scanner under them; kept apart, the top
+  // objects lie back to back for the passes that walk the crowd, and so do the bodies.
+  SlabPool& pool = parent ? Object::ChildPool() : SlabPool::Of<Object>();
+  objects_.push_back(std::unique_ptr<Object>(new (pool) Object(*this, std::move(name))));
   Object& o = *objects_.back();
   if (parent) o.transform().SetParent(parent, false);
   return o;
@@ -269,7 +272,10 @@ void Engine::BuildScene(std::size_t index) {
 void Engine::RunMoment(std::vector<Component*>& users, unsigned char moment, void (Component::*call)()) {
   // A size taken first: components created during the moment join it from the next frame.
   const std::size_t n = users.size();
+  // The flags of each user decide whether it is called: ask for them a few users ahead.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&users[i + kAhead]->unusedMoments_);
     Component* c = users[i];
     if (c->destroying_ || (c->unusedMoments_ & moment)) continue;
     if (!c->live_ || !c->started_) continue;

@@ -1,5 +1,7 @@
 #include "engine/core/object.h"
 
+#include <cassert>
+
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 
@@ -8,6 +10,26 @@ namespace engine {
 Object::Object(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine), transform_(*this) {}
 
 Object::~Object() = default;
+
+void* Object::operator new(std::size_t size) {
+  if (size == sizeof(Object)) return SlabPool::Of<Object>().Allocate();
+  return SlabPool::AllocateSized(size, alignof(Object));
+}
+
+void Object::operator delete(void* p, std::size_t size) noexcept { SlabPool::FreeSized(p, size, alignof(Object)); }
+
+void* Object::operator new(std::size_t size, SlabPool& pool) {
+  assert(size <= pool.blockSize() && "Object: made in a pool of smaller blocks");
+  (void)size;
+  return pool.Allocate();
+}
+
+void Object::operator delete(void* p, SlabPool& /*pool*/) noexcept { SlabPool::Free(p); }
+
+SlabPool& Object::ChildPool() {
+  static SlabPool& pool = *new SlabPool(sizeof(Object), alignof(Object));
+  return pool;
+}
 
 void Object::SetLayer(int layer) { layer_ = layer; }
 

@@ -2,6 +2,7 @@
 // a list of components. Objects are created and destroyed through the Engine.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/slab_pool.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -23,6 +25,12 @@ class Object : public Trackable {
   std::string tag;
 
   ~Object() override;
+
+  // Objects come from pools, in the order they are made: a pass over many objects'
+  // transforms reads them in order. The engine makes objects with a parent in a pool of their
+  // own (see Engine::CreateObject).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -40,10 +48,15 @@ class Object : public Trackable {
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
-    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-    T& c = *owned;
+    T* made;
+    if constexpr (SlabPool::Pooled(sizeof(T), alignof(T))) {
+      made = new (SlabPool::Of<T>()) T(std::forward<Args>(args)...);
+    } else {
+      made = new T(std::forward<Args>(args)...);
+    }
+    std::unique_ptr<Component> owned(made);
     Attach(std::move(owned), std::type_index(typeid(T)));
-    return c;
+    return *made;
   }
   /// The first component of type T (or derived from it), or null.
   template <class T>
@@ -80,6 +93,10 @@ class Object : public Trackable {
   friend class Engine;
   friend class Transform;
   Object(Engine& engine, std::string name);
+  static void* operator new(std::size_t size, SlabPool& pool);
+  static void operator delete(void* p, SlabPool& pool) noexcept;  // when the constructor throws
+  /// Where objects made under a parent go.
+  static SlabPool& ChildPool();
   void Attach(std::unique_ptr<Component> component, std::type_index type);
   void OnParentChanged();
   void RefreshActiveInHierarchy();
