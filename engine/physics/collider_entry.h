@@ -62,6 +62,10 @@ struct ColliderEntry {
   bool crossQuery = false;   // its fat box changed: look for new partners this step
   bool trigger = false;
   bool turned = false;
+  // A plain circle centred on a kinematic body's object, filed in the grid: while its shape,
+  // scale and filter read as at the last sync, a move only shifts its centre (SyncAll's short
+  // path). Set by each full sync.
+  bool leanCircle = false;
   PlainShape plain = PlainShape::None;
 
   bool box() const { return shape.kind == ColliderShape::Kind::Box; }

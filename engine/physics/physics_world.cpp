@@ -200,7 +200,8 @@ struct PhysicsWorld::Impl {
   /// at a second step within one frame).
   bool Sync(ColliderEntry& e, int slot, bool stepping) {
     Collider& c = *e.collider;
-    Transform& t = c.gameObject().transform();
+    // The object from the entry, not through the collider: both loads start at once.
+    const Transform& t = e.object->transform();
     const Vector3 wp = t.position();
     const Vector3 scale = t.lossyScale();
     const Quaternion q = t.rotation();
@@ -209,7 +210,7 @@ struct PhysicsWorld::Impl {
                                     ? static_cast<const CircleCollider&>(c).CircleCollider::shape()
                                 : e.plain == PlainShape::Box ? static_cast<const BoxCollider&>(c).BoxCollider::shape()
                                                              : c.shape();
-    const int layer = c.gameObject().layer();
+    const int layer = e.object->layer();
     // A dynamic body moves by its velocity at every step, whatever its Transform says.
     // The position first: it is what differs when anything does.
     if (SameBits(wp, e.seenPosition) && !e.dirty && !(stepping && e.ownDynamic && e.rigidbody) &&
@@ -222,6 +223,34 @@ struct PhysicsWorld::Impl {
     Resync(e, slot, stepping, wp, scale, q, shape, layer);
     if (wasInGrid || e.inGrid) gridChanged = true;
     return true;
+  }
+
+  /// Sync for an entry with `leanCircle` set, at a step: when its collider and object read as
+  /// at the last sync but for the pose, it does what Resync would (the centre and height
+  /// follow the Transform; a centred circle has no turn to work out) and returns 1, or 0 when
+  /// the pose too is the same; -1 when anything else changed, for Sync to see to.
+  [[gnu::always_inline]] int SyncCircle(ColliderEntry& e) {
+    const auto& c = static_cast<const CircleCollider&>(*e.collider);
+    const Transform& t = e.object->transform();
+    const ColliderShape shape = c.CircleCollider::shape();
+    const Vector3 scale = t.lossyScale();
+    if (e.dirty || e.matrixVersion != matrixVersion || e.object->layer() != e.layer || c.collisionGroup != e.group ||
+        c.isTrigger != e.trigger || !SameBits(shape.center, e.shape.center) || !SameBits(shape.size, e.shape.size) ||
+        !SameBits(scale, e.scale))
+      return -1;
+    const Vector3 wp = t.position();
+    const Quaternion q = t.rotation();
+    if (SameBits(wp, e.seenPosition) && SameBits(q, e.turn)) return 0;
+    e.seenPosition = wp;
+    e.turn = q;
+    const float cy = wp.y + shape.center.y * scale.y;
+    const float hy = std::fabs(shape.size.y * scale.y) * 0.5f;
+    e.yMin = cy - hy;
+    e.yMax = cy + hy;
+    e.pos = b2Vec2(wp.x, wp.z);
+    e.center = e.pos + ToWorld(e.rot, e.localCenter);
+    gridChanged = true;
+    return 1;
   }
 
   /// Whether two values of floats are the same to the bit (by words, which the compiler keeps
@@ -267,6 +296,7 @@ struct PhysicsWorld::Impl {
     e.trigger = c.isTrigger;
     if (shape.kind == ColliderShape::Kind::Plane) {
       e.yMin = e.yMax = wp.y;
+      e.leanCircle = false;
       return;
     }
     if (shapeChanged) ComputeExtents(e);
@@ -308,12 +338,15 @@ struct PhysicsWorld::Impl {
     e.yMax = cy + hy;
     const b2Vec2 pos(wp.x, wp.z);
     const b2Vec2 center = pos + ToWorld(e.rot, e.localCenter);
+    e.leanCircle = false;
     if (CrowdGrid::Belongs(e)) {
       if (e.proxy != b2_nullNode) {
         pairs.DestroyAllOf(slot);
         DestroyProxy(e);
       }
       e.inGrid = true;
+      e.leanCircle = e.plain == PlainShape::Circle && !(e.ownDynamic && e.rigidbody) && e.localCenter.x == 0 &&
+                     e.localCenter.y == 0;
       e.pos = pos;
       e.center = center;
       if (!stepping) grid.AddLate(slot);  // queries see it before the next step files it
@@ -375,7 +408,8 @@ struct PhysicsWorld::Impl {
       }
       ColliderEntry& e = entries[i];
       if (!e.collider) continue;
-      e.changed = Sync(e, static_cast<int>(i), true) || e.changedLate;
+      const int lean = e.leanCircle ? SyncCircle(e) : -1;
+      e.changed = (lean < 0 ? Sync(e, static_cast<int>(i), true) : lean > 0) || e.changedLate;
       e.changedLate = false;
       if (e.inGrid) {
         grid.Gather(e, static_cast<int>(i));

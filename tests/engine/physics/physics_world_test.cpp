@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -537,6 +538,82 @@ TEST_F(PhysicsTest, ALayerOrGroupChangeAfterStillStepsIsRefilteredBothWays) {
   Step();
   EXPECT_EQ(Rec(b).triggers, (std::vector<std::string>{"A", "A", "A"}));
 }
+
+// A person on the move is synced on a short path while only its pose changes. A change of its
+// layer, group, trigger flag, shape or scale made on the way (none announced) must still be
+// seen: walking up beside a still one, it meets it exactly as the change says, among a still
+// crowd or alone.
+struct WalkerChange {
+  const char* name;
+  void (*before)(Object& still, Object& walker);  // sets up the two apart
+  void (*change)(Object& walker);                 // made while the walker is far away
+  bool solid;                                     // the contact the two then report
+  friend void PrintTo(const WalkerChange& c, std::ostream* out) { *out << c.name; }
+};
+
+constexpr int kSelfIgnoring = 5;
+
+const WalkerChange kWalkerChanges[] = {
+    {"LayerNowTouched",
+     [](Object& s, Object& w) {
+       Physics::IgnoreLayerCollision(kSelfIgnoring, kSelfIgnoring, true);
+       s.SetLayer(kSelfIgnoring);
+       w.SetLayer(kSelfIgnoring);
+     },
+     [](Object& w) { w.SetLayer(0); }, false},
+    {"GroupNowOther",
+     [](Object& s, Object& w) {
+       s.GetComponent<CircleCollider>()->collisionGroup = 3;
+       w.GetComponent<CircleCollider>()->collisionGroup = 3;
+     },
+     [](Object& w) { w.GetComponent<CircleCollider>()->collisionGroup = 4; }, false},
+    {"TriggerNowSolid", [](Object& s, Object&) { s.GetComponent<CircleCollider>()->isTrigger = false; },
+     [](Object& w) { w.GetComponent<CircleCollider>()->isTrigger = false; }, true},
+    {"Grown", [](Object&, Object& w) { w.GetComponent<CircleCollider>()->radius = 0.2f; },
+     [](Object& w) { w.GetComponent<CircleCollider>()->radius = 0.8f; }, false},
+    {"Rescaled", [](Object&, Object& w) { w.GetComponent<CircleCollider>()->radius = 0.2f; },
+     [](Object& w) {
+       w.transform().SetLocalScale({4, 1, 4});
+     },
+     false},
+    {"CentreMoved", [](Object&, Object& w) { w.GetComponent<CircleCollider>()->radius = 0.2f; },
+     [](Object& w) {
+       w.GetComponent<CircleCollider>()->center = {-0.6f, 0.9f, 0};
+     },
+     false},
+};
+
+class WalkerChangeTest : public PhysicsTest, public ::testing::WithParamInterface<std::tuple<WalkerChange, bool>> {};
+
+TEST_P(WalkerChangeTest, IsSeenOnTheWay) {
+  const auto& [c, crowd] = GetParam();
+  if (crowd)  // still bystanders far away, so that a step tests only the pairs of who changed
+    for (int i = 0; i < 12; ++i) Person(Numbered(i), {40.0f + static_cast<float>(i) * 3, 0, 0});
+  Object& still = Person("Still", {0, 0, 0});
+  Object& walker = Person("Walker", {3, 0, 0});
+  walker.GetComponent<CircleCollider>()->radius = 0.7f;  // reaches the still one at 1 m
+  c.before(still, walker);
+  // From 3 m away to 1 m, then on the spot; every step moves it a little.
+  for (int i = 0; i < 40; ++i) {
+    walker.transform().SetPosition({std::max(1.0f, 3 - 0.1f * static_cast<float>(i)), 0, 0.001f * i});
+    if (i == 8) {
+      ASSERT_TRUE(Rec(still).triggers.empty() && Rec(still).collisions.empty());
+      c.change(walker);
+    }
+    Step();
+  }
+  const std::vector<std::string> met{"Walker"};
+  EXPECT_EQ(c.solid ? Rec(still).collisions : Rec(still).triggers, met);
+  EXPECT_EQ(c.solid ? Rec(still).triggers : Rec(still).collisions, std::vector<std::string>{});
+  EXPECT_EQ(c.solid ? Rec(walker).collisions : Rec(walker).triggers, std::vector<std::string>{"Still"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WalkerChangeTest,
+                         ::testing::Combine(::testing::ValuesIn(kWalkerChanges), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "InACrowd" : "Alone");
+                         });
 
 // A collider that comes between two steps, and that a ray cast (which brings the world up to
 // date) sees before the next step, still begins its touches in that step, among a still crowd.
