@@ -21,19 +21,27 @@ class Frustum {
 
   /// True when any part of the box may lie inside (conservative at the corners).
   bool Intersects(const Bounds& b) const {
-    for (int i = 0; i < 6; ++i) {
-      const Plane& pl = planes_[i];
-      const Vector3 a = absNormals_[i];
-      const float r = a.x * b.extents.x + a.y * b.extents.y + a.z * b.extents.z;
-      if (Vector3::Dot(pl.normal, b.center) + pl.d + r < 0) return false;
+    // Every plane at once, lane by lane, with no branch: the compiler makes vectors of it.
+    // Each lane adds in the order a plane-by-plane test would, so the answer is the same.
+    const Vector3 c = b.center, e = b.extents;
+    float dist[kLanes];
+    for (int i = 0; i < kLanes; ++i) {
+      const float r = ax_[i] * e.x + ay_[i] * e.y + az_[i] * e.z;
+      dist[i] = nx_[i] * c.x + ny_[i] * c.y + nz_[i] * c.z + d_[i] + r;
     }
-    return true;
+    bool out = false;
+    for (int i = 0; i < kLanes; ++i) out |= dist[i] < 0;
+    return !out;
   }
   bool Contains(Vector3 p) const;
 
  private:
+  // Six planes, and two that nothing lies outside of, to fill two vectors of four.
+  static constexpr int kLanes = 8;
   Plane planes_[6];
-  Vector3 absNormals_[6];  // each plane's normal without signs, kept for Intersects
+  // The planes by component (the normals' without signs in a*_), for Intersects.
+  alignas(32) float nx_[kLanes] = {}, ny_[kLanes] = {}, nz_[kLanes] = {}, d_[kLanes] = {1, 1, 1, 1, 1, 1, 1, 1};
+  alignas(32) float ax_[kLanes] = {}, ay_[kLanes] = {}, az_[kLanes] = {};
 };
 
 }  // namespace engine
