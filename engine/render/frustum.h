@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/render/bounds.h"
 #include "engine/render/matrix4x4.h"
@@ -21,27 +23,31 @@ class Frustum {
 
   /// True when any part of the box may lie inside (conservative at the corners).
   bool Intersects(const Bounds& b) const {
-    // Every plane at once, lane by lane, with no branch: the compiler makes vectors of it.
-    // Each lane adds in the order a plane-by-plane test would, so the answer is the same.
+    // Every plane at once, four to a vector, with no branch. Each lane adds in the order a
+    // plane-by-plane test would, so the answer is the same.
     const Vector3 c = b.center, e = b.extents;
-    float dist[kLanes];
-    for (int i = 0; i < kLanes; ++i) {
-      const float r = ax_[i] * e.x + ay_[i] * e.y + az_[i] * e.z;
-      dist[i] = nx_[i] * c.x + ny_[i] * c.y + nz_[i] * c.z + d_[i] + r;
+    Mask outside{};
+    for (int v = 0; v < kVectors; ++v) {
+      const Lanes r = ax_[v] * e.x + ay_[v] * e.y + az_[v] * e.z;
+      const Lanes dist = nx_[v] * c.x + ny_[v] * c.y + nz_[v] * c.z + d_[v] + r;
+      outside |= dist < 0.0f;
     }
-    bool out = false;
-    for (int i = 0; i < kLanes; ++i) out |= dist[i] < 0;
-    return !out;
+    std::uint64_t half[2];
+    std::memcpy(half, &outside, sizeof half);
+    return (half[0] | half[1]) == 0;
   }
   bool Contains(Vector3 p) const;
 
  private:
   // Six planes, and two that nothing lies outside of, to fill two vectors of four.
-  static constexpr int kLanes = 8;
+  using Lanes = float __attribute__((vector_size(16)));
+  using Mask = std::int32_t __attribute__((vector_size(16)));
+  static constexpr int kVectors = 2;
   Plane planes_[6];
   // The planes by component (the normals' without signs in a*_), for Intersects.
-  alignas(32) float nx_[kLanes] = {}, ny_[kLanes] = {}, nz_[kLanes] = {}, d_[kLanes] = {1, 1, 1, 1, 1, 1, 1, 1};
-  alignas(32) float ax_[kLanes] = {}, ay_[kLanes] = {}, az_[kLanes] = {};
+  Lanes nx_[kVectors] = {}, ny_[kVectors] = {}, nz_[kVectors] = {},
+        d_[kVectors] = {Lanes{1, 1, 1, 1}, Lanes{1, 1, 1, 1}};
+  Lanes ax_[kVectors] = {}, ay_[kVectors] = {}, az_[kVectors] = {};
 };
 
 }  // namespace engine
