@@ -38,7 +38,8 @@ void Renderer::SetMaterial(MaterialRef material) {
   ownsInstance_ = material_ != nullptr;
 }
 
-const Transform::Pose& Renderer::Refresh() const {
+// Inline: the visibility pass runs it for every renderer every frame.
+inline const Transform::Pose& Renderer::Refresh() const {
   std::uint64_t version = 0;
   const Transform::Pose& w = gameObject().transform().worldPose(version);
   const MeshKind kind = meshKind();
