@@ -82,52 +82,6 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
   return Slerp(from, to, std::min(1.0f, maxDeg / angle));
 }
 
-Quaternion Quaternion::YawTowards(Quaternion from, Vector3 forward, float maxDeg) {
-  const float len = std::sqrt(forward.x * forward.x + forward.z * forward.z);
-  if (len < 1e-6f) return from;
-  if (from.x != 0 || from.z != 0) return RotateTowards(from, LookRotation({forward.x, 0, forward.z}), maxDeg);
-  // A yaw b is (0, sin b/2, 0, cos b/2), b measured from +z toward +x; the half angle comes
-  // from the direction's cosine and sine without an arc tangent.
-  const float c = forward.z / len, s = forward.x / len;
-  float w, y;
-  if (c > -0.9f) {
-    w = std::sqrt((1 + c) * 0.5f);
-    y = s / (2 * w);
-  } else {
-    y = std::copysign(std::sqrt((1 - c) * 0.5f), s);
-    w = s / (2 * y);
-  }
-  const Quaternion to{0, y, 0, w};
-  // The turn from `from` to `to` (short way round), as a yaw of its own: (rw, ry).
-  // A body's yaw is unit to the last bit more often than not, and dividing by one changes nothing.
-  const float m2 = from.y * from.y + from.w * from.w;
-  float fy = from.y, fw = from.w;
-  if (m2 != 1.0f) {
-    const float m = std::sqrt(m2);
-    if (m < 1e-12f) return to;
-    fy = from.y / m;
-    fw = from.w / m;
-  }
-  float rw = fw * w + fy * y, ry = fw * y - fy * w;
-  if (rw < 0) {
-    rw = -rw;
-    ry = -ry;
-  }
-  // Within reach (or too small a turn to measure): the target itself, as RotateTowards gives.
-  const float half = std::max(0.0f, maxDeg) * mathf::kDeg2Rad * 0.5f;
-  if (half >= mathf::kPi * 0.5f) return to;
-  // A crowd turns by the same step every frame (its turn rate times a fixed frame), so the
-  // step's cosine and sine are kept for the next call.
-  struct Step {
-    float half = -1, cos = 1, sin = 0;
-  };
-  thread_local Step step;
-  if (step.half != half) step = {half, std::cos(half), std::sin(half)};
-  if (rw >= step.cos || ry == 0) return to;
-  const float ch = step.cos, sh = std::copysign(step.sin, ry);
-  return {0, fy * ch + fw * sh, 0, fw * ch - fy * sh};
-}
-
 Vector3 Quaternion::eulerAngles() const {
   // Inverse of Euler(): q = qy * qx * qz.
   const Quaternion q = normalized();

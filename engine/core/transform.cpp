@@ -6,12 +6,10 @@
 
 namespace engine {
 
-void Transform::SetPosition(Vector3 world) {
-  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
-}
+void Transform::SetPositionBelowParent(Vector3 world) { SetLocalPosition(parent_->InverseTransformPoint(world)); }
 
-void Transform::SetRotation(Quaternion world) {
-  SetLocalRotationUnit((parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world).normalized());
+void Transform::SetRotationBelowParent(Quaternion world) {
+  SetLocalRotationUnit((Quaternion::Inverse(parent_->rotation()) * world).normalized());
 }
 
 namespace {
@@ -31,8 +29,14 @@ void Transform::RefreshWorld() const {
     parentStamp_ = 0;
   } else {
     const Pose& up = parent_->world_;  // brought up to date by the caller
-    world_ = {up.position + up.rotation * Vector3::Scale(up.scale, localPosition_), up.rotation * localRotation_,
-              Vector3::Scale(up.scale, localScale_)};
+    // A child that sits exactly on its parent (a figure's body under the moving person) takes
+    // the parent's pose as it is: the products below would give it back, zeros' signs aside.
+    if (SameBits(localPosition_, Vector3{}) && SameBits(localRotation_, Quaternion{}) &&
+        SameBits(localScale_, Vector3::one()))
+      world_ = up;
+    else
+      world_ = {up.position + up.rotation * Vector3::Scale(up.scale, localPosition_), up.rotation * localRotation_,
+                Vector3::Scale(up.scale, localScale_)};
     parentStamp_ = parent_->stamp_;
   }
   stamp_ = ++g_lastStamp;

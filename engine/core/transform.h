@@ -41,9 +41,12 @@ class Transform : public Trackable {
   void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
 
   Vector3 position() const { return parent_ ? world().position : localPosition_; }
-  void SetPosition(Vector3 world);
+  // Inline for a transform at the top, as most of a crowd is: its world pose is its own.
+  void SetPosition(Vector3 world) { parent_ ? SetPositionBelowParent(world) : SetLocalPosition(world); }
   Quaternion rotation() const { return parent_ ? world().rotation : localRotation_; }
-  void SetRotation(Quaternion world);
+  void SetRotation(Quaternion world) {
+    parent_ ? SetRotationBelowParent(world) : SetLocalRotationUnit(world.normalized());
+  }
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 deg) { SetRotation(Quaternion::Euler(deg)); }
   void SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -60,6 +63,12 @@ class Transform : public Trackable {
   };
   /// Position, rotation and lossy scale in the world; walks up the parents only when stale.
   const Pose& worldPose() const { return world(); }
+  /// worldPose() and worldVersion() in one walk.
+  const Pose& worldPose(std::uint64_t& version) const {
+    const Pose& p = world();
+    version = stamp_;
+    return p;
+  }
   /// Changes whenever the world pose may have changed (this transform's or an ancestor's
   /// move, turn, scale or re-parenting), so a cache built on the pose knows when to rebuild.
   std::uint64_t worldVersion() const {
@@ -105,6 +114,8 @@ class Transform : public Trackable {
   }
   const Pose& WorldBelowParent() const;
   void RefreshWorld() const;
+  void SetPositionBelowParent(Vector3 world);
+  void SetRotationBelowParent(Quaternion world);
   /// Marks the world pose stale; transforms below see it by the changed stamp.
   void Invalidate() { localChanged_ = true; }
   // Setting a value the transform already holds (a still crowd sets its pose every frame)

@@ -18,7 +18,14 @@ Frustum::Frustum(const Matrix4x4& c) {
     const float inv = len > 1e-12f ? 1.0f / len : 0.0f;
     planes_[i] = {{p[i].x * inv, p[i].y * inv, p[i].z * inv}, p[i].w * inv};
     const Vector3 n = planes_[i].normal;
-    absNormals_[i] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
+    const int v = i / 4, lane = i % 4;
+    nx_[v][lane] = n.x;
+    ny_[v][lane] = n.y;
+    nz_[v][lane] = n.z;
+    d_[v][lane] = planes_[i].d;
+    ax_[v][lane] = std::fabs(n.x);
+    ay_[v][lane] = std::fabs(n.y);
+    az_[v][lane] = std::fabs(n.z);
   }
 }
 

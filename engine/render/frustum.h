@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/render/bounds.h"
 #include "engine/render/matrix4x4.h"
@@ -21,19 +23,31 @@ class Frustum {
 
   /// True when any part of the box may lie inside (conservative at the corners).
   bool Intersects(const Bounds& b) const {
-    for (int i = 0; i < 6; ++i) {
-      const Plane& pl = planes_[i];
-      const Vector3 a = absNormals_[i];
-      const float r = a.x * b.extents.x + a.y * b.extents.y + a.z * b.extents.z;
-      if (Vector3::Dot(pl.normal, b.center) + pl.d + r < 0) return false;
+    // Every plane at once, four to a vector, with no branch. Each lane adds in the order a
+    // plane-by-plane test would, so the answer is the same.
+    const Vector3 c = b.center, e = b.extents;
+    Mask outside{};
+    for (int v = 0; v < kVectors; ++v) {
+      const Lanes r = ax_[v] * e.x + ay_[v] * e.y + az_[v] * e.z;
+      const Lanes dist = nx_[v] * c.x + ny_[v] * c.y + nz_[v] * c.z + d_[v] + r;
+      outside |= dist < 0.0f;
     }
-    return true;
+    std::uint64_t half[2];
+    std::memcpy(half, &outside, sizeof half);
+    return (half[0] | half[1]) == 0;
   }
   bool Contains(Vector3 p) const;
 
  private:
+  // Six planes, and two that nothing lies outside of, to fill two vectors of four.
+  using Lanes = float __attribute__((vector_size(16)));
+  using Mask = std::int32_t __attribute__((vector_size(16)));
+  static constexpr int kVectors = 2;
   Plane planes_[6];
-  Vector3 absNormals_[6];  // each plane's normal without signs, kept for Intersects
+  // The planes by component (the normals' without signs in a*_), for Intersects.
+  Lanes nx_[kVectors] = {}, ny_[kVectors] = {}, nz_[kVectors] = {},
+        d_[kVectors] = {Lanes{1, 1, 1, 1}, Lanes{1, 1, 1, 1}};
+  Lanes ax_[kVectors] = {}, ay_[kVectors] = {}, az_[kVectors] = {};
 };
 
 }  // namespace engine

@@ -12,7 +12,7 @@ class MeshRenderer : public Renderer {
   /// Streets drawn when `mesh` is the ground; the plane spans `size.x` by `size.z`.
   GroundStyle ground;
 
-  MeshKind meshKind() const override { return mesh; }
+  MeshRenderer() : Renderer(&mesh) {}
 };
 
 }  // namespace engine

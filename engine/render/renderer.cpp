@@ -17,7 +17,7 @@ std::vector<Renderer*>& Registry() {
 const std::vector<Renderer*>& Renderer::All() { return Registry(); }
 
 // Kept by construction and destruction, not by lifecycle calls: a torn-down engine runs none.
-Renderer::Renderer() { Registry().push_back(this); }
+Renderer::Renderer(const MeshKind* kind) : kind_(kind) { Registry().push_back(this); }
 Renderer::~Renderer() { std::erase(Registry(), this); }
 
 void Renderer::SetSharedMaterial(MaterialRef material) {
@@ -38,58 +38,69 @@ void Renderer::SetMaterial(MaterialRef material) {
   ownsInstance_ = material_ != nullptr;
 }
 
-bool Renderer::PlacementCurrent() const {
-  return placed_.valid && placed_.worldVersion == gameObject().transform().worldVersion() && placed_.center == center &&
-         placed_.size == size && placed_.kind == meshKind();
-}
-
-void Renderer::Replace() const {
-  placed_.kind = meshKind();
-  placed_.center = center;
-  placed_.size = size;
-  placed_.worldVersion = gameObject().transform().worldVersion();
-  placed_.valid = true;
-  placed_.boxed = placed_.reached = false;
+// Inline: the visibility pass runs it for every renderer every frame.
+inline const Transform::Pose& Renderer::Refresh() const {
+  std::uint64_t version = 0;
+  const Transform::Pose& w = gameObject().transform().worldPose(version);
+  const MeshKind kind = meshKind();
+  if (!placed_.valid || placed_.kind != kind || !(placed_.center == center) || !(placed_.size == size)) {
+    placed_.kind = kind;
+    placed_.center = center;
+    placed_.size = size;
+    placed_.shapeReach = ShapeReach();
+    placed_.valid = true;
+    placed_.boxed = placed_.reached = false;
+  }
+  if (placed_.worldVersion != version) {
+    placed_.worldVersion = version;
+    placed_.boxed = placed_.reached = false;
+  }
+  return w;
 }
 
 const Renderer::Placed& Renderer::Placement() const {
-  if (!PlacementCurrent()) Replace();
-  if (!placed_.boxed) Place();
+  const Transform::Pose& w = Refresh();
+  if (!placed_.boxed) Place(w);
   return placed_;
 }
 
 bool Renderer::InView(const Frustum& frustum) const {
-  if (!PlacementCurrent()) Replace();
+  const Transform::Pose& w = Refresh();
   if (!placed_.boxed) {
     // Out of view by the cube alone: placed only once it reaches in (or when asked). The cube
     // is kept, so a still renderer out of view costs one test a frame.
     if (!placed_.reached) {
-      placed_.reach = Reach();
+      placed_.reach = ReachOf(w, placed_.shapeReach);
       placed_.reached = true;
     }
     if (!frustum.Intersects(placed_.reach)) return false;
-    Place();
+    Place(w);
   }
   return frustum.Intersects(placed_.bounds);
 }
 
-Bounds Renderer::Reach() const {
-  const Transform::Pose& w = gameObject().transform().worldPose();
+float Renderer::ShapeReach() const {
   const Bounds& mesh = MeshBounds(meshKind());
   // The mesh's box under center and size, in the object's units: every point of it lies within
-  // |c| + |e| of the object's origin, and so, turned and scaled, within s times that of its
-  // world position. Widened a little, so that rounding never rules out what the box lets in.
+  // |c| + |e| of the object's origin.
   const Vector3 c{center.x + size.x * mesh.center.x, center.y + size.y * mesh.center.y,
                   center.z + size.z * mesh.center.z};
   const Vector3 e{std::fabs(size.x) * mesh.extents.x, std::fabs(size.y) * mesh.extents.y,
                   std::fabs(size.z) * mesh.extents.z};
+  return c.magnitude() + e.magnitude();
+}
+
+Bounds Renderer::ReachOf(const Transform::Pose& w, float shapeReach) {
+  // Turned and scaled, the shape lies within s times its reach of the world position. Widened
+  // a little, so that rounding never rules out what the box lets in.
   const float s = std::max({std::fabs(w.scale.x), std::fabs(w.scale.y), std::fabs(w.scale.z)});
-  const float r = s * (c.magnitude() + e.magnitude()) * 1.01f + 1e-3f;
+  const float r = s * shapeReach * 1.01f + 1e-3f;
   return {w.position, {r, r, r}};
 }
 
-void Renderer::Place() const {
-  const Transform::Pose& w = gameObject().transform().worldPose();
+Bounds Renderer::Reach() const { return ReachOf(gameObject().transform().worldPose(), ShapeReach()); }
+
+void Renderer::Place(const Transform::Pose& w) const {
   const Matrix4x4 object = Matrix4x4::TRS(w.position, w.rotation, w.scale);
   // The object's matrix times the scale-and-move by size and center, without the product.
   Matrix4x4& m = placed_.matrix;

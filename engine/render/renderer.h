@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/transform.h"
 #include "engine/render/bounds.h"
 #include "engine/render/frustum.h"
 #include "engine/render/material.h"
@@ -34,7 +35,9 @@ class Renderer : public Component {
   /// The material drawn this frame (may be null: drawn white).
   const Material* drawnMaterial() const { return material_.get(); }
 
-  virtual MeshKind meshKind() const = 0;
+  /// Read through a pointer to the kind's field, not a virtual call: the visibility pass asks
+  /// every renderer every frame.
+  MeshKind meshKind() const { return *kind_; }
   /// Object transform, then center and size.
   const Matrix4x4& localToWorldMatrix() const { return Placement().matrix; }
   /// The world-space box around the drawn mesh.
@@ -51,17 +54,21 @@ class Renderer : public Component {
   /// Every renderer alive, in creation order (inactive ones included).
   static const std::vector<Renderer*>& All();
 
-  Renderer();
   ~Renderer() override;
+
+ protected:
+  /// `kind` is where the subclass keeps its mesh's kind; it outlives the renderer's use of it.
+  explicit Renderer(const MeshKind* kind);
 
  private:
   friend class VisibilityModule;
   // Checked first on every read, so it leads; the matrix, read only for drawing, comes last.
   struct Placed {
-    bool valid = false;    // kind to size name the current placement
-    bool boxed = false;    // bounds and matrix are built for it
+    bool valid = false;    // kind, center and size name the current shape
+    bool boxed = false;    // bounds and matrix are built for the shape at worldVersion
     bool reached = false;  // reach is found for it
     MeshKind kind{};
+    float shapeReach = 0;  // how far the shape reaches from the object's origin, in its units
     std::uint64_t worldVersion = 0;
     Vector3 center, size;  // what the placement is of, beside the transform's version
     Bounds reach;          // Reach() of the placement: a renderer out of view waits on it
@@ -69,13 +76,15 @@ class Renderer : public Component {
     Matrix4x4 matrix;
   };
   const Placed& Placement() const;
+  /// Brings the kept shape and version up to the current transform, center, size and mesh:
+  /// what no longer holds is dropped, nothing is built. Returns the world pose.
+  const Transform::Pose& Refresh() const;
   /// Builds the matrix and bounds of the current placement.
-  void Place() const;
-  /// Whether the kept placement is that of the current transform, center, size and mesh.
-  bool PlacementCurrent() const;
-  /// Takes the current transform, center, size and mesh as the placement, nothing built yet.
-  void Replace() const;
+  void Place(const Transform::Pose& w) const;
+  static Bounds ReachOf(const Transform::Pose& w, float shapeReach);
+  float ShapeReach() const;
 
+  const MeshKind* kind_;
   bool visible_ = false;
   bool ownsInstance_ = false;
   mutable Placed placed_;

@@ -13,7 +13,7 @@ class AnimationInstance;
 
 class SkinnedMeshRenderer : public Renderer {
  public:
-  MeshKind meshKind() const override { return MeshKind::Figure; }
+  SkinnedMeshRenderer() : Renderer(&kFigure) {}
   /// The animation player that poses this figure, or null.
   AnimationInstance* animation() const;
 
@@ -26,6 +26,7 @@ class SkinnedMeshRenderer : public Renderer {
   Pose CurrentPose() const;
 
  private:
+  static constexpr MeshKind kFigure = MeshKind::Figure;
   mutable Handle<AnimationInstance> animation_;
   mutable bool lookedUp_ = false;
 };

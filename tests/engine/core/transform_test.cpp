@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -96,7 +97,7 @@ TEST(Transforms, AThreeLevelChainComposesPositionRotationAndScale) {
 namespace {
 
 // The world pose composed afresh up the parents, with no kept state: what a kept pose must
-// always equal, bit for bit.
+// always equal (as floats compare: a zero's sign aside).
 engine::Transform::Pose Composed(const engine::Transform& t) {
   if (!t.parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
   const engine::Transform::Pose up = Composed(*t.parent());
@@ -147,6 +148,57 @@ TEST(TransformCache, EveryChangeAnywhereAboveReachesTheKeptWorldPose) {
       for (const engine::Transform* n : nodes) ExpectKeptPoseIsCurrent(*n, step);
     if (HasFailure()) return;
   }
+}
+
+TEST(TransformCache, AChildOnItsParentsOriginFollowsItAndLeavesItForAnyLocalChange) {
+  // A figure's body sits on the person at no offset: its pose is the person's, until any one
+  // part of its own local pose moves away from nothing (and comes back).
+  engine::Engine e;
+  auto& person = e.CreateObject("person").transform();
+  auto& body = e.CreateObject("body", &person).transform();
+  auto& hand = e.CreateObject("hand", &body).transform();
+  hand.SetLocalPosition({0.5f, 1, 0});
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"the person moved",
+       [&] {
+         person.SetPosition({3, 0, -2});
+       }},
+      {"the person turned", [&] { person.SetRotation(Quaternion::Euler(0, 70, 0)); }},
+      {"the person grew",
+       [&] {
+         person.SetLocalScale({2, 2, 2});
+       }},
+      {"the body moved off",
+       [&] {
+         body.SetLocalPosition({0, 0.25f, 0});
+       }},
+      {"the body moved back", [&] { body.SetLocalPosition({}); }},
+      {"the body turned", [&] { body.SetLocalRotation(Quaternion::Euler(10, 0, 0)); }},
+      {"the body turned back", [&] { body.SetLocalRotation(Quaternion::identity()); }},
+      {"the body grew",
+       [&] {
+         body.SetLocalScale({1, 3, 1});
+       }},
+      {"the body shrank back", [&] { body.SetLocalScale(Vector3::one()); }},
+      {"the person moved and turned",
+       [&] {
+         person.SetPositionAndRotation({-5, 1, 4}, Quaternion::Euler(0, -30, 0));
+       }},
+  };
+  for (int step = 0; step < static_cast<int>(std::size(changes)); ++step) {
+    changes[step].apply();
+    SCOPED_TRACE(changes[step].what);
+    ExpectKeptPoseIsCurrent(body, step);
+    ExpectKeptPoseIsCurrent(hand, step);
+  }
+  // Sitting on the origin, the body reads the person's pose as it is.
+  EXPECT_EQ(body.position(), person.position());
+  EXPECT_EQ(body.rotation(), person.rotation());
+  EXPECT_EQ(body.lossyScale(), person.lossyScale());
 }
 
 TEST(TransformCache, TheWorldVersionMovesWithTheTransformAndWhatIsAboveItOnly) {

@@ -72,4 +72,34 @@ TEST_F(RenderCamera, MainCameraPrefersTheTaggedOneAndSkipsDisabledOnes) {
   EXPECT_EQ(Camera::main(), nullptr);
 }
 
+TEST(ViewVolume, ABoxIsInUnlessItLiesWhollyOutsideOnePlane) {
+  // Clip space itself: the volume is the cube from -1 to 1 on each axis, one plane per face.
+  const engine::Frustum cube(engine::Matrix4x4::identity());
+  struct Case {
+    Vector3 center, extents;
+    bool in;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0.1f, 0.1f, 0.1f}, true},          // inside
+      {{0, 0, 0}, {5, 5, 5}, true},                   // holds the whole volume
+      {{1, 0, 0}, {0, 0, 0}, true},                   // a point on a face
+      {{0.5f, 0.5f, 0.5f}, {2, 2, 2}, true},          // over a corner
+      {{1.3f, 1.3f, 0}, {0.4f, 0.4f, 0.4f}, true},    // over an edge
+      {{1.3f, 1.3f, 0}, {0.25f, 0.4f, 0.4f}, false},  // past one face, over another
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cube.Intersects({c.center, c.extents}), c.in) << c.center.x << " " << c.center.y;
+  // Just past each face and just over it, one face at a time: every plane counts.
+  const Vector3 axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vector3 a : axes) {
+    const Vector3 e{0.25f, 0.25f, 0.25f};
+    EXPECT_FALSE(cube.Intersects({a * 1.3f, e})) << "past the face toward " << a.x << a.y << a.z;
+    EXPECT_TRUE(cube.Intersects({a * 1.2f, e})) << "over the face toward " << a.x << a.y << a.z;
+    EXPECT_TRUE(cube.Contains(a * 0.99f));
+    EXPECT_FALSE(cube.Contains(a * 1.01f));
+  }
+  // A volume never set up holds everything.
+  EXPECT_TRUE(engine::Frustum().Intersects({{1e6f, -1e6f, 3}, {0, 0, 0}}));
+}
+
 }  // namespace

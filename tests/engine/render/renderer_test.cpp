@@ -165,4 +165,79 @@ TEST_F(KeptBounds, AMovedRendererIsRuledOutOfViewOnlyWhenItsBoxIsOut) {
   EXPECT_GT(ruledOut, 300);
 }
 
+TEST_F(KeptBounds, AStillRendererOutOfViewIsSeenAfterAnyChangeThatBringsItIn) {
+  // A renderer out of view keeps what rules it out; each change below, alone, brings its box
+  // just into view, and the next pass must see it. The mesh case goes from the kind that
+  // reaches least far along x to the one that reaches farthest, sized to differ by 4 m.
+  const engine::Frustum view = camera->frustum();
+  const float edge = camera->ScreenToWorldPoint({0, 640, 36.0f}).x;
+  const engine::MeshKind kinds[] = {engine::MeshKind::Box, engine::MeshKind::Crown, engine::MeshKind::Marker,
+                                    engine::MeshKind::Figure};
+  auto reachX = [](engine::MeshKind k) { return engine::MeshBounds(k).center.x + engine::MeshBounds(k).extents.x; };
+  engine::MeshKind least = kinds[0], most = kinds[0];
+  for (const engine::MeshKind k : kinds) {
+    if (reachX(k) < reachX(least)) least = k;
+    if (reachX(k) > reachX(most)) most = k;
+  }
+  ASSERT_GT(reachX(most) - reachX(least), 0.05f);
+  const float meshWidth = 4.0f / (reachX(most) - reachX(least));
+  engine::Transform& elsewhere = engine.CreateObject("Elsewhere").transform();
+  elsewhere.SetPosition({0, 0, 0});
+
+  struct Change {
+    const char* what;
+    engine::MeshKind mesh;
+    float width;  // the renderer's size along x
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"it grew across", engine::MeshKind::Box, 4, [&] { look.size.x = 12; }},
+      {"its centre moved in", engine::MeshKind::Box, 4,
+       [&] {
+         look.center = {4, 0, 0};
+       }},
+      {"its mesh changed", least, meshWidth, [&] { look.mesh = most; }},
+      {"its object grew", engine::MeshKind::Box, 4,
+       [&] {
+         body.SetLocalScale({3, 1, 1});
+       }},
+      {"its parent moved in", engine::MeshKind::Box, 4,
+       [&] {
+         person.Translate({4, 0, 0});
+       }},
+      {"its parent grew", engine::MeshKind::Box, 4,
+       [&] {
+         person.SetLocalScale({3, 1, 1});
+       }},
+      {"it moved under a parent in view", engine::MeshKind::Box, 4, [&] { body.SetParent(&elsewhere, false); }},
+      {"it was moved in while disabled, then enabled", engine::MeshKind::Box, 4,
+       [&] {
+         look.SetEnabled(false);
+         Step();
+         person.Translate({4, 0, 0});
+         Step();
+         look.SetEnabled(true);
+       }},
+  };
+  for (const Change& c : changes) {
+    body.SetParent(&person, false);
+    body.SetLocalPosition({});
+    body.SetLocalScale(Vector3::one());
+    person.SetLocalScale(Vector3::one());
+    look.mesh = c.mesh;
+    look.size = {c.width, 0.1f, 0.1f};
+    look.center = {};
+    // The right end of the box 1 m short of the left edge of the view.
+    const float right = c.width * reachX(c.mesh);
+    person.SetPosition({edge - 1 - right, 0, 0});
+    Step(3);
+    ASSERT_FALSE(view.Intersects(Fresh())) << c.what << ": should start out of view";
+    EXPECT_FALSE(look.isVisible()) << c.what << ", before";
+    c.apply();
+    ASSERT_TRUE(view.Intersects(Fresh())) << c.what << ": should bring the box into view";
+    Step();
+    EXPECT_TRUE(look.isVisible()) << c.what;
+  }
+}
+
 }  // namespace
