@@ -49,13 +49,12 @@ void Kw_MoveToTargetSystem::OnUpdate() {
       const auto& f = static_cast<const Kw_Follower&>(*all[i + kHandles]);
       f.target.Prefetch();
       if (f.isFollowingLeader) f.thisAgent.Prefetch();
-      engine::Prefetch(&f.gameObject().transform());
+      engine::Prefetch(f.gameObject().transform().poseFields(), 2);
     }
     if (i + kThings < n) {
       const auto& f = static_cast<const Kw_Follower&>(*all[i + kThings]);
       if (const engine::Transform* t = f.target.Get()) engine::Prefetch(t->poseFields(), 2);
       if (f.isFollowingLeader) engine::Prefetch(f.thisAgent.Get(), 2);
-      engine::Prefetch(f.gameObject().transform().poseFields(), 2);
     }
     engine::Component* c = all[i];
     if (c->isActiveAndEnabled()) Move(static_cast<Kw_Follower&>(*c), now, dt);

@@ -377,7 +377,11 @@ TEST_F(AnimatorStates, EachLayerAdvancesOnItsOwnAndANewControllerBringsItsLayers
   for (const int count : {3, 1, 2}) {
     a.SetController(layered(count));
     ASSERT_EQ(a.layerCount(), count);
-    for (int i = 0; i < count; ++i) EXPECT_TRUE(a.Play("Move", i));
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(a.GetCurrentState(i).name, "Rest") << count << " layers, layer " << i << " starts anew";
+      EXPECT_FLOAT_EQ(a.GetCurrentState(i).normalizedTime, 0.0f) << count << " layers, layer " << i;
+      EXPECT_TRUE(a.Play("Move", i));
+    }
     Step(4);
     for (int i = 0; i < count; ++i) {
       EXPECT_EQ(a.GetCurrentState(i).name, "Move") << count << " layers, layer " << i;

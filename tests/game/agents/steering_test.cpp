@@ -121,13 +121,14 @@ TEST_F(Steering, EachChangeOfPaceReachesTheAgentAndTheAnimationOnTheNextMove) {
   }
 }
 
-TEST_F(Steering, AnAnimationGivenAfterTheFirstMoveStillGetsItsState) {
-  Kw_Follower& m = Spawn(0);
+TEST_F(Steering, AnAnimationGivenAfterTheFirstMovesStillGetsItsState) {
+  engine::Object& o = engine.Instantiate(PersonTemplate, {0, 0, -20}, engine::Quaternion::identity());
+  Kw_Follower& m = *o.GetComponent<Kw_Follower>();
   const engine::Handle<Kw_AnimationController> animation = m.thisAnimator;
   m.thisAnimator = nullptr;
-  Kw_MoveToTargetSystem::Move(m, Now(), 1.0f / 30);
-  animation->currentAnimState = Kw_AnimationController::kIdle;
+  Step(3);  // moves with no animation to write to
+  ASSERT_EQ(animation->currentAnimState, Kw_AnimationController::kIdle);
   m.thisAnimator = animation;
-  Kw_MoveToTargetSystem::Move(m, Now(), 1.0f / 30);
+  Step();
   EXPECT_EQ(animation->currentAnimState, Kw_AnimationController::kWalking);
 }
