@@ -1,35 +1,40 @@
 #include "engine/anim/anim_module.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/anim/animation_instance.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
-#include "engine/core/prefetch.h"
 #include "engine/core/time.h"
 
 namespace engine {
 namespace {
 
-// What a step reads beyond the component itself, asked for ahead of the step.
-void PrefetchState(const Component&) {}
-void PrefetchState(const Animator& a) { a.PrefetchState(); }
+// Starts loading every cache line of [p, p + bytes).
+void PrefetchRange(const void* p, std::size_t bytes) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(p);
+  for (std::uintptr_t line = begin & ~std::uintptr_t{63}; line < begin + bytes; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
 
 // Index loop over a size taken first: a step may create more components of the type.
-template <class T>
-void StepAll(Engine& engine) {
+// A crowd's components lie wherever they were allocated: each is asked for `ahead` components
+// before its step, a lead of more than one memory wait (a step is short), and only the lines
+// that a step reads. Steps do not read the object.
+template <class T, std::size_t ahead>
+void StepAll(Engine& engine, const FrameDeltas& deltas) {
   const std::vector<Component*>& all = engine.ComponentsOfExactType<T>();
   const std::size_t n = all.size();
-  // A crowd's components lie wherever they were allocated: ask for each component well ahead,
-  // then for what its step reads once the component has arrived. Steps do not read the object.
-  constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) Prefetch(all[i + kAhead], static_cast<int>((sizeof(T) + 63) / 64));
-    if (i + kAhead / 2 < n) PrefetchState(static_cast<const T&>(*all[i + kAhead / 2]));
+    if (i + ahead < n) {
+      const T* next = static_cast<const T*>(all[i + ahead]);
+      PrefetchRange(next, next->stepBytes());
+    }
     Component* c = all[i];
     if (!c->isActiveAndEnabled()) continue;
-    static_cast<T&>(*c).StepFrame();
+    static_cast<T&>(*c).StepFrame(deltas);
   }
 }
 
@@ -56,13 +61,15 @@ void AnimModule::OnBeginFrame() {
 }
 
 void AnimModule::OnFrameSystems() {
-  StepAll<Animator>(engine_);
+  // The frame's durations are read once for every step of the frame.
+  const FrameDeltas deltas = FrameDeltas::Now();
+  StepAll<Animator, 24>(engine_, deltas);
   // Room for every particle system to play at once, grown with the systems (as a vector grows):
   // a burst of more systems than ever before then allocates nothing.
   const std::size_t systems = engine_.ComponentsOfExactType<ParticleSystem>().size();
   if (playing_.capacity() < systems) playing_.reserve(std::max(systems, 2 * playing_.capacity()));
   StepPlayingParticles();
-  StepAll<AnimationInstance>(engine_);
+  StepAll<AnimationInstance, 40>(engine_, deltas);
 }
 
 void AnimModule::StepWhilePlaying(ParticleSystem& system) {

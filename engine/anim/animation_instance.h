@@ -6,6 +6,8 @@
 // Update.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/anim/frame_stepped.h"
 #include "engine/core/component.h"
 #include "engine/core/time.h"
@@ -41,6 +43,8 @@ class AnimationInstance : public FrameStepped<AnimationInstance> {
   void Step(float dt);
   /// The duration Step uses this frame: scaled time.
   float FrameDelta() const { return Time::deltaTime(); }
+  float FrameDelta(const FrameDeltas& d) const { return d.scaled; }
+  std::size_t stepBytes() const { return sizeof(AnimationInstance); }
 
  private:
   int current_ = -1;

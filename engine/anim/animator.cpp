@@ -18,7 +18,9 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) { SetCo
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
   values_.clear();
-  layers_.clear();
+  upperLayers_.clear();
+  baseLayer_ = {};
+  layerCount_ = 0;
   if (!controller_) return;
   for (const AnimatorParameterDef& p : controller_->parameters()) {
     Value v;
@@ -28,7 +30,9 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   for (const AnimatorController::Layer& l : controller_->layers()) {
     LayerState s;
     s.current = l.defaultState;
-    layers_.push_back(s);
+    if (layerCount_ == 0) baseLayer_ = s;
+    else upperLayers_.push_back(s);
+    ++layerCount_;
   }
 }
 
@@ -128,7 +132,7 @@ bool Animator::HasState(int layer, std::string_view state) const {
 bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
   const int li = LayerWith(state, layer);
   if (li < 0) return false;
-  LayerState& s = layers_[static_cast<std::size_t>(li)];
+  LayerState& s = Layer(li);
   s.current = controller_->FindState(li, state);
   const auto& st = controller_->layers()[static_cast<std::size_t>(li)].states[static_cast<std::size_t>(s.current)];
   s.time = std::max(0.0f, normalizedTime) * st.length;
@@ -141,7 +145,7 @@ bool Animator::CrossFade(std::string_view state, float duration, int layer) {
   if (duration <= 0) return Play(state, layer);
   const int li = LayerWith(state, layer);
   if (li < 0) return false;
-  LayerState& s = layers_[static_cast<std::size_t>(li)];
+  LayerState& s = Layer(li);
   s.next = controller_->FindState(li, state);
   s.nextTime = 0;
   s.fadeElapsed = 0;
@@ -164,23 +168,21 @@ AnimatorStateInfo Animator::Info(int layer, int state, float time) const {
 
 AnimatorStateInfo Animator::GetCurrentState(int layer) const {
   if (layer < 0 || layer >= layerCount()) return {};
-  const LayerState& s = layers_[static_cast<std::size_t>(layer)];
+  const LayerState& s = Layer(layer);
   return Info(layer, s.current, s.time);
 }
 
 AnimatorStateInfo Animator::GetNextState(int layer) const {
   if (layer < 0 || layer >= layerCount()) return {};
-  const LayerState& s = layers_[static_cast<std::size_t>(layer)];
+  const LayerState& s = Layer(layer);
   return Info(layer, s.next, s.nextTime);
 }
 
-bool Animator::IsInTransition(int layer) const {
-  return layer >= 0 && layer < layerCount() && layers_[static_cast<std::size_t>(layer)].next >= 0;
-}
+bool Animator::IsInTransition(int layer) const { return layer >= 0 && layer < layerCount() && Layer(layer).next >= 0; }
 
 float Animator::transitionProgress(int layer) const {
   if (!IsInTransition(layer)) return 0;
-  const LayerState& s = layers_[static_cast<std::size_t>(layer)];
+  const LayerState& s = Layer(layer);
   return std::clamp(s.fadeElapsed / s.fadeDuration, 0.0f, 1.0f);
 }
 
@@ -212,7 +214,7 @@ void Animator::StartTransition(int layer, const AnimatorController::Transition& 
   for (const AnimatorController::Condition& c : t.conditions)
     if (controller_->parameters()[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
       values_[static_cast<std::size_t>(c.parameter)].value = 0;
-  LayerState& s = layers_[static_cast<std::size_t>(layer)];
+  LayerState& s = Layer(layer);
   if (t.duration <= 0) {
     s.current = t.to;
     s.time = 0;
@@ -235,7 +237,7 @@ void Animator::Step(float dt) {
   float turn = 0;
 
   for (int li = 0; li < layerCount(); ++li) {
-    LayerState& s = layers_[static_cast<std::size_t>(li)];
+    LayerState& s = Layer(li);
     if (s.current < 0) continue;
     const AnimatorController::Layer& layer = controller_->layers()[static_cast<std::size_t>(li)];
 
@@ -289,14 +291,5 @@ void Animator::Step(float dt) {
 
 Vector3 Animator::rootPosition() const { return transform().position(); }
 Quaternion Animator::rootRotation() const { return transform().rotation(); }
-
-void Animator::PrefetchState() const {
-  Prefetch(layers_.data());
-  Prefetch(values_.data());
-}
-
-float Animator::FrameDelta() const {
-  return updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
-}
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 // Update. Step() may also be called directly.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,14 @@ class Animator : public FrameStepped<Animator> {
  public:
   explicit Animator(std::shared_ptr<const AnimatorController> controller = nullptr);
 
+  // What a step reads and writes comes first, together with the base layer's playback (below):
+  // a crowd's pass then loads the fewest cache lines of each animator.
   /// Whether the states' root motion moves the object. Off when something else (a navigation
   /// agent, movement code) owns the object's position.
   bool applyRootMotion = true;
+  AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
   /// Playback rate of every layer.
   float speed = 1;
-  AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
 
   const AnimatorController* controller() const { return controller_.get(); }
   /// Replaces the controller: parameters go back to their defaults, layers to their default states.
@@ -81,7 +84,7 @@ class Animator : public FrameStepped<Animator> {
   bool HasState(int layer, std::string_view state) const;
 
   // --- what plays, for renderers and tests
-  int layerCount() const { return static_cast<int>(layers_.size()); }
+  int layerCount() const { return layerCount_; }
   AnimatorStateInfo GetCurrentState(int layer = 0) const;
   /// The state being faded to; index -1 when no transition runs.
   AnimatorStateInfo GetNextState(int layer = 0) const;
@@ -102,10 +105,17 @@ class Animator : public FrameStepped<Animator> {
   /// Advances by `dt` seconds: transitions are chosen from the parameters, times advance,
   /// cross-fades finish, root motion is applied.
   void Step(float dt);
+  /// How many bytes from the start of the animator a step reads and writes, for a loop that
+  /// loads many animators ahead of their steps (a controller with parameters reads more).
+  std::size_t stepBytes() const {
+    return static_cast<std::size_t>(reinterpret_cast<const char*>(&deltaRotation_ + 1) -
+                                    reinterpret_cast<const char*>(this));
+  }
   /// The duration Step uses this frame, by updateMode.
-  float FrameDelta() const;
-  /// Starts loading what Step reads besides the animator itself, for a loop over many.
-  void PrefetchState() const;
+  float FrameDelta() const { return FrameDelta(FrameDeltas::Now()); }
+  float FrameDelta(const FrameDeltas& d) const {
+    return updateMode == AnimatorUpdateMode::UnscaledTime ? d.unscaled : d.scaled;
+  }
 
  private:
   struct LayerState {
@@ -129,12 +139,18 @@ class Animator : public FrameStepped<Animator> {
   AnimatorStateInfo Info(int layer, int state, float time) const;
   float Factor(int parameter) const;
 
+  LayerState& Layer(int i) { return i == 0 ? baseLayer_ : upperLayers_[static_cast<std::size_t>(i - 1)]; }
+  const LayerState& Layer(int i) const { return i == 0 ? baseLayer_ : upperLayers_[static_cast<std::size_t>(i - 1)]; }
+
+  int layerCount_ = 0;
+  mutable bool warnedMissing_ = false;
   std::shared_ptr<const AnimatorController> controller_;
-  std::vector<Value> values_;
-  std::vector<LayerState> layers_;
+  // Layer 0 is kept in the animator itself: most controllers have one layer only.
+  LayerState baseLayer_;
   Vector3 deltaPosition_{};
   Quaternion deltaRotation_{};
-  mutable bool warnedMissing_ = false;
+  std::vector<LayerState> upperLayers_;
+  std::vector<Value> values_;
 };
 
 }  // namespace engine

@@ -40,9 +40,12 @@ inline Trackable* Resolve(std::uint32_t slot, std::uint32_t generation) {
   const Slot& s = g_slots[slot];
   return s.generation == generation ? s.ptr : nullptr;
 }
-/// Starts loading the table entry of `slot`, for a loop that reads many handles ahead.
+/// Starts loading the table entry of `slot`, for a loop that reads many handles ahead. The
+/// address is worked out as a number and not checked against the table's size: a prefetch of
+/// any address is harmless, and GCC 12 drops a prefetch that sits under that check.
 inline void PrefetchSlot(std::uint32_t slot) {
-  if (slot < g_slotCount) __builtin_prefetch(g_slots + slot);
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(g_slots) + std::uintptr_t{slot} * sizeof(Slot)));
 }
 }  // namespace detail
 

@@ -20,6 +20,27 @@ std::vector<Canvas*>& SortedCanvases() {
   static std::vector<Canvas*> c;
   return c;
 }
+
+// The first canvas group, rect transform and graphic of an object, found in one walk over its
+// components: every element of every canvas is laid out each frame.
+struct UIParts {
+  const CanvasGroup* group = nullptr;
+  RectTransform* rect = nullptr;
+  Graphic* graphic = nullptr;
+};
+
+UIParts FindParts(const Object& node) {
+  UIParts parts;
+  for (const auto& c : node.components()) {
+    const unsigned char marks = c->kindMarks();
+    if (marks == 0) continue;
+    if (!parts.group && (marks & CanvasGroup::kKindMark)) parts.group = static_cast<const CanvasGroup*>(c.get());
+    if (!parts.rect && (marks & RectTransform::kKindMark)) parts.rect = static_cast<RectTransform*>(c.get());
+    if (!parts.graphic && (marks & Graphic::kKindMark)) parts.graphic = static_cast<Graphic*>(c.get());
+  }
+  return parts;
+}
+
 }  // namespace
 
 const std::vector<UIElement>& UILayout::elements() { return Elements(); }
@@ -27,7 +48,8 @@ const std::vector<UIElement>& UILayout::elements() { return Elements(); }
 void UILayout::LayoutTree(Object& node, Vector2 parentSize, Vector2 parentPivot, float alpha, bool blocks,
                           bool interactable) {
   if (!node.activeInHierarchy()) return;
-  if (const CanvasGroup* g = node.GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+  const UIParts parts = FindParts(node);
+  if (const CanvasGroup* g = parts.group; g && g->isActiveAndEnabled()) {
     if (g->ignoreParentGroups) {
       alpha = 1;
       blocks = interactable = true;
@@ -36,7 +58,7 @@ void UILayout::LayoutTree(Object& node, Vector2 parentSize, Vector2 parentPivot,
     blocks = blocks && g->blocksRaycasts;
     interactable = interactable && g->interactable;
   }
-  RectTransform* rt = node.GetComponent<RectTransform>();
+  RectTransform* rt = parts.rect;
   Vector2 size = parentSize, pivot = parentPivot;
   if (rt) {
     size = {parentSize.x * (rt->anchorMax.x - rt->anchorMin.x) + rt->sizeDelta.x,
@@ -59,8 +81,7 @@ void UILayout::LayoutTree(Object& node, Vector2 parentSize, Vector2 parentPivot,
     rt->laidOut_ = true;
     rt->size_ = size;
     pivot = rt->pivot;
-    Graphic* graphic = node.GetComponent<Graphic>();
-    Elements().push_back({&node, rt, graphic, alpha, blocks, interactable});
+    Elements().push_back({&node, rt, parts.graphic, alpha, blocks, interactable});
   }
   for (Transform* child : node.transform().children())
     LayoutTree(child->gameObject(), size, pivot, alpha, blocks, interactable);

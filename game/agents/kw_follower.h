@@ -3,6 +3,8 @@
 // it converts neutral people and members of strictly smaller groups that it touches.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/transform.h"
@@ -21,23 +23,42 @@ class Kw_Follower : public engine::Component {
   /// A person who joins a group takes the group's material this long after the burst.
   static constexpr float kMaterialChangeSeconds = 0.7f;
 
+  // What the mover reads every frame comes first, together: a crowd's pass then loads the
+  // fewest cache lines of each person.
   engine::Handle<engine::NavMeshAgent> thisAgent;
   /// A waypoint node while neutral; the group leader's transform while following.
   engine::Handle<engine::Transform> target;
-  engine::Handle<engine::Transform> thisTrans;
   bool isFollowingLeader = false;
+  int walkingSpeed = 4;
+  int walkingAccel = 4;
+  float lastSetTime = 0;
+  float lastSetTime2 = 0;
+
+ private:
+  friend class Kw_MoveToTargetSystem;
+  // What the mover last wrote into the animation's requested state and the agent's speed and
+  // acceleration (only the mover writes them): a frame that asks for the same again touches
+  // neither. -1: nothing written yet.
+  int movedAnimState_ = -1;
+  float movedSpeed_ = -1;
+  float movedAccel_ = -1;
+  /// How many bytes from the start of the person a move reads.
+  std::size_t moveBytes() const {
+    return static_cast<std::size_t>(reinterpret_cast<const char*>(&movedAccel_ + 1) -
+                                    reinterpret_cast<const char*>(this));
+  }
+
+ public:
+  engine::Handle<engine::Transform> thisTrans;
   engine::MaterialRef thisMaterial;
   /// The group; null while neutral, never set back to null.
   GroupRef data;
+  /// The person's animation; set once, before the first move.
   engine::Handle<Kw_AnimationController> thisAnimator;
-  int walkingSpeed = 4;
-  int walkingAccel = 4;
   int FolowingSpeed = 8;
   int FolowingAccel = 8;
   engine::Handle<Kw_ParticleController> particle;
   float timeSinceGotLeader = 0;
-  float lastSetTime = 0;
-  float lastSetTime2 = 0;
 
   /// People started since the match began; reset by the match manager, never decremented.
   static inline int& TotalFollowersCount = MatchCounters::startedPeople;

@@ -1,6 +1,8 @@
 #include "game/agents/kw_move_to_target_system.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/core/object.h"
 #include "engine/core/prefetch.h"
@@ -14,58 +16,85 @@
 
 using engine::Vector3;
 
+namespace {
+
+// Starts loading every cache line of [p, p + bytes).
+void PrefetchRange(const void* p, std::size_t bytes) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(p);
+  for (std::uintptr_t line = begin & ~std::uintptr_t{63}; line < begin + bytes; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+}  // namespace
+
 void Kw_MoveToTargetSystem::OnUpdate() {
   const float now = engine::Time::time();
   const float dt = engine::Time::deltaTime();
-  // A crowd's people, their handle entries and what those name (agent, animation, target) lie
-  // wherever they were allocated, and a large crowd waits on memory at each step of every
-  // person. Each is asked for ahead in stages: the person, then its handle entries, then the
-  // things and transforms they lead to. Index loop over a size taken first: a move may create
-  // more people.
+  // A crowd's people, their handle entries and what those name (target, agent) lie wherever
+  // they were allocated, and a large crowd waits on memory at each step of every person. Each
+  // is asked for ahead in stages: the person, then its handle entries, then the things and
+  // transforms they lead to. Only members read their agent every frame; a person's animation
+  // is read only when its state changes, which is rare. Index loop over a size taken first: a
+  // move may create more people.
   const std::vector<engine::Component*>& all = engine::Engine::Current().ComponentsOfExactType<Kw_Follower>();
   const std::size_t n = all.size();
   // Each stage must lead the next by more than one memory wait: a move is short.
   constexpr std::size_t kPerson = 40, kHandles = 24, kThings = 10;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kPerson < n) engine::Prefetch(all[i + kPerson], static_cast<int>((sizeof(Kw_Follower) + 63) / 64));
+    if (i + kPerson < n) {
+      const auto* f = static_cast<const Kw_Follower*>(all[i + kPerson]);
+      PrefetchRange(f, f->moveBytes());
+    }
     if (i + kHandles < n) {
       const auto& f = static_cast<const Kw_Follower&>(*all[i + kHandles]);
-      f.thisAgent.Prefetch();
       f.target.Prefetch();
-      f.thisAnimator.Prefetch();
-      engine::Prefetch(&f.gameObject().transform());
+      if (f.isFollowingLeader) f.thisAgent.Prefetch();
+      engine::Prefetch(f.gameObject().transform().poseFields(), 2);
     }
     if (i + kThings < n) {
       const auto& f = static_cast<const Kw_Follower&>(*all[i + kThings]);
       if (const engine::Transform* t = f.target.Get()) engine::Prefetch(t->poseFields(), 2);
-      engine::Prefetch(f.thisAgent.Get(), 2);
-      engine::Prefetch(f.thisAnimator.Get());
-      engine::Prefetch(f.gameObject().transform().poseFields(), 2);
+      if (f.isFollowingLeader) engine::Prefetch(f.thisAgent.Get(), 2);
     }
     engine::Component* c = all[i];
     if (c->isActiveAndEnabled()) Move(static_cast<Kw_Follower&>(*c), now, dt);
   }
 }
 
+namespace {
+
+// Writes the requested animation state unless the mover wrote that same state last: a person
+// keeps walking or running for many frames, and its animation then stays unread.
+void RequestAnimState(Kw_Follower& m, int state, int& moved) {
+  if (moved == state) return;
+  if (Kw_AnimationController* anim = m.thisAnimator.Get()) {
+    anim->currentAnimState = state;
+    moved = state;
+  }
+}
+
+}  // namespace
+
 void Kw_MoveToTargetSystem::Move(Kw_Follower& m, float now, float frameDuration) {
   if (Kw_GameManager::isGameEnded) m.isFollowingLeader = false;
-  engine::NavMeshAgent* agent = m.thisAgent.Get();
   engine::Transform& self = m.transform();
 
   if (m.isFollowingLeader) {
     engine::Transform* leader = m.target.Get();
     if (!leader) return;  // the leader's object is gone
+    engine::NavMeshAgent* agent = m.thisAgent.Get();
     if (now - m.lastSetTime2 > kFollowRefreshSeconds) {
       if (agent) agent->SetDestination(leader->position());
       m.lastSetTime2 = now;
     }
-    if (Kw_AnimationController* anim = m.thisAnimator.Get()) anim->currentAnimState = Kw_AnimationController::kRunning;
+    RequestAnimState(m, Kw_AnimationController::kRunning, m.movedAnimState_);
     const float d = Vector3::Distance(self.position(), leader->position());
     if (agent) {
       const float speed = (agent->hasPath() || !agent->isPathStale()) ? FollowingSpeed(d) : kStalePathSpeed;
       agent->speed = speed;
       agent->acceleration = speed;
       agent->updateRotation = false;
+      m.movedSpeed_ = m.movedAccel_ = speed;
     }
     m.lastSetTime = now;
     // Members face the way their leader faces rather than the way they run.
@@ -73,19 +102,27 @@ void Kw_MoveToTargetSystem::Move(Kw_Follower& m, float now, float frameDuration)
     return;
   }
 
-  // Each handle is looked up once: a wanderer's frame is read for every person of the crowd.
+  // Each handle is looked up once, and the agent only when it is written: a wanderer's frame
+  // is read for every person of the crowd.
   const Kw_AllNodes* nodes = Kw_AllNodes::Instance.Get();
   engine::Transform* target = m.target.Get();
   if (!target && nodes) m.target = target = nodes->getOneRandomNode();
   if (target && Vector3::Distance(self.position(), target->position()) < kNodeReachedDistance && nodes)
     m.target = target = nodes->getOneRandomNode();
-  if (Kw_AnimationController* anim = m.thisAnimator.Get()) anim->currentAnimState = Kw_AnimationController::kWalking;
+  RequestAnimState(m, Kw_AnimationController::kWalking, m.movedAnimState_);
+  engine::NavMeshAgent* agent = nullptr;
   if (now - m.lastSetTime > kWanderRefreshSeconds) {
+    agent = m.thisAgent.Get();
     if (agent && target) agent->SetDestination(target->position());
     m.lastSetTime = now;
   }
+  const auto speed = static_cast<float>(m.walkingSpeed), accel = static_cast<float>(m.walkingAccel);
+  if (speed == m.movedSpeed_ && accel == m.movedAccel_) return;
+  if (!agent) agent = m.thisAgent.Get();
   if (agent) {
-    agent->speed = static_cast<float>(m.walkingSpeed);
-    agent->acceleration = static_cast<float>(m.walkingAccel);
+    agent->speed = speed;
+    agent->acceleration = accel;
+    m.movedSpeed_ = speed;
+    m.movedAccel_ = accel;
   }
 }

@@ -362,6 +362,36 @@ AnimatorControllerDef Striding() {
   return def;
 }
 
+// Every layer keeps its own state and time, and a new controller brings its own layers.
+TEST_F(AnimatorStates, EachLayerAdvancesOnItsOwnAndANewControllerBringsItsLayers) {
+  auto layered = [](int count) {
+    AnimatorControllerDef def;
+    for (int i = 0; i < count; ++i) {
+      AnimatorLayerDef layer;
+      layer.states = {State("Rest"), State("Move", 0.5f * static_cast<float>(i + 1))};
+      def.layers.push_back(layer);
+    }
+    return engine::AnimatorController::Create(def);
+  };
+  Animator& a = MakeAnimator(Locomotion());
+  for (const int count : {3, 1, 2}) {
+    a.SetController(layered(count));
+    ASSERT_EQ(a.layerCount(), count);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(a.GetCurrentState(i).name, "Rest") << count << " layers, layer " << i << " starts anew";
+      EXPECT_FLOAT_EQ(a.GetCurrentState(i).normalizedTime, 0.0f) << count << " layers, layer " << i;
+      EXPECT_TRUE(a.Play("Move", i));
+    }
+    Step(4);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(a.GetCurrentState(i).name, "Move") << count << " layers, layer " << i;
+      EXPECT_FLOAT_EQ(a.GetCurrentState(i).normalizedTime, 4 * kDt / (0.5f * static_cast<float>(i + 1)))
+          << count << " layers, layer " << i;
+    }
+    EXPECT_EQ(a.GetCurrentState(count).index, -1) << "no layer past the last";
+  }
+}
+
 using AnimatorRootMotion = AnimatorFixture;
 
 TEST_F(AnimatorRootMotion, MovesTheObjectAlongItsFacingScaledByTheParameter) {

@@ -90,7 +90,7 @@ TEST_F(UILayoutTest, TheLayoutFindsEachElementsPartsWhateverElseTheObjectCarries
   // graphic counts as a graphic, the first of two is the one, and asking for a derived type
   // never hands back a sibling type.
   engine::Object& o = engine.CreateObject("Badge", &canvas->gameObject().transform());
-  o.AddComponent<engine::CanvasGroup>();  // a component before the rectangle
+  o.AddComponent<engine::CanvasGroup>().alpha = 0.5f;  // a component before the rectangle
   auto& rt = o.AddComponent<RectTransform>();
   auto& image = o.AddComponent<engine::Image>();
   auto& label = o.AddComponent<engine::Text>();
@@ -110,6 +110,7 @@ TEST_F(UILayoutTest, TheLayoutFindsEachElementsPartsWhateverElseTheObjectCarries
   ASSERT_NE(badge, elements.end());
   EXPECT_EQ(badge->rect, &rt);
   EXPECT_EQ(badge->graphic, &image);
+  EXPECT_FLOAT_EQ(badge->alpha, 0.5f) << "the element's own group counts";
   EXPECT_TRUE(std::none_of(elements.begin(), elements.end(), [&](const engine::UIElement& e) {
     return e.object == &bare;
   })) << "an object without a rectangle is no element";

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "support/crowd_scene.h"
 
 using engine::Vector3;
@@ -86,4 +88,47 @@ TEST_F(Steering, ANewMemberGetsItsLeaderAsDestinationOnTheNextFrame) {
   Step();
   const Vector3 leader = row(1)->groupLeader->transform().position();
   EXPECT_LT(Vector3::Distance(m.thisAgent->destination(), leader), 0.5f);
+}
+
+TEST_F(Steering, EachChangeOfPaceReachesTheAgentAndTheAnimationOnTheNextMove) {
+  // A move writes the agent and the animation only when what it asks for differs from what it
+  // last wrote; every change along a person's life must still get through.
+  Kw_Follower& m = Spawn(0);
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    float speed, accel;
+    int anim;
+  };
+  const Case cases[] = {
+      {"neutral", [] {}, 4, 4, 1},
+      {"a faster walk", [&] { m.walkingSpeed = 6; }, 6, 4, 1},
+      {"a harder start", [&] { m.walkingAccel = 9; }, 6, 9, 1},
+      {"joined at 10 m",
+       [&] {
+         Join(m, 1);
+         row(1)->groupLeader->transform().SetPosition(m.transform().position() + Vector3{10, 0, 0});
+       },
+       9, 9, 2},
+      {"the match ends", [&] { manager().StopGameByTimeOut(); }, 6, 9, 1},
+  };
+  for (const Case& c : cases) {
+    c.apply();
+    Kw_MoveToTargetSystem::Move(m, Now(), 1.0f / 30);
+    EXPECT_NEAR(m.thisAgent->speed, c.speed, 1e-4f) << c.change;
+    EXPECT_NEAR(m.thisAgent->acceleration, c.accel, 1e-4f) << c.change;
+    EXPECT_EQ(m.thisAnimator->currentAnimState, c.anim) << c.change;
+  }
+}
+
+TEST_F(Steering, AnAnimationGivenAfterTheFirstMovesStillGetsItsState) {
+  engine::Object& o = engine.Instantiate(PersonTemplate, {0, 0, -20}, engine::Quaternion::identity());
+  Kw_Follower& m = *o.GetComponent<Kw_Follower>();
+  const engine::Handle<Kw_AnimationController> animation = m.thisAnimator;
+  m.thisAnimator = nullptr;
+  Step(3);  // moves with no animation to write to
+  ASSERT_EQ(animation->currentAnimState, Kw_AnimationController::kIdle);
+  m.thisAnimator = animation;
+  Step();
+  EXPECT_EQ(animation->currentAnimState, Kw_AnimationController::kWalking);
 }
