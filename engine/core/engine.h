@@ -106,13 +106,24 @@ class Engine {
   /// memory.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out) const {
+    const std::vector<const std::vector<Component*>*>& buckets = BucketsOf(typeid(T), &Converts<T>);
+    out.clear();
+    if constexpr (std::is_base_of_v<Component, T>) {
+      // One list (the usual case: no subclass of T was made) is in creation order already,
+      // and each of its components is a T.
+      if (buckets.size() == 1) {
+        out.reserve(buckets[0]->size());
+        for (Component* c : *buckets[0])
+          if (Findable(*c)) out.push_back(static_cast<T*>(c));
+        return;
+      }
+    }
     std::vector<Component*>& found = findScratch_;
     found.clear();
-    for (const std::vector<Component*>* bucket : BucketsOf(typeid(T), &Converts<T>))
+    for (const std::vector<Component*>* bucket : buckets)
       for (Component* c : *bucket)
         if (Findable(*c)) found.push_back(c);
     SortBySerial(found);
-    out.clear();
     out.reserve(found.size());
     for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
   }
