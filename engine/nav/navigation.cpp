@@ -45,6 +45,16 @@ float FlatDistance(const float* a, const float* b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
+/// Whether sqrt(`sq`) > `limit`, with the root (then in `length`) taken only where the answer
+/// needs it: below limit² by more than the rounding of either, the root cannot exceed the limit,
+/// so the answer is the same to the bit as taking it.
+bool Exceeds(float sq, float limit, float& length) {
+  constexpr float kClearlyBelow = 1.0f - 1.0f / (1 << 20);
+  if (limit > 0 && sq < limit * limit * kClearlyBelow) return false;
+  length = std::sqrt(sq);
+  return length > limit;
+}
+
 std::string Describe(Vector3 p) {
   char text[96];
   std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
@@ -261,14 +271,14 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   Vector3 v = s.arrived ? Vector3{} : s.velocity;  // arriving ends the motion on the spot
   Vector3 dv = desired - v;
   const float maxDv = accel * dt;
-  const float change = dv.magnitude();
-  if (change > maxDv) dv = (change > 1e-6f ? dv / change : Vector3{}) * maxDv;
+  float change = 0;
+  if (Exceeds(dv.sqrMagnitude(), maxDv, change)) dv = (change > 1e-6f ? dv / change : Vector3{}) * maxDv;
   v += dv;
   Vector3 step = v * dt;
   if (toEnd >= 0) {
     const float left = std::max(0.0f, toEnd - a.stoppingDistance);
-    const float len = step.magnitude();
-    if (len > left) step = len > 0 ? step * (left / len) : step;
+    float len = 0;
+    if (Exceeds(step.sqrMagnitude(), left, len)) step = len > 0 ? step * (left / len) : step;
   }
   if (a.isStopped) step = {};
   // Out of the neighbours' way, no faster than the agent runs. Each agent takes its push every
@@ -380,8 +390,10 @@ void Navigation::Update(float dt) {
     m.stats.requestsWaiting = m.scheduler.waiting();
     return;
   }
-  // Each pass over the crowd asks for an agent's objects a few agents ahead.
+  // Each pass over the crowd asks for an agent's objects a few agents ahead: farther in the
+  // placing pass, which does little with each, than in the steering one.
   constexpr std::size_t kAhead = 6;
+  constexpr std::size_t kPlaceAhead = 16;
   auto prefetch = [&m](std::size_t i) {
     if (i >= m.slots.size()) return;
     Prefetch(m.slots[i].agent, 2);
@@ -392,7 +404,7 @@ void Navigation::Update(float dt) {
   m.bodies.resize(m.slots.size());
   m.steering.resize(m.slots.size());
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
-    prefetch(i + kAhead);
+    prefetch(i + kPlaceAhead);
     AgentSlot& s = m.slots[i];
     const bool active = s.agent && s.agent->isActiveAndEnabled();
     if (active) {

@@ -33,11 +33,11 @@ class Separation {
   static constexpr int kMaxPushes = 6;
   const std::vector<Body>* bodies_ = nullptr;
   SpatialHash grid_{kCell};
-  struct Entry {
-    float x, z, radius;
-    std::uint32_t body;
-  };
-  std::vector<Entry> packed_;  // the bodies in the grid's order, packed for the neighbour scans
+  // The bodies in the grid's order, one array per field, so that a neighbour scan tests four
+  // at a time; each holds kPad more entries that are never near anything.
+  static constexpr std::size_t kPad = 4;
+  std::vector<float> xs_, zs_, radii_;
+  std::vector<std::uint32_t> ids_;
 };
 
 }  // namespace engine
