@@ -295,7 +295,7 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   const Vector3 after = ToVector(s.pos);
   Vector3 moved = after - before;
   moved.y = 0;
-  s.velocity = dt > 0 ? moved / dt : Vector3{};
+  s.velocity = dt > 0 ? Vector3{moved.x / dt, 0, moved.z / dt} : Vector3{};
   if (a.isStopped) s.velocity = {};
 
   Transform& t = s.object->transform();
@@ -394,6 +394,7 @@ void Navigation::Update(float dt) {
   // placing pass, which does little with each, than in the steering one.
   constexpr std::size_t kAhead = 6;
   constexpr std::size_t kPlaceAhead = 16;
+  constexpr std::size_t kPathAhead = 2;
   auto prefetch = [&m](std::size_t i) {
     if (i >= m.slots.size()) return;
     Prefetch(m.slots[i].agent, 2);
@@ -426,7 +427,13 @@ void Navigation::Update(float dt) {
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     if (i + kAhead < m.slots.size() && m.steering[i + kAhead]) {
       prefetch(i + kAhead);
-      Prefetch(m.slots[i + kAhead].corridor.get(), 2);
+      Prefetch(m.slots[i + kAhead].corridor.get(), 4);
+    }
+    // An agent about to look for its corners next reads its path: by now its corridor is in.
+    if (i + kPathAhead < m.slots.size() && m.steering[i + kPathAhead]) {
+      const AgentSlot& next = m.slots[i + kPathAhead];
+      if (!next.cornerValid || next.cornerAge >= kCornerMaxAge || next.corridor->firstPoly() != next.cornerFrom)
+        next.corridor->PrefetchPath();
     }
     if (m.steering[i]) m.Steer(m.slots[i], static_cast<int>(i), dt);
   }

@@ -37,6 +37,12 @@ class alignas(64) PathCorridor {
   /// at the mesh's height; the polygons it walked through become the corridor's start.
   void MovePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter);
 
+  /// Asks the processor for the start of the path and its portals, which the corners read.
+  void PrefetchPath() const {
+    __builtin_prefetch(path_.data());
+    __builtin_prefetch(portals_.data());
+  }
+
   const float* pos() const { return pos_; }
   const float* target() const { return target_; }
   dtPolyRef firstPoly() const { return first_; }
