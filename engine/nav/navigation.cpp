@@ -285,7 +285,7 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   // other frame (half of them on each), twice as strong: the crowd spreads as fast, for half
   // the work.
   if (a.avoidOthers && ((static_cast<std::uint32_t>(index) + frame) & 1u) == 0)
-    step += separation.Push(index, kSeparationStrength, std::max(kMinSeparationStep, 2 * maxSpeed * dt));
+    step += separation.Pushed(index, std::max(kMinSeparationStep, 2 * maxSpeed * dt));
   const Vector3 before = ToVector(s.pos);
   if (step.sqrMagnitude() > 1e-12f && s.corridor->firstPoly()) {
     float npos[3] = {s.pos[0] + step.x, s.pos[1], s.pos[2] + step.z};
@@ -424,6 +424,9 @@ void Navigation::Update(float dt) {
   m.stats.longestWaitFrames = r.longestWaitFrames;
   m.stats.requestsWaiting = m.scheduler.waiting();
   m.separation.Build(m.bodies);
+  // Each agent takes its push every other frame (see Steer).
+  m.separation.PushAll(kSeparationStrength,
+                       [&m](std::uint32_t i) { return ((i + static_cast<std::uint32_t>(m.frame)) & 1u) == 0; });
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     if (i + kAhead < m.slots.size() && m.steering[i + kAhead]) {
       prefetch(i + kAhead);

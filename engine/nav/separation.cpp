@@ -58,12 +58,14 @@ void Separation::Build(const std::vector<Body>& bodies) {
   zs_.resize(n + kPad);
   radii_.resize(n + kPad);
   ids_.resize(n + kPad);
+  movable_.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const Body& b = bodies[order[k]];
     xs_[k] = b.x;
     zs_[k] = b.z;
     radii_[k] = b.radius;
     ids_[k] = order[k];
+    movable_[k] = b.movable;
   }
   for (std::size_t k = n; k < n + kPad; ++k) {
     xs_[k] = zs_[k] = kFar;
@@ -75,13 +77,16 @@ void Separation::Build(const std::vector<Body>& bodies) {
 Vector3 Separation::Push(int i, float strength, float maxStep) const {
   const Body& me = (*bodies_)[static_cast<std::size_t>(i)];
   if (!me.active || !me.movable) return {};
+  return Capped(Overlaps(me.x, me.z, me.radius, static_cast<std::uint32_t>(i), strength), maxStep);
+}
+
+Separation::Flat Separation::Overlaps(float x, float z, float radius, std::uint32_t self, float strength) const {
   SpatialHash::Range runs[6];
-  const int runCount = grid_.NeighbourRanges(me.x, me.z, runs);
+  const int runCount = grid_.NeighbourRanges(x, z, runs);
   // Bounded work in a dense knot: the nearest few neighbours are enough to spread it, and the
   // others push it from their side. Those that push are picked first, four candidates at a
   // time in the grid's order; then they push in that order.
-  const auto self = static_cast<std::uint32_t>(i);
-  const F4 mx = Splat(me.x), mz = Splat(me.z), mr = Splat(me.radius);
+  const F4 mx = Splat(x), mz = Splat(z), mr = Splat(radius);
   const U4 mine = {self, self, self, self};
   std::uint32_t hits[kMaxPushes];
   int examined = 0, pushes = 0;
@@ -112,8 +117,8 @@ Vector3 Separation::Push(int i, float strength, float maxStep) const {
   float px = 0, pz = 0;
   for (int p = 0; p < pushes; ++p) {
     const std::uint32_t k = hits[p];
-    const float ox = me.x - xs_[k], oz = me.z - zs_[k];
-    const float minD = me.radius + radii_[k];
+    const float ox = x - xs_[k], oz = z - zs_[k];
+    const float minD = radius + radii_[k];
     const float d = std::sqrt(ox * ox + oz * oz);
     if (d < 1e-4f) {
       // On the very same spot: part along a direction that only the pair decides.
@@ -127,8 +132,11 @@ Vector3 Separation::Push(int i, float strength, float maxStep) const {
     px += ox / d * overlap;
     pz += oz / d * overlap;
   }
-  px *= strength;
-  pz *= strength;
+  return {px * strength, pz * strength};
+}
+
+Vector3 Separation::Capped(Flat push, float maxStep) {
+  float px = push.x, pz = push.z;
   const float len = std::sqrt(px * px + pz * pz);
   if (len > maxStep && len > 0) {
     px *= maxStep / len;
