@@ -395,6 +395,7 @@ void Navigation::Update(float dt) {
   constexpr std::size_t kAhead = 6;
   constexpr std::size_t kPlaceAhead = 16;
   constexpr std::size_t kPathAhead = 2;
+  constexpr int kCorridorLines = (sizeof(PathCorridor) + 63) / 64;
   auto prefetch = [&m](std::size_t i) {
     if (i >= m.slots.size()) return;
     Prefetch(m.slots[i].agent, 2);
@@ -430,7 +431,7 @@ void Navigation::Update(float dt) {
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     if (i + kAhead < m.slots.size() && m.steering[i + kAhead]) {
       prefetch(i + kAhead);
-      Prefetch(m.slots[i + kAhead].corridor.get(), 4);
+      Prefetch(m.slots[i + kAhead].corridor.get(), kCorridorLines);
     }
     // An agent about to look for its corners next reads its path: by now its corridor is in.
     if (i + kPathAhead < m.slots.size() && m.steering[i + kPathAhead]) {

@@ -135,14 +135,4 @@ Separation::Flat Separation::Overlaps(float x, float z, float radius, std::uint3
   return {px * strength, pz * strength};
 }
 
-Vector3 Separation::Capped(Flat push, float maxStep) {
-  float px = push.x, pz = push.z;
-  const float len = std::sqrt(px * px + pz * pz);
-  if (len > maxStep && len > 0) {
-    px *= maxStep / len;
-    pz *= maxStep / len;
-  }
-  return {px, 0, pz};
-}
-
 }  // namespace engine

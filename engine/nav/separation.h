@@ -4,6 +4,7 @@
 // crowd around it instead of piling onto a single spot.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -64,7 +65,15 @@ class Separation {
 
   /// The push on a body at (x, z) filed as `self`, by `strength`, before the cap.
   Flat Overlaps(float x, float z, float radius, std::uint32_t self, float strength) const;
-  static Vector3 Capped(Flat push, float maxStep);
+  static Vector3 Capped(Flat push, float maxStep) {
+    float px = push.x, pz = push.z;
+    const float len = std::sqrt(px * px + pz * pz);
+    if (len > maxStep && len > 0) {
+      px *= maxStep / len;
+      pz *= maxStep / len;
+    }
+    return {px, 0, pz};
+  }
 };
 
 }  // namespace engine
