@@ -93,6 +93,8 @@ int Navigation::Impl::Add(NavMeshAgent& a) {
   std::unique_ptr<PathCorridor> corridor = std::move(s.corridor);
   s = AgentSlot{};
   s.corridor = std::move(corridor);
+  s.pathBuffer = s.corridor->pathBuffer();
+  s.portalBuffer = s.corridor->portalBuffer();
   s.ticket = ticket;
   s.agent = &a;
   s.object = &a.gameObject();
@@ -394,7 +396,6 @@ void Navigation::Update(float dt) {
   // placing pass, which does little with each, than in the steering one.
   constexpr std::size_t kAhead = 6;
   constexpr std::size_t kPlaceAhead = 16;
-  constexpr std::size_t kPathAhead = 2;
   constexpr int kCorridorLines = (sizeof(PathCorridor) + 63) / 64;
   auto prefetch = [&m](std::size_t i) {
     if (i >= m.slots.size()) return;
@@ -430,14 +431,14 @@ void Navigation::Update(float dt) {
                        [&m](std::uint32_t i) { return ((i + static_cast<std::uint32_t>(m.frame)) & 1u) == 0; });
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     if (i + kAhead < m.slots.size() && m.steering[i + kAhead]) {
+      const AgentSlot& next = m.slots[i + kAhead];
       prefetch(i + kAhead);
-      Prefetch(m.slots[i + kAhead].corridor.get(), kCorridorLines);
-    }
-    // An agent about to look for its corners next reads its path: by now its corridor is in.
-    if (i + kPathAhead < m.slots.size() && m.steering[i + kPathAhead]) {
-      const AgentSlot& next = m.slots[i + kPathAhead];
-      if (!next.cornerValid || next.cornerAge >= kCornerMaxAge || next.corridor->firstPoly() != next.cornerFrom)
-        next.corridor->PrefetchPath();
+      Prefetch(next.corridor.get(), kCorridorLines);
+      // One that will look for its corners reads its path too.
+      if (!next.cornerValid || next.cornerAge >= kCornerMaxAge) {
+        Prefetch(next.pathBuffer);
+        Prefetch(next.portalBuffer);
+      }
     }
     if (m.steering[i]) m.Steer(m.slots[i], static_cast<int>(i), dt);
   }

@@ -37,11 +37,10 @@ class alignas(64) PathCorridor {
   /// at the mesh's height; the polygons it walked through become the corridor's start.
   void MovePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter);
 
-  /// Asks the processor for the start of the path and its portals, which the corners read.
-  void PrefetchPath() const {
-    __builtin_prefetch(path_.data());
-    __builtin_prefetch(portals_.data());
-  }
+  /// Where the path and its portals begin (the corners read them): the buffers are never
+  /// reallocated, so the addresses may be kept to ask the processor for them ahead.
+  const void* pathBuffer() const { return path_.data(); }
+  const void* portalBuffer() const { return portals_.data(); }
 
   const float* pos() const { return pos_; }
   const float* target() const { return target_; }
