@@ -23,6 +23,8 @@ struct AgentSlot {
   NavMeshAgent* agent = nullptr;
   Object* object = nullptr;  // the agent's (its Transform is written each update)
   std::unique_ptr<PathCorridor> corridor;
+  const void* pathBuffer = nullptr;  // the corridor's, kept here to be fetched ahead
+  const void* portalBuffer = nullptr;
   std::uint32_t ticket = 0;  // bumped whenever the slot changes hands or its request is withdrawn
   float pos[3] = {0, 0, 0};
   Vector3 velocity{};

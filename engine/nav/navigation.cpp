@@ -45,6 +45,16 @@ float FlatDistance(const float* a, const float* b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
+/// Whether sqrt(`sq`) > `limit`, with the root (then in `length`) taken only where the answer
+/// needs it: below limit² by more than the rounding of either, the root cannot exceed the limit,
+/// so the answer is the same to the bit as taking it.
+bool Exceeds(float sq, float limit, float& length) {
+  constexpr float kClearlyBelow = 1.0f - 1.0f / (1 << 20);
+  if (limit > 0 && sq < limit * limit * kClearlyBelow) return false;
+  length = std::sqrt(sq);
+  return length > limit;
+}
+
 std::string Describe(Vector3 p) {
   char text[96];
   std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
@@ -83,6 +93,8 @@ int Navigation::Impl::Add(NavMeshAgent& a) {
   std::unique_ptr<PathCorridor> corridor = std::move(s.corridor);
   s = AgentSlot{};
   s.corridor = std::move(corridor);
+  s.pathBuffer = s.corridor->pathBuffer();
+  s.portalBuffer = s.corridor->portalBuffer();
   s.ticket = ticket;
   s.agent = &a;
   s.object = &a.gameObject();
@@ -261,21 +273,21 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   Vector3 v = s.arrived ? Vector3{} : s.velocity;  // arriving ends the motion on the spot
   Vector3 dv = desired - v;
   const float maxDv = accel * dt;
-  const float change = dv.magnitude();
-  if (change > maxDv) dv = (change > 1e-6f ? dv / change : Vector3{}) * maxDv;
+  float change = 0;
+  if (Exceeds(dv.sqrMagnitude(), maxDv, change)) dv = (change > 1e-6f ? dv / change : Vector3{}) * maxDv;
   v += dv;
   Vector3 step = v * dt;
   if (toEnd >= 0) {
     const float left = std::max(0.0f, toEnd - a.stoppingDistance);
-    const float len = step.magnitude();
-    if (len > left) step = len > 0 ? step * (left / len) : step;
+    float len = 0;
+    if (Exceeds(step.sqrMagnitude(), left, len)) step = len > 0 ? step * (left / len) : step;
   }
   if (a.isStopped) step = {};
   // Out of the neighbours' way, no faster than the agent runs. Each agent takes its push every
   // other frame (half of them on each), twice as strong: the crowd spreads as fast, for half
   // the work.
   if (a.avoidOthers && ((static_cast<std::uint32_t>(index) + frame) & 1u) == 0)
-    step += separation.Push(index, kSeparationStrength, std::max(kMinSeparationStep, 2 * maxSpeed * dt));
+    step += separation.Pushed(index, std::max(kMinSeparationStep, 2 * maxSpeed * dt));
   const Vector3 before = ToVector(s.pos);
   if (step.sqrMagnitude() > 1e-12f && s.corridor->firstPoly()) {
     float npos[3] = {s.pos[0] + step.x, s.pos[1], s.pos[2] + step.z};
@@ -285,7 +297,7 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   const Vector3 after = ToVector(s.pos);
   Vector3 moved = after - before;
   moved.y = 0;
-  s.velocity = dt > 0 ? moved / dt : Vector3{};
+  s.velocity = dt > 0 ? Vector3{moved.x / dt, 0, moved.z / dt} : Vector3{};
   if (a.isStopped) s.velocity = {};
 
   Transform& t = s.object->transform();
@@ -380,8 +392,11 @@ void Navigation::Update(float dt) {
     m.stats.requestsWaiting = m.scheduler.waiting();
     return;
   }
-  // Each pass over the crowd asks for an agent's objects a few agents ahead.
+  // Each pass over the crowd asks for an agent's objects a few agents ahead: farther in the
+  // placing pass, which does little with each, than in the steering one.
   constexpr std::size_t kAhead = 6;
+  constexpr std::size_t kPlaceAhead = 16;
+  constexpr int kCorridorLines = (sizeof(PathCorridor) + 63) / 64;
   auto prefetch = [&m](std::size_t i) {
     if (i >= m.slots.size()) return;
     Prefetch(m.slots[i].agent, 2);
@@ -392,7 +407,7 @@ void Navigation::Update(float dt) {
   m.bodies.resize(m.slots.size());
   m.steering.resize(m.slots.size());
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
-    prefetch(i + kAhead);
+    prefetch(i + kPlaceAhead);
     AgentSlot& s = m.slots[i];
     const bool active = s.agent && s.agent->isActiveAndEnabled();
     if (active) {
@@ -411,10 +426,19 @@ void Navigation::Update(float dt) {
   m.stats.longestWaitFrames = r.longestWaitFrames;
   m.stats.requestsWaiting = m.scheduler.waiting();
   m.separation.Build(m.bodies);
+  // Each agent takes its push every other frame (see Steer).
+  m.separation.PushAll(kSeparationStrength,
+                       [&m](std::uint32_t i) { return ((i + static_cast<std::uint32_t>(m.frame)) & 1u) == 0; });
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     if (i + kAhead < m.slots.size() && m.steering[i + kAhead]) {
+      const AgentSlot& next = m.slots[i + kAhead];
       prefetch(i + kAhead);
-      Prefetch(m.slots[i + kAhead].corridor.get(), 2);
+      Prefetch(next.corridor.get(), kCorridorLines);
+      // One that will look for its corners reads its path too.
+      if (!next.cornerValid || next.cornerAge >= kCornerMaxAge) {
+        Prefetch(next.pathBuffer);
+        Prefetch(next.portalBuffer);
+      }
     }
     if (m.steering[i]) m.Steer(m.slots[i], static_cast<int>(i), dt);
   }

@@ -64,13 +64,25 @@ void PathCorridor::Reset(dtPolyRef ref, const float* pos) {
 }
 
 void PathCorridor::SetCorridor(const float* target, const dtPolyRef* path, int n) {
+  const int count = std::clamp(n, 0, static_cast<int>(path_.size()));
+  // A refreshed target mostly keeps the start of the path: the portals between the polygons
+  // both paths begin with still hold (each is read in the first polygon's tile, the same one).
+  int kept = 0;
+  if (count_ > 0 && count > 0 && path[0] == path_[0]) {
+    const int common = std::min(count_, count);
+    int same = 1;
+    while (same < common && path_[static_cast<std::size_t>(same)] == path[same]) ++same;
+    kept = same - 1;
+  }
+  // The target clamped to the last polygon is kept with the target it came from.
+  if (!(SameBits(target[0], target_[0]) && SameBits(target[1], target_[1]) && SameBits(target[2], target_[2])))
+    endRef_ = 0;
   dtVcopy(target_, target);
-  count_ = std::clamp(n, 0, static_cast<int>(path_.size()));
+  count_ = count;
   std::copy(path, path + count_, path_.begin());
   first_ = count_ ? path_[0] : 0;
   startUnique_ = false;
-  endRef_ = 0;
-  ForgetPortals(0);
+  ForgetPortals(kept);
 }
 
 void PathCorridor::ForgetPortals(int from) {

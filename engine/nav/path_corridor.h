@@ -20,7 +20,7 @@
 
 namespace engine {
 
-class PathCorridor {
+class alignas(64) PathCorridor {
  public:
   /// Holds at most `maxPath` polygons; the only allocation. [Limit: >= 1]
   explicit PathCorridor(int maxPath);
@@ -36,6 +36,11 @@ class PathCorridor {
   /// Moves the agent toward `npos` along the mesh's surface (sliding along walls) and puts it
   /// at the mesh's height; the polygons it walked through become the corridor's start.
   void MovePosition(const float* npos, const dtNavMeshQuery& query, const dtQueryFilter& filter);
+
+  /// Where the path and its portals begin (the corners read them): the buffers are never
+  /// reallocated, so the addresses may be kept to ask the processor for them ahead.
+  const void* pathBuffer() const { return path_.data(); }
+  const void* portalBuffer() const { return portals_.data(); }
 
   const float* pos() const { return pos_; }
   const float* target() const { return target_; }
@@ -66,7 +71,8 @@ class PathCorridor {
   /// Forgets the portals from index `from` on.
   void ForgetPortals(int from);
 
-  // What a step inside the first polygon reads comes first.
+  // What a step inside the first polygon reads comes first, in the object's first two cache
+  // lines (the crowd's pass asks for those ahead of each agent).
   dtPolyRef first_ = 0;  // path_[0], or 0 with an empty path
   int count_ = 0;
   // The first polygon, as last read from the mesh (0: nothing read since the last reset).
@@ -77,9 +83,9 @@ class PathCorridor {
   bool startUnique_ = false;
   float levelY_ = 0;
   float pos_[3] = {0, 0, 0};
-  float shape_[DT_VERTS_PER_POLYGON * 3] = {};
   float planes_[DT_VERTS_PER_POLYGON * 3] = {};  // per edge: inward normal (x, z) and offset
-  const dtMeshTile* shapeTile_ = nullptr;        // null: not a ground polygon of the mesh
+  float shape_[DT_VERTS_PER_POLYGON * 3] = {};
+  const dtMeshTile* shapeTile_ = nullptr;  // null: not a ground polygon of the mesh
   const dtPoly* shapePoly_ = nullptr;
   float target_[3] = {0, 0, 0};
   // The target as Detour clamps it to the last polygon, for endRef_ (0: not yet).

@@ -385,5 +385,34 @@ TEST_F(PathCorridorCityTest, ACorridorReplacedOnTheWayGivesTheNewCorners) {
   }
 }
 
+TEST_F(PathCorridorCityTest, ATargetMovedInItsPolygonOrBackAlongTheWayGivesTheNewCorners) {
+  // A refreshed target keeps the start of the path: a corridor cut short must turn where the
+  // shorter one turns, and the corners must end at the new target, not at the old one.
+  float start[3];
+  const dtPolyRef ref = Nearest(-25, -25, start);
+  ASSERT_NE(ref, 0u);
+  ours.Reset(ref, start);
+  theirs.reset(ref, start);
+  Head(25, 25);
+  ASSERT_TRUE(Walk(40, 0.3f, 7)) << "toward the first target";
+  // Cut after a polygon half way along, with the target in it.
+  const int cut = std::max(1, ours.pathCount() / 2);
+  std::vector<dtPolyRef> kept(ours.path(), ours.path() + cut);
+  float goal[3];
+  ASSERT_TRUE(dtStatusSucceed(query->closestPointOnPoly(kept.back(), ours.pos(), goal, nullptr)));
+  ours.SetCorridor(goal, kept.data(), cut);
+  theirs.setCorridor(goal, kept.data(), cut);
+  ASSERT_TRUE(Walk(600, 0.3f, 8)) << "toward the target on the way";
+  EXPECT_TRUE(arrived);
+  // On again, and the target moves within its polygon on the way.
+  float a[3], b[3];
+  ASSERT_EQ(Nearest(25, 25, a), Nearest(23.5f, 24.5f, b)) << "both targets in one polygon";
+  Head(25, 25);
+  ASSERT_TRUE(Walk(40, 0.3f, 9)) << "toward the first target again";
+  Head(23.5f, 24.5f);
+  EXPECT_TRUE(Walk(600, 0.3f, 10)) << "toward the moved target";
+  EXPECT_TRUE(arrived);
+}
+
 }  // namespace
 }  // namespace engine

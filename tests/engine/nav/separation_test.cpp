@@ -72,5 +72,33 @@ TEST(Separation, BodiesOnTheSameSpotPartAndAStoppedOneIsNotPushed) {
   EXPECT_LE(sep.Push(0, 1, 0.05f).magnitude(), 0.05f + 1e-6f) << "the push is capped";
 }
 
+TEST(Separation, ABodyIsPushedByItsFirstSixOverlapsAmongItsFirstSixteenNeighbours) {
+  // Every body in one grid cell, where the grid keeps them in the order of their indices: `far`
+  // specks out of reach first, then `near` bodies overlapping the pushed one, each nearer its
+  // right side than the last; the pushed one is filed at `self` among them. Its push is the sum
+  // of the first `pushers` overlaps: at most six, and only among the first sixteen it examines.
+  struct Case {
+    int far, near, self, pushers;
+  };
+  const Case cases[] = {
+      {0, 3, 0, 3}, {0, 9, 4, 6}, {3, 4, 2, 4}, {14, 5, 19, 2}, {13, 6, 5, 3}, {16, 3, 0, 0}, {5, 2, 7, 2},
+  };
+  constexpr float kRadius = 0.3f, kGap = 0.04f;
+  for (const Case& c : cases) {
+    std::vector<Separation::Body> bodies;
+    for (int k = 0; k < c.far; ++k) bodies.push_back({0.5f, 0.9f, 0.01f, true, true});
+    for (int k = 0; k < c.near; ++k)
+      bodies.push_back({0.5f + kGap * static_cast<float>(k + 1), 0.5f, kRadius, true, true});
+    bodies.insert(bodies.begin() + c.self, Separation::Body{0.5f, 0.5f, kRadius, true, true});
+    Separation sep;
+    sep.Build(bodies);
+    float want = 0;
+    for (int k = 0; k < c.pushers; ++k) want -= (2 * kRadius - kGap * static_cast<float>(k + 1)) * 0.5f;
+    const Vector3 got = sep.Push(c.self, 1, 100);
+    EXPECT_NEAR(got.x, want, 1e-5f) << c.far << " far, " << c.near << " near, filed at " << c.self;
+    EXPECT_EQ(got.z, 0.0f);
+  }
+}
+
 }  // namespace
 }  // namespace engine
