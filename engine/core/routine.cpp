@@ -3,16 +3,10 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
+#include "engine/core/memory_poison.h"
+
 // A frame waiting in a free list is poisoned past its link, so that a routine used after its
 // end still faults; the link stays readable, or the leak check would lose the frames behind it.
-#define THRONG_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define THRONG_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define THRONG_POISON(p, n) ((void)(p), (void)(n))
-#define THRONG_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace engine {
 namespace {
@@ -46,7 +40,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
   {
     std::lock_guard<std::mutex> lock(g_freeFramesLock);
     if (FreeFrame* frame = g_freeFrames[c]) {
-      THRONG_UNPOISON(frame + 1, block - sizeof(FreeFrame));
+      UnpoisonMemory(frame + 1, block - sizeof(FreeFrame));
       g_freeFrames[c] = frame->next;
       return frame;
     }
@@ -64,7 +58,7 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
   std::lock_guard<std::mutex> lock(g_freeFramesLock);
   free->next = g_freeFrames[c];
   g_freeFrames[c] = free;
-  THRONG_POISON(free + 1, (c + 1) * kGrain - sizeof(FreeFrame));
+  PoisonMemory(free + 1, (c + 1) * kGrain - sizeof(FreeFrame));
 }
 
 bool Routine::MoveNext() {

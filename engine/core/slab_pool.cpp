@@ -5,14 +5,7 @@
 #include <new>
 #include <utility>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define THRONG_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define THRONG_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define THRONG_POISON(p, n) ((void)(p), (void)(n))
-#define THRONG_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "engine/core/memory_poison.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && (defined(__unix__) || defined(__APPLE__))
 #include <sys/mman.h>
@@ -76,7 +69,7 @@ SlabPool::~SlabPool() {
   auto drop = [](Chunk* c) {
     while (c) {
       Chunk* next = c->next;
-      THRONG_UNPOISON(c, kChunkBytes);
+      UnpoisonMemory(c, kChunkBytes);
       c->~Chunk();
       UnmapChunk(c);
       c = next;
@@ -91,7 +84,7 @@ SlabPool::Chunk* SlabPool::NewChunk() {
   void* memory = MapChunk();
   Chunk* c = new (memory) Chunk(this);
   // Blocks not handed out yet are as off limits as freed ones.
-  THRONG_POISON(c->Block(0), perChunk_ * blockSize_);
+  PoisonMemory(c->Block(0), perChunk_ * blockSize_);
   ++chunks_;
   return c;
 }
@@ -122,11 +115,11 @@ void* SlabPool::Allocate() {
   char* block;
   if (c.free) {
     block = static_cast<char*>(c.free);
-    THRONG_UNPOISON(block, blockSize_);
+    UnpoisonMemory(block, blockSize_);
     c.free = *reinterpret_cast<void**>(block);
   } else {
     block = c.Block(c.used++);
-    THRONG_UNPOISON(block, blockSize_);
+    UnpoisonMemory(block, blockSize_);
   }
   ++c.live;
   ++live_;
@@ -149,7 +142,7 @@ void SlabPool::Free(void* block) noexcept {
 #if defined(__SANITIZE_ADDRESS__)
   // A block freed twice is still poisoned: touching it makes the sanitizer say where.
   if (__asan_address_is_poisoned(block)) *static_cast<volatile char*>(block) = 0;
-  THRONG_POISON(block, pool.blockSize_);
+  PoisonMemory(block, pool.blockSize_);
   void* oldest = std::exchange(pool.delayed_[pool.delayedNext_], block);
   pool.delayedNext_ = (pool.delayedNext_ + 1) % kReuseDelay;
   if (oldest) pool.Release(oldest);
@@ -160,9 +153,9 @@ void SlabPool::Free(void* block) noexcept {
 
 void SlabPool::Release(void* block) {
   auto* c = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
-  THRONG_UNPOISON(block, sizeof(void*));
+  UnpoisonMemory(block, sizeof(void*));
   *static_cast<void**>(block) = c->free;
-  THRONG_POISON(block, blockSize_);
+  PoisonMemory(block, blockSize_);
   c->free = block;
   if (!c->hasRoom) {
     Unlink(*c);
@@ -177,7 +170,7 @@ void SlabPool::Release(void* block) {
     spare_ = c;
     return;
   }
-  THRONG_UNPOISON(c, kChunkBytes);
+  UnpoisonMemory(c, kChunkBytes);
   c->~Chunk();
   UnmapChunk(c);
   --chunks_;
