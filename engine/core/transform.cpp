@@ -18,10 +18,17 @@ std::uint64_t g_lastStamp = 0;
 }  // namespace
 
 const Transform::Pose& Transform::WorldBelowParent() const {
-  parent_->world();
-  if (localChanged_ || parentStamp_ != parent_->stamp_) RefreshWorld();
+  // A parent at the top (a person under whom its figure sits) is brought up to date here; a
+  // deeper chain recurses through a call that is not inlined, so that the common case saves
+  // no registers for levels it never reaches.
+  const Transform* up = parent_;
+  if (up->parent_) up->WorldBelowDeeper();
+  else if (up->localChanged_) up->RefreshWorld();
+  if (localChanged_ || parentStamp_ != up->stamp_) RefreshWorld();
   return world_;
 }
+
+void Transform::WorldBelowDeeper() const { WorldBelowParent(); }
 
 void Transform::RefreshWorld() const {
   if (!parent_) {

@@ -113,6 +113,7 @@ class Transform : public Trackable {
     return world_;
   }
   const Pose& WorldBelowParent() const;
+  [[gnu::noinline]] void WorldBelowDeeper() const;
   void RefreshWorld() const;
   void SetPositionBelowParent(Vector3 world);
   void SetRotationBelowParent(Quaternion world);
