@@ -38,8 +38,11 @@ void Transform::RefreshWorld() const {
     const Pose& up = parent_->world_;  // brought up to date by the caller
     // A child that sits exactly on its parent (a figure's body under the moving person) takes
     // the parent's pose as it is: the products below would give it back, zeros' signs aside.
-    if (SameBits(localPosition_, Vector3{}) && SameBits(localRotation_, Quaternion{}) &&
-        SameBits(localScale_, Vector3::one()))
+    // Whether it does is decided again only after a change of its own.
+    if (localChanged_)
+      localIsIdentity_ = SameBits(localPosition_, Vector3{}) && SameBits(localRotation_, Quaternion{}) &&
+                         SameBits(localScale_, Vector3::one());
+    if (localIsIdentity_)
       world_ = up;
     else
       world_ = {up.position + up.rotation * Vector3::Scale(up.scale, localPosition_), up.rotation * localRotation_,
