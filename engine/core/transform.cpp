@@ -18,10 +18,17 @@ std::uint64_t g_lastStamp = 0;
 }  // namespace
 
 const Transform::Pose& Transform::WorldBelowParent() const {
-  parent_->world();
-  if (localChanged_ || parentStamp_ != parent_->stamp_) RefreshWorld();
+  // A parent at the top (a person under whom its figure sits) is brought up to date here; a
+  // deeper chain recurses through a call that is not inlined, so that the common case saves
+  // no registers for levels it never reaches.
+  const Transform* up = parent_;
+  if (up->parent_) up->WorldBelowDeeper();
+  else if (up->localChanged_) up->RefreshWorld();
+  if (localChanged_ || parentStamp_ != up->stamp_) RefreshWorld();
   return world_;
 }
+
+void Transform::WorldBelowDeeper() const { WorldBelowParent(); }
 
 void Transform::RefreshWorld() const {
   if (!parent_) {
@@ -31,8 +38,11 @@ void Transform::RefreshWorld() const {
     const Pose& up = parent_->world_;  // brought up to date by the caller
     // A child that sits exactly on its parent (a figure's body under the moving person) takes
     // the parent's pose as it is: the products below would give it back, zeros' signs aside.
-    if (SameBits(localPosition_, Vector3{}) && SameBits(localRotation_, Quaternion{}) &&
-        SameBits(localScale_, Vector3::one()))
+    // Whether it does is decided again only after a change of its own.
+    if (localChanged_)
+      localIsIdentity_ = SameBits(localPosition_, Vector3{}) && SameBits(localRotation_, Quaternion{}) &&
+                         SameBits(localScale_, Vector3::one());
+    if (localIsIdentity_)
       world_ = up;
     else
       world_ = {up.position + up.rotation * Vector3::Scale(up.scale, localPosition_), up.rotation * localRotation_,
