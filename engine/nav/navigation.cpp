@@ -288,20 +288,26 @@ void Navigation::Impl::Steer(AgentSlot& s, int index, float dt) {
   // the work.
   if (a.avoidOthers && ((static_cast<std::uint32_t>(index) + frame) & 1u) == 0)
     step += separation.Pushed(index, std::max(kMinSeparationStep, 2 * maxSpeed * dt));
-  const Vector3 before = ToVector(s.pos);
+  // The position is kept in scalars from here on: a Vector3 put together in memory from three
+  // separate stores and read back whole stalls the store buffer.
+  const float bx = s.pos[0], bz = s.pos[2];
+  float ax = bx, ay = s.pos[1], az = bz;
   if (step.sqrMagnitude() > 1e-12f && s.corridor->firstPoly()) {
-    float npos[3] = {s.pos[0] + step.x, s.pos[1], s.pos[2] + step.z};
+    float npos[3] = {bx + step.x, ay, bz + step.z};
     s.corridor->MovePosition(npos, *query, filter);
-    dtVcopy(s.pos, s.corridor->pos());
+    const float* p = s.corridor->pos();
+    ax = p[0];
+    ay = p[1];
+    az = p[2];
+    s.pos[0] = ax;
+    s.pos[1] = ay;
+    s.pos[2] = az;
   }
-  const Vector3 after = ToVector(s.pos);
-  Vector3 moved = after - before;
-  moved.y = 0;
-  s.velocity = dt > 0 ? Vector3{moved.x / dt, 0, moved.z / dt} : Vector3{};
-  if (a.isStopped) s.velocity = {};
+  const float mx = ax - bx, mz = az - bz;
+  s.velocity = dt > 0 && !a.isStopped ? Vector3{mx / dt, 0, mz / dt} : Vector3{};
 
   Transform& t = s.object->transform();
-  if (moved.sqrMagnitude() > 0 || std::fabs(after.y - s.lastWritten.y) > 1e-6f) t.SetPosition(after);
+  if (mx * mx + mz * mz > 0 || std::fabs(ay - s.lastWritten.y) > 1e-6f) t.SetPosition({ax, ay, az});
   s.lastWritten = t.position();
   if (a.updateRotation && s.velocity.sqrMagnitude() > 0.01f) {
     // Motion is level: the body turns about the vertical axis only.
