@@ -285,6 +285,14 @@ class PathCorridorCityTest : public ::testing::Test {
     query->findNearestPoly(c, ext, &filter, &ref, at);
     return ref;
   }
+  /// Both corridors start afresh where the mesh is nearest (x, z).
+  void StandAt(float x, float z) {
+    float start[3];
+    const dtPolyRef ref = Nearest(x, z, start);
+    ASSERT_NE(ref, 0u);
+    ours.Reset(ref, start);
+    theirs.reset(ref, start);
+  }
   /// Both corridors lead from where ours stands to (x, z).
   void Head(float x, float z) {
     float goal[3];
@@ -357,11 +365,7 @@ TEST_F(PathCorridorCityTest, WalksAcrossTheCityAgreeWithDetoursCorridor) {
       {-8, -24, 8, 24, 0.6f},    {0, -8, 0, 8, 0.1f},      {-24, 24, -8, -8, 1.2f},
   };
   for (const Trip& t : trips) {
-    float start[3];
-    const dtPolyRef ref = Nearest(t.fromX, t.fromZ, start);
-    ASSERT_NE(ref, 0u);
-    ours.Reset(ref, start);
-    theirs.reset(ref, start);
+    ASSERT_NO_FATAL_FAILURE(StandAt(t.fromX, t.fromZ));
     Head(t.toX, t.toZ);
     EXPECT_TRUE(Walk(600, t.speed, static_cast<std::uint32_t>(&t - trips) + 1))
         << "from (" << t.fromX << ", " << t.fromZ << ") to (" << t.toX << ", " << t.toZ << ")";
@@ -372,11 +376,7 @@ TEST_F(PathCorridorCityTest, WalksAcrossTheCityAgreeWithDetoursCorridor) {
 TEST_F(PathCorridorCityTest, ACorridorReplacedOnTheWayGivesTheNewCorners) {
   // Half way along one path the agent is sent elsewhere, then back: the corners must come from
   // the corridor it holds now, never from the portals of the one before.
-  float start[3];
-  const dtPolyRef ref = Nearest(-25, -25, start);
-  ASSERT_NE(ref, 0u);
-  ours.Reset(ref, start);
-  theirs.reset(ref, start);
+  ASSERT_NO_FATAL_FAILURE(StandAt(-25, -25));
   const float goals[][2] = {{25, 25}, {-25, 25}, {25, -25}, {0, 24}, {-24, -24}};
   std::uint32_t seed = 3;
   for (const auto& g : goals) {
@@ -388,11 +388,7 @@ TEST_F(PathCorridorCityTest, ACorridorReplacedOnTheWayGivesTheNewCorners) {
 TEST_F(PathCorridorCityTest, ATargetMovedInItsPolygonOrBackAlongTheWayGivesTheNewCorners) {
   // A refreshed target keeps the start of the path: a corridor cut short must turn where the
   // shorter one turns, and the corners must end at the new target, not at the old one.
-  float start[3];
-  const dtPolyRef ref = Nearest(-25, -25, start);
-  ASSERT_NE(ref, 0u);
-  ours.Reset(ref, start);
-  theirs.reset(ref, start);
+  ASSERT_NO_FATAL_FAILURE(StandAt(-25, -25));
   Head(25, 25);
   ASSERT_TRUE(Walk(40, 0.3f, 7)) << "toward the first target";
   // Cut after a polygon half way along, with the target in it.
