@@ -20,17 +20,26 @@ void CrowdGrid::Build() {
   // bucket lists its colliders layer by layer: a scan skips a whole layer it ignores at once.
   std::uint32_t layerStart[33] = {};
   for (int l = 0; l < 32; ++l) layerStart[l + 1] = layerStart[l] + static_cast<std::uint32_t>(perLayer_[l]);
+  // Positions rather than copies: each item is copied once, into the grid's order.
   byLayer_.resize(crowd_.size());
-  for (const Item& item : crowd_) byLayer_[layerStart[item.layer]++] = item;
+  for (std::size_t i = 0; i < crowd_.size(); ++i)
+    byLayer_[layerStart[crowd_[i].layer]++] = static_cast<std::uint32_t>(i);
   grid_.SetCellSize(std::max(kSmallestCell, 2 * reach_));
   grid_.Build(byLayer_.size(), [&](std::size_t i, float& x, float& z) {
-    x = byLayer_[i].x;
-    z = byLayer_[i].z;
+    const Item& item = crowd_[byLayer_[i]];
+    x = item.x;
+    z = item.z;
     return true;
   });
   const std::vector<std::uint32_t>& order = grid_.order();
   items_.resize(order.size());
-  for (std::size_t k = 0; k < order.size(); ++k) items_[k] = byLayer_[order[k]];
+  cells_.resize(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const Item& item = crowd_[byLayer_[order[k]]];
+    items_[k] = item;
+    cells_[k] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(grid_.CellOf(item.x))) << 32 |
+                static_cast<std::uint32_t>(grid_.CellOf(item.z));
+  }
   layerRunEnd_.resize(items_.size());
   for (std::size_t k = items_.size(); k-- > 0;)
     layerRunEnd_[k] = k + 1 < items_.size() && items_[k + 1].layer == items_[k].layer
