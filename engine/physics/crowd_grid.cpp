@@ -25,20 +25,23 @@ void CrowdGrid::Build() {
   for (std::size_t i = 0; i < crowd_.size(); ++i)
     byLayer_[layerStart[crowd_[i].layer]++] = static_cast<std::uint32_t>(i);
   grid_.SetCellSize(std::max(kSmallestCell, 2 * reach_));
+  // Each collider's cell is worked out once, as it is filed (kept by position in crowd_).
+  cellsGathered_.resize(crowd_.size());
   grid_.Build(byLayer_.size(), [&](std::size_t i, float& x, float& z) {
     const Item& item = crowd_[byLayer_[i]];
     x = item.x;
     z = item.z;
+    cellsGathered_[byLayer_[i]] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(grid_.CellOf(x))) << 32 |
+                                  static_cast<std::uint32_t>(grid_.CellOf(z));
     return true;
   });
   const std::vector<std::uint32_t>& order = grid_.order();
   items_.resize(order.size());
   cells_.resize(order.size());
   for (std::size_t k = 0; k < order.size(); ++k) {
-    const Item& item = crowd_[byLayer_[order[k]]];
-    items_[k] = item;
-    cells_[k] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(grid_.CellOf(item.x))) << 32 |
-                static_cast<std::uint32_t>(grid_.CellOf(item.z));
+    const std::uint32_t i = byLayer_[order[k]];
+    items_[k] = crowd_[i];
+    cells_[k] = cellsGathered_[i];
   }
   layerRunEnd_.resize(items_.size());
   for (std::size_t k = items_.size(); k-- > 0;)

@@ -45,6 +45,7 @@ class CrowdGrid {
     crowd_.reserve(n);
     byLayer_.reserve(n);
     cells_.reserve(n);
+    cellsGathered_.reserve(n);
     items_.reserve(n);
     visited_.reserve(n);
     layerRunEnd_.reserve(n);
@@ -229,6 +230,7 @@ class CrowdGrid {
   std::vector<std::uint32_t> byLayer_;               // positions in crowd_, by layer
   std::vector<Item> items_;                          // the same, in the grid's order
   std::vector<std::uint64_t> cells_;                 // by position in items_: its cell (x, z) packed
+  std::vector<std::uint64_t> cellsGathered_;         // the same, by position in crowd_
   std::vector<int> late_;                            // crowd colliders registered since the grid was built
   std::vector<std::uint32_t> layerRunEnd_;           // by position in items_: where its layer's run ends
   std::vector<std::uint32_t> visited_;               // VisitBox's marks, by position in items_
