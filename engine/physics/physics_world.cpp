@@ -201,10 +201,9 @@ struct PhysicsWorld::Impl {
   bool Sync(ColliderEntry& e, int slot, bool stepping) {
     Collider& c = *e.collider;
     // The object from the entry, not through the collider: both loads start at once.
-    const Transform& t = e.object->transform();
-    const Vector3 wp = t.position();
-    const Vector3 scale = t.lossyScale();
-    const Quaternion q = t.rotation();
+    Vector3 wp, scale;
+    Quaternion q;
+    ReadPose(e.object->transform(), wp, q, scale);
     // Plain circles and boxes (the crowd, the buildings) are read without a virtual call.
     const ColliderShape shape = e.plain == PlainShape::Circle
                                     ? static_cast<const CircleCollider&>(c).CircleCollider::shape()
@@ -231,15 +230,14 @@ struct PhysicsWorld::Impl {
   /// the pose too is the same; -1 when anything else changed, for Sync to see to.
   [[gnu::always_inline]] int SyncCircle(ColliderEntry& e) {
     const auto& c = static_cast<const CircleCollider&>(*e.collider);
-    const Transform& t = e.object->transform();
+    Vector3 wp, scale;
+    Quaternion q;
+    ReadPose(e.object->transform(), wp, q, scale);
     const ColliderShape shape = c.CircleCollider::shape();
-    const Vector3 scale = t.lossyScale();
     if (e.dirty || e.matrixVersion != matrixVersion || e.object->layer() != e.layer || c.collisionGroup != e.group ||
         c.isTrigger != e.trigger || !SameBits(shape.center, e.shape.center) || !SameBits(shape.size, e.shape.size) ||
         !SameBits(scale, e.scale))
       return -1;
-    const Vector3 wp = t.position();
-    const Quaternion q = t.rotation();
     if (SameBits(wp, e.seenPosition) && SameBits(q, e.turn)) return 0;
     e.seenPosition = wp;
     e.turn = q;
@@ -251,6 +249,22 @@ struct PhysicsWorld::Impl {
     e.center = e.pos + ToWorld(e.rot, e.localCenter);
     gridChanged = true;
     return 1;
+  }
+
+  /// The world pose of `t`: below a parent by one walk up the parents (where position(),
+  /// rotation() and lossyScale() would walk once each), at the top as it is.
+  [[gnu::always_inline]] static void ReadPose(const Transform& t, Vector3& position, Quaternion& rotation,
+                                              Vector3& scale) {
+    if (t.parent()) {
+      const Transform::Pose& pose = t.worldPose();
+      position = pose.position;
+      rotation = pose.rotation;
+      scale = pose.scale;
+    } else {
+      position = t.localPosition();
+      rotation = t.localRotation();
+      scale = t.localScale();
+    }
   }
 
   /// Whether two values of floats are the same to the bit (by words, which the compiler keeps
