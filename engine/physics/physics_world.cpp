@@ -572,12 +572,19 @@ struct PhysicsWorld::Impl {
     const ColliderEntry& e = EntryAt(slot);
     if (static_cast<unsigned>(e.layer) >= 32u) return;  // touches nothing
     const b2AABB box = BoxOf(e);
+    // The item holds what the tests read of a crowd circle (the grid holds no static collider,
+    // so the filter alone decides): its entry is read only for a box, or for whether it
+    // changed (an item filed at an earlier step may say otherwise).
     grid.VisitBox(box.lowerBound, box.upperBound, [&](const CrowdGrid::Item& item) {
       if (!((item.layerMask >> e.layer) & 1u)) return;
-      const ColliderEntry& self = EntryAt(item.slot);
-      if (side != CrowdSide::All && self.changed != (side == CrowdSide::Changed)) return;
+      if (side != CrowdSide::All && EntryAt(item.slot).changed != (side == CrowdSide::Changed)) return;
+      if (!ShouldCollide(item.filter(), e.filter())) return;
       b2Vec2 point;
-      if (MayTouch(self, e) && Overlap(self, e, point)) AddTouch(item.slot, slot, point);
+      const b2Vec2 center(item.x, item.z);
+      const bool touch = item.box  ? Overlap(EntryAt(item.slot), e, point)
+                         : e.box() ? BoxCircleOverlap(e.center, e.rot, e.hx, e.hz, center, item.radius, point)
+                                   : CircleOverlap(center, item.radius, e.center, e.hx, point);
+      if (touch) touches.Add(item.slot, item.serial, slot, e.serial, point, item.trigger || e.trigger);
     });
   }
 
