@@ -75,6 +75,9 @@ int Slot(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(d
 
 /// The bytes at the start of a collider that Sync never reads (its vtable and handle words).
 constexpr std::size_t kColliderSkip = 16;
+/// At most how far an object's end lies from its Transform (a pointer comes before it): what
+/// Sync reads of an object lies in between.
+constexpr std::size_t kTransformToObjectEnd = sizeof(Object) - sizeof(void*);
 
 /// Colliders on a layer outside 0..31 touch nothing; their proxy waits in tree 0 for rays.
 int TreeLayer(int layer) { return static_cast<unsigned>(layer) < 32u ? layer : 0; }
@@ -414,10 +417,9 @@ struct PhysicsWorld::Impl {
           // What Sync reads: the collider's fields after its bases' first words, and the
           // object's Transform and the layer after it.
           const char* collider = reinterpret_cast<const char*>(ahead.collider);
-          PrefetchRange(collider + kColliderSkip, sizeof(CircleCollider) - kColliderSkip);
-          const char* object = reinterpret_cast<const char*>(ahead.object);
+          PrefetchSpan<sizeof(CircleCollider) - kColliderSkip>(collider + kColliderSkip);
           const char* transform = reinterpret_cast<const char*>(&ahead.object->transform());
-          PrefetchRange(transform, static_cast<std::size_t>(object + sizeof(Object) - transform));
+          PrefetchSpan<kTransformToObjectEnd>(transform);
         }
       }
       ColliderEntry& e = entries[i];
@@ -435,11 +437,13 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  /// Starts loading [p, p + bytes) into the cache.
-  static void PrefetchRange(const void* p, std::size_t bytes) {
-    const auto first = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63};
-    const auto last = reinterpret_cast<std::uintptr_t>(p) + bytes - 1;
-    for (std::uintptr_t line = first; line <= last; line += 64) Prefetch(reinterpret_cast<const void*>(line));
+  /// Starts loading [p, p + Bytes) into the cache: a line every 64 bytes and the last byte's,
+  /// which between them touch every line of the span, a fixed count with no loop to run.
+  template <std::size_t Bytes>
+  [[gnu::always_inline]] static void PrefetchSpan(const char* p) {
+    static_assert(Bytes > 0);
+    for (std::size_t k = 0; k < Bytes; k += 64) __builtin_prefetch(p + k);
+    __builtin_prefetch(p + Bytes - 1);
   }
 
   void SyncPending() {
