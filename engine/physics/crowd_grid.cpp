@@ -31,8 +31,7 @@ void CrowdGrid::Build() {
     const Item& item = crowd_[byLayer_[i]];
     x = item.x;
     z = item.z;
-    cellsGathered_[byLayer_[i]] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(grid_.CellOf(x))) << 32 |
-                                  static_cast<std::uint32_t>(grid_.CellOf(z));
+    cellsGathered_[byLayer_[i]] = PackCell(grid_.CellOf(x), grid_.CellOf(z));
     return true;
   });
   const std::vector<std::uint32_t>& order = grid_.order();

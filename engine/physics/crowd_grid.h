@@ -132,7 +132,7 @@ class CrowdGrid {
     for (int k = 0; k < count; ++k) {
       const Item& a = items_[static_cast<std::size_t>(k)];
       const std::uint64_t cell = cells_[static_cast<std::size_t>(k)];
-      if (k == 0 || cell != cells_[static_cast<std::size_t>(k - 1)]) runCount = grid_.NeighbourRanges(a.x, a.z, runs);
+      if (k == 0 || cell != cells_[static_cast<std::size_t>(k - 1)]) runCount = RangesAround(cell, runs);
       for (int r = 0; r < runCount; ++r) {
         for (std::uint32_t m = std::max(runs[r].begin, static_cast<std::uint32_t>(k + 1)); m < runs[r].end; ++m) {
           const Item& o = items_[m];
@@ -168,7 +168,7 @@ class CrowdGrid {
       if (!a.changed) continue;
       const std::uint64_t cell = cells_[static_cast<std::size_t>(k)];
       SpatialHash::Range runs[6];
-      const int runCount = grid_.NeighbourRanges(a.x, a.z, runs);
+      const int runCount = RangesAround(cell, runs);
       for (int r = 0; r < runCount; ++r) {
         for (std::uint32_t m = runs[r].begin; m < runs[r].end; ++m) {
           const Item& o = items_[m];
@@ -218,6 +218,14 @@ class CrowdGrid {
     const bool flip = !a.trigger && !b.trigger && b.slot < a.slot && sameCell;
     if (flip) return CircleOverlap(b2Vec2(b.x, b.z), b.radius, b2Vec2(a.x, a.z), a.radius, point);
     return CircleOverlap(b2Vec2(a.x, a.z), a.radius, b2Vec2(b.x, b.z), b.radius, point);
+  }
+  /// The cells (x, z) packed as in `cells_`, and their neighbourhood.
+  static std::uint64_t PackCell(int cx, int cz) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32 | static_cast<std::uint32_t>(cz);
+  }
+  int RangesAround(std::uint64_t cell, SpatialHash::Range runs[6]) const {
+    return grid_.NeighbourRangesOfCell(static_cast<int>(static_cast<std::uint32_t>(cell >> 32)),
+                                       static_cast<int>(static_cast<std::uint32_t>(cell)), runs);
   }
   static const ColliderEntry& EntryOf(const std::vector<ColliderEntry>& entries, const Item& item) {
     return entries[static_cast<std::size_t>(item.slot)];
