@@ -42,11 +42,13 @@ void CrowdGrid::Build() {
     items_[k] = crowd_[i];
     cells_[k] = cellsGathered_[i];
   }
+  // From the back, with the run's end in a register (no store to wait on at each step).
   layerRunEnd_.resize(items_.size());
-  for (std::size_t k = items_.size(); k-- > 0;)
-    layerRunEnd_[k] = k + 1 < items_.size() && items_[k + 1].layer == items_[k].layer
-                          ? layerRunEnd_[k + 1]
-                          : static_cast<std::uint32_t>(k + 1);
+  std::uint32_t runEnd = static_cast<std::uint32_t>(items_.size());
+  for (std::size_t k = items_.size(); k-- > 0;) {
+    if (k + 1 < items_.size() && items_[k + 1].layer != items_[k].layer) runEnd = static_cast<std::uint32_t>(k + 1);
+    layerRunEnd_[k] = runEnd;
+  }
   visited_.resize(items_.size(), 0u);
   for (int k = 0; k < 2; ++k) {
     cellMin_[k] = crowd_.empty() ? 0 : grid_.CellOf(lo_[k]);
