@@ -68,8 +68,9 @@ class SpatialHash {
   /// The points filed in the 3 x 3 cells around (x, z), as runs of order(): one per row of
   /// three cells, two where the row wraps around the window. Returns how many (at most 6).
   /// The window is at least 8 cells each way, so the nine cells have nine buckets.
-  int NeighbourRanges(float x, float z, Range out[6]) const {
-    const int cx = CellOf(x), cz = CellOf(z);
+  int NeighbourRanges(float x, float z, Range out[6]) const { return NeighbourRangesOfCell(CellOf(x), CellOf(z), out); }
+  /// The same around the cell (cx, cz), for a caller that knows it.
+  int NeighbourRangesOfCell(int cx, int cz, Range out[6]) const {
     const std::uint32_t column = static_cast<std::uint32_t>(cx) & columnMask_;
     int n = 0;
     for (int dz = -1; dz <= 1; ++dz) {

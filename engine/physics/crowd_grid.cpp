@@ -20,22 +20,35 @@ void CrowdGrid::Build() {
   // bucket lists its colliders layer by layer: a scan skips a whole layer it ignores at once.
   std::uint32_t layerStart[33] = {};
   for (int l = 0; l < 32; ++l) layerStart[l + 1] = layerStart[l] + static_cast<std::uint32_t>(perLayer_[l]);
+  // Positions rather than copies: each item is copied once, into the grid's order.
   byLayer_.resize(crowd_.size());
-  for (const Item& item : crowd_) byLayer_[layerStart[item.layer]++] = item;
+  for (std::size_t i = 0; i < crowd_.size(); ++i)
+    byLayer_[layerStart[crowd_[i].layer]++] = static_cast<std::uint32_t>(i);
   grid_.SetCellSize(std::max(kSmallestCell, 2 * reach_));
+  // Each collider's cell is worked out once, as it is filed (kept by position in crowd_).
+  cellsGathered_.resize(crowd_.size());
   grid_.Build(byLayer_.size(), [&](std::size_t i, float& x, float& z) {
-    x = byLayer_[i].x;
-    z = byLayer_[i].z;
+    const Item& item = crowd_[byLayer_[i]];
+    x = item.x;
+    z = item.z;
+    cellsGathered_[byLayer_[i]] = PackCell(grid_.CellOf(x), grid_.CellOf(z));
     return true;
   });
   const std::vector<std::uint32_t>& order = grid_.order();
   items_.resize(order.size());
-  for (std::size_t k = 0; k < order.size(); ++k) items_[k] = byLayer_[order[k]];
+  cells_.resize(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::uint32_t i = byLayer_[order[k]];
+    items_[k] = crowd_[i];
+    cells_[k] = cellsGathered_[i];
+  }
+  // From the back, with the run's end in a register (no store to wait on at each step).
   layerRunEnd_.resize(items_.size());
-  for (std::size_t k = items_.size(); k-- > 0;)
-    layerRunEnd_[k] = k + 1 < items_.size() && items_[k + 1].layer == items_[k].layer
-                          ? layerRunEnd_[k + 1]
-                          : static_cast<std::uint32_t>(k + 1);
+  std::uint32_t runEnd = static_cast<std::uint32_t>(items_.size());
+  for (std::size_t k = items_.size(); k-- > 0;) {
+    if (k + 1 < items_.size() && items_[k + 1].layer != items_[k].layer) runEnd = static_cast<std::uint32_t>(k + 1);
+    layerRunEnd_[k] = runEnd;
+  }
   visited_.resize(items_.size(), 0u);
   for (int k = 0; k < 2; ++k) {
     cellMin_[k] = crowd_.empty() ? 0 : grid_.CellOf(lo_[k]);

@@ -44,6 +44,8 @@ class CrowdGrid {
   void Reserve(std::size_t n) {
     crowd_.reserve(n);
     byLayer_.reserve(n);
+    cells_.reserve(n);
+    cellsGathered_.reserve(n);
     items_.reserve(n);
     visited_.reserve(n);
     layerRunEnd_.reserve(n);
@@ -123,10 +125,14 @@ class CrowdGrid {
   template <class Others>
   void Collide(const std::vector<ColliderEntry>& entries, TouchList& touches, Others&& withOthers) const {
     const int count = static_cast<int>(items_.size());
+    // The grid's order files the colliders of one cell side by side, and they share their
+    // neighbourhood: it is looked up once per cell.
+    SpatialHash::Range runs[6];
+    int runCount = 0;
     for (int k = 0; k < count; ++k) {
       const Item& a = items_[static_cast<std::size_t>(k)];
-      SpatialHash::Range runs[6];
-      const int runCount = grid_.NeighbourRanges(a.x, a.z, runs);
+      const std::uint64_t cell = cells_[static_cast<std::size_t>(k)];
+      if (k == 0 || cell != cells_[static_cast<std::size_t>(k - 1)]) runCount = RangesAround(cell, runs);
       for (int r = 0; r < runCount; ++r) {
         for (std::uint32_t m = std::max(runs[r].begin, static_cast<std::uint32_t>(k + 1)); m < runs[r].end; ++m) {
           const Item& o = items_[m];
@@ -140,7 +146,7 @@ class CrowdGrid {
           // The entries are read only for boxes and touches: most neighbours are neither.
           b2Vec2 point;
           if (!a.box && !o.box) {
-            if (!CircleTouch(a, o, point)) continue;
+            if (!CircleTouch(a, o, cell == cells_[m], point)) continue;
           } else if (!Overlap(EntryOf(entries, a), EntryOf(entries, o), point)) {
             continue;
           }
@@ -160,8 +166,9 @@ class CrowdGrid {
     for (int k = 0; k < count; ++k) {
       const Item& a = items_[static_cast<std::size_t>(k)];
       if (!a.changed) continue;
+      const std::uint64_t cell = cells_[static_cast<std::size_t>(k)];
       SpatialHash::Range runs[6];
-      const int runCount = grid_.NeighbourRanges(a.x, a.z, runs);
+      const int runCount = RangesAround(cell, runs);
       for (int r = 0; r < runCount; ++r) {
         for (std::uint32_t m = runs[r].begin; m < runs[r].end; ++m) {
           const Item& o = items_[m];
@@ -177,7 +184,7 @@ class CrowdGrid {
           if (!ShouldCollide(first.filter(), second.filter())) continue;
           b2Vec2 point;
           if (!first.box && !second.box) {
-            if (!CircleTouch(first, second, point)) continue;
+            if (!CircleTouch(first, second, cell == cells_[m], point)) continue;
           } else if (!Overlap(EntryOf(entries, first), EntryOf(entries, second), point)) {
             continue;
           }
@@ -207,11 +214,18 @@ class CrowdGrid {
   /// Two circles of the grid, `a` before `b` in its order. The point of a contact is on the rim
   /// of the one with the lower slot when both share a cell (the order within a bucket used to
   /// be the slots'), else of `a`; only solid contacts report it, so only they look.
-  bool CircleTouch(const Item& a, const Item& b, b2Vec2& point) const {
-    const bool flip = !a.trigger && !b.trigger && b.slot < a.slot && grid_.CellOf(a.x) == grid_.CellOf(b.x) &&
-                      grid_.CellOf(a.z) == grid_.CellOf(b.z);
+  static bool CircleTouch(const Item& a, const Item& b, bool sameCell, b2Vec2& point) {
+    const bool flip = !a.trigger && !b.trigger && b.slot < a.slot && sameCell;
     if (flip) return CircleOverlap(b2Vec2(b.x, b.z), b.radius, b2Vec2(a.x, a.z), a.radius, point);
     return CircleOverlap(b2Vec2(a.x, a.z), a.radius, b2Vec2(b.x, b.z), b.radius, point);
+  }
+  /// The cells (x, z) packed as in `cells_`, and their neighbourhood.
+  static std::uint64_t PackCell(int cx, int cz) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32 | static_cast<std::uint32_t>(cz);
+  }
+  int RangesAround(std::uint64_t cell, SpatialHash::Range runs[6]) const {
+    return grid_.NeighbourRangesOfCell(static_cast<int>(static_cast<std::uint32_t>(cell >> 32)),
+                                       static_cast<int>(static_cast<std::uint32_t>(cell)), runs);
   }
   static const ColliderEntry& EntryOf(const std::vector<ColliderEntry>& entries, const Item& item) {
     return entries[static_cast<std::size_t>(item.slot)];
@@ -221,8 +235,10 @@ class CrowdGrid {
   static constexpr float kSmallestCell = 0.25f;
   SpatialHash grid_{2 * kReach};
   std::vector<Item> crowd_;                          // gathered at each step, in slot order
-  std::vector<Item> byLayer_;                        // the same, by layer
+  std::vector<std::uint32_t> byLayer_;               // positions in crowd_, by layer
   std::vector<Item> items_;                          // the same, in the grid's order
+  std::vector<std::uint64_t> cells_;                 // by position in items_: its cell (x, z) packed
+  std::vector<std::uint64_t> cellsGathered_;         // the same, by position in crowd_
   std::vector<int> late_;                            // crowd colliders registered since the grid was built
   std::vector<std::uint32_t> layerRunEnd_;           // by position in items_: where its layer's run ends
   std::vector<std::uint32_t> visited_;               // VisitBox's marks, by position in items_

@@ -75,6 +75,9 @@ int Slot(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(d
 
 /// The bytes at the start of a collider that Sync never reads (its vtable and handle words).
 constexpr std::size_t kColliderSkip = 16;
+/// At most how far an object's end lies from its Transform (a pointer comes before it): what
+/// Sync reads of an object lies in between.
+constexpr std::size_t kTransformToObjectEnd = sizeof(Object) - sizeof(void*);
 
 /// Colliders on a layer outside 0..31 touch nothing; their proxy waits in tree 0 for rays.
 int TreeLayer(int layer) { return static_cast<unsigned>(layer) < 32u ? layer : 0; }
@@ -201,10 +204,9 @@ struct PhysicsWorld::Impl {
   bool Sync(ColliderEntry& e, int slot, bool stepping) {
     Collider& c = *e.collider;
     // The object from the entry, not through the collider: both loads start at once.
-    const Transform& t = e.object->transform();
-    const Vector3 wp = t.position();
-    const Vector3 scale = t.lossyScale();
-    const Quaternion q = t.rotation();
+    Vector3 wp, scale;
+    Quaternion q;
+    ReadPose(e.object->transform(), wp, q, scale);
     // Plain circles and boxes (the crowd, the buildings) are read without a virtual call.
     const ColliderShape shape = e.plain == PlainShape::Circle
                                     ? static_cast<const CircleCollider&>(c).CircleCollider::shape()
@@ -231,15 +233,14 @@ struct PhysicsWorld::Impl {
   /// the pose too is the same; -1 when anything else changed, for Sync to see to.
   [[gnu::always_inline]] int SyncCircle(ColliderEntry& e) {
     const auto& c = static_cast<const CircleCollider&>(*e.collider);
-    const Transform& t = e.object->transform();
+    Vector3 wp, scale;
+    Quaternion q;
+    ReadPose(e.object->transform(), wp, q, scale);
     const ColliderShape shape = c.CircleCollider::shape();
-    const Vector3 scale = t.lossyScale();
     if (e.dirty || e.matrixVersion != matrixVersion || e.object->layer() != e.layer || c.collisionGroup != e.group ||
         c.isTrigger != e.trigger || !SameBits(shape.center, e.shape.center) || !SameBits(shape.size, e.shape.size) ||
         !SameBits(scale, e.scale))
       return -1;
-    const Vector3 wp = t.position();
-    const Quaternion q = t.rotation();
     if (SameBits(wp, e.seenPosition) && SameBits(q, e.turn)) return 0;
     e.seenPosition = wp;
     e.turn = q;
@@ -251,6 +252,22 @@ struct PhysicsWorld::Impl {
     e.center = e.pos + ToWorld(e.rot, e.localCenter);
     gridChanged = true;
     return 1;
+  }
+
+  /// The world pose of `t`: below a parent by one walk up the parents (where position(),
+  /// rotation() and lossyScale() would walk once each), at the top as it is.
+  [[gnu::always_inline]] static void ReadPose(const Transform& t, Vector3& position, Quaternion& rotation,
+                                              Vector3& scale) {
+    if (t.parent()) {
+      const Transform::Pose& pose = t.worldPose();
+      position = pose.position;
+      rotation = pose.rotation;
+      scale = pose.scale;
+    } else {
+      position = t.localPosition();
+      rotation = t.localRotation();
+      scale = t.localScale();
+    }
   }
 
   /// Whether two values of floats are the same to the bit (by words, which the compiler keeps
@@ -400,10 +417,9 @@ struct PhysicsWorld::Impl {
           // What Sync reads: the collider's fields after its bases' first words, and the
           // object's Transform and the layer after it.
           const char* collider = reinterpret_cast<const char*>(ahead.collider);
-          PrefetchRange(collider + kColliderSkip, sizeof(CircleCollider) - kColliderSkip);
-          const char* object = reinterpret_cast<const char*>(ahead.object);
+          PrefetchSpan<sizeof(CircleCollider) - kColliderSkip>(collider + kColliderSkip);
           const char* transform = reinterpret_cast<const char*>(&ahead.object->transform());
-          PrefetchRange(transform, static_cast<std::size_t>(object + sizeof(Object) - transform));
+          PrefetchSpan<kTransformToObjectEnd>(transform);
         }
       }
       ColliderEntry& e = entries[i];
@@ -421,11 +437,13 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  /// Starts loading [p, p + bytes) into the cache.
-  static void PrefetchRange(const void* p, std::size_t bytes) {
-    const auto first = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63};
-    const auto last = reinterpret_cast<std::uintptr_t>(p) + bytes - 1;
-    for (std::uintptr_t line = first; line <= last; line += 64) Prefetch(reinterpret_cast<const void*>(line));
+  /// Starts loading [p, p + Bytes) into the cache: a line every 64 bytes and the last byte's,
+  /// which between them touch every line of the span, a fixed count with no loop to run.
+  template <std::size_t Bytes>
+  [[gnu::always_inline]] static void PrefetchSpan(const char* p) {
+    static_assert(Bytes > 0);
+    for (std::size_t k = 0; k < Bytes; k += 64) __builtin_prefetch(p + k);
+    __builtin_prefetch(p + Bytes - 1);
   }
 
   void SyncPending() {
@@ -558,12 +576,19 @@ struct PhysicsWorld::Impl {
     const ColliderEntry& e = EntryAt(slot);
     if (static_cast<unsigned>(e.layer) >= 32u) return;  // touches nothing
     const b2AABB box = BoxOf(e);
+    // The item holds what the tests read of a crowd circle (the grid holds no static collider,
+    // so the filter alone decides): its entry is read only for a box, or for whether it
+    // changed (an item filed at an earlier step may say otherwise).
     grid.VisitBox(box.lowerBound, box.upperBound, [&](const CrowdGrid::Item& item) {
       if (!((item.layerMask >> e.layer) & 1u)) return;
-      const ColliderEntry& self = EntryAt(item.slot);
-      if (side != CrowdSide::All && self.changed != (side == CrowdSide::Changed)) return;
+      if (side != CrowdSide::All && EntryAt(item.slot).changed != (side == CrowdSide::Changed)) return;
+      if (!ShouldCollide(item.filter(), e.filter())) return;
       b2Vec2 point;
-      if (MayTouch(self, e) && Overlap(self, e, point)) AddTouch(item.slot, slot, point);
+      const b2Vec2 center(item.x, item.z);
+      const bool touch = item.box  ? Overlap(EntryAt(item.slot), e, point)
+                         : e.box() ? BoxCircleOverlap(e.center, e.rot, e.hx, e.hz, center, item.radius, point)
+                                   : CircleOverlap(center, item.radius, e.center, e.hx, point);
+      if (touch) touches.Add(item.slot, item.serial, slot, e.serial, point, item.trigger || e.trigger);
     });
   }
 
