@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
 #include <string>
 
 namespace engine {
@@ -18,6 +19,19 @@ template <typename F>
 bool BindSymbol(void* library, const char* name, F& slot) {
   slot = reinterpret_cast<F>(dlsym(library, name));
   return slot != nullptr;
+}
+
+/// The function table that `Table::Open(soname, table, why)` fills, opened once for the whole
+/// process at the first call; null, with the reason in `why`, when it could not be.
+template <class Table>
+const Table* OpenOnce(const char* soname, std::string& why) {
+  static std::once_flag once;
+  static Table table;
+  static bool ok = false;
+  static std::string reason;
+  std::call_once(once, [soname] { ok = Table::Open(soname, table, reason); });
+  why = reason;
+  return ok ? &table : nullptr;
 }
 
 }  // namespace engine

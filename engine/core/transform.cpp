@@ -42,8 +42,7 @@ void Transform::RefreshWorld() const {
     if (localChanged_)
       localIsIdentity_ = SameBits(localPosition_, Vector3{}) && SameBits(localRotation_, Quaternion{}) &&
                          SameBits(localScale_, Vector3::one());
-    if (localIsIdentity_)
-      world_ = up;
+    if (localIsIdentity_) world_ = up;
     else
       world_ = {up.position + up.rotation * Vector3::Scale(up.scale, localPosition_), up.rotation * localRotation_,
                 Vector3::Scale(up.scale, localScale_)};

@@ -134,7 +134,7 @@ class Transform : public Trackable {
   // loads as few cache lines of each as it can.
   Transform* parent_ = nullptr;
   mutable bool localChanged_ = true;
-  mutable bool localIsIdentity_ = false;  // the local pose is exactly nothing, as last refreshed
+  mutable bool localIsIdentity_ = false;   // the local pose is exactly nothing, as last refreshed
   mutable std::uint64_t stamp_ = 0;        // unique to each computation of world_
   mutable std::uint64_t parentStamp_ = 0;  // the parent's stamp when world_ was computed
   mutable Pose world_{};

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <mutex>
 
 #include "engine/core/shared_library.h"
 
@@ -52,16 +51,9 @@ bool SdlLibrary::Open(const char* soname, SdlLibrary& s, std::string& why) {
 }
 
 const SdlLibrary* SdlLibrary::Get(std::string& why) {
-  static std::once_flag once;
-  static SdlLibrary library;
-  static bool ok = false;
-  static std::string reason;
-  std::call_once(once, [] {
-    ok = Open(THRONG_SDL_SONAME, library, reason);
-    g_opened = ok;
-  });
-  why = reason;
-  return ok ? &library : nullptr;
+  const SdlLibrary* library = OpenOnce<SdlLibrary>(THRONG_SDL_SONAME, why);
+  if (library) g_opened = true;
+  return library;
 }
 
 bool SdlLibrary::Mapped() {

@@ -1,7 +1,5 @@
 #include "engine/services/curl_library.h"
 
-#include <mutex>
-
 #include "engine/core/shared_library.h"
 
 namespace engine {
@@ -41,14 +39,6 @@ bool CurlLibrary::Open(const char* soname, CurlLibrary& c, std::string& why) {
   return true;
 }
 
-const CurlLibrary* CurlLibrary::Get(std::string& why) {
-  static std::once_flag once;
-  static CurlLibrary library;
-  static bool ok = false;
-  static std::string reason;
-  std::call_once(once, [] { ok = Open(THRONG_LIBCURL_SONAME, library, reason); });
-  why = reason;
-  return ok ? &library : nullptr;
-}
+const CurlLibrary* CurlLibrary::Get(std::string& why) { return OpenOnce<CurlLibrary>(THRONG_LIBCURL_SONAME, why); }
 
 }  // namespace engine
