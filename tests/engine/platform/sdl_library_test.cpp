@@ -38,10 +38,10 @@ TEST(SdlLibraryTest, TheBuildsLibraryOpensWholeOnceAndStaysMapped) {
   const char junk[] = "not a wav";
   SDL_RWops* rw = sdl->RWFromConstMem(junk, sizeof junk);
   ASSERT_NE(rw, nullptr);
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  EXPECT_EQ(sdl->LoadWAV_RW(rw, 1, &spec, &buf, &len), nullptr);
+  EXPECT_EQ(sdl->LoadWAV_RW(rw, 1, &format, &buf, &len), nullptr);
   EXPECT_STRNE(sdl->GetError(), "");
   EXPECT_EQ(sdl->WasInit(SDL_INIT_VIDEO), 0u) << "opening binds; it starts no subsystem";
 }
