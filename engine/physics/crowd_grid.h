@@ -142,19 +142,25 @@ class CrowdGrid {
             m = layerRunEnd_[m] - 1;
             continue;
           }
-          if (!ShouldCollide(a.filter(), o.filter())) continue;
-          // The entries are read only for boxes and touches: most neighbours are neither.
-          b2Vec2 point;
-          if (!a.box && !o.box) {
-            if (!CircleTouch(a, o, cell == cells_[m], point)) continue;
-          } else if (!Overlap(EntryOf(entries, a), EntryOf(entries, o), point)) {
-            continue;
-          }
-          touches.Add(a.slot, a.serial, o.slot, o.serial, point, a.trigger || o.trigger);
+          TouchIfMeeting(entries, touches, a, o, cell == cells_[m]);
         }
       }
       withOthers(a);
     }
+  }
+
+  /// Adds the touch of `first` with `second` when their filters let them meet and they do.
+  [[gnu::always_inline]] void TouchIfMeeting(const std::vector<ColliderEntry>& entries, TouchList& touches,
+                                             const Item& first, const Item& second, bool sameCell) const {
+    if (!ShouldCollide(first.filter(), second.filter())) return;
+    // The entries are read only for boxes and touches: most neighbours are neither.
+    b2Vec2 point;
+    if (!first.box && !second.box) {
+      if (!CircleTouch(first, second, sameCell, point)) return;
+    } else if (!Overlap(EntryOf(entries, first), EntryOf(entries, second), point)) {
+      return;
+    }
+    touches.Add(first.slot, first.serial, second.slot, second.serial, point, first.trigger || second.trigger);
   }
 
   /// As Collide, but only for the pairs of which at least one side changed (the items are of
@@ -181,14 +187,7 @@ class CrowdGrid {
           if (m == self || (o.changed && m < self)) continue;  // itself, or tested from o
           const Item& first = m < self ? o : a;
           const Item& second = m < self ? a : o;
-          if (!ShouldCollide(first.filter(), second.filter())) continue;
-          b2Vec2 point;
-          if (!first.box && !second.box) {
-            if (!CircleTouch(first, second, cell == cells_[m], point)) continue;
-          } else if (!Overlap(EntryOf(entries, first), EntryOf(entries, second), point)) {
-            continue;
-          }
-          touches.Add(first.slot, first.serial, second.slot, second.serial, point, first.trigger || second.trigger);
+          TouchIfMeeting(entries, touches, first, second, cell == cells_[m]);
         }
       }
       withOthers(a);
