@@ -48,8 +48,9 @@ TEST_F(PlatformApplication, OpenURLRefusesAnythingButWebAddresses) {
 TEST_F(PlatformApplication, OpenURLStartsTheBrowserDirectlyAndReportsFailure) {
   // `true` stands in for the browser: started with the address as its argument, it exits at once.
   Application::SetBrowserCommand("true");
-  EXPECT_TRUE(Application::OpenURL("https://example.com/privacy;$(touch${IFS}/tmp/never)"));
-  EXPECT_FALSE(std::filesystem::exists("/tmp/never"));  // no shell ever saw the address
+  const std::string marker = testing::TempDir() + "shell-ran";
+  EXPECT_TRUE(Application::OpenURL("https://example.com/privacy;$(touch${IFS}" + marker + ")"));
+  EXPECT_FALSE(std::filesystem::exists(marker));  // no shell ever saw the address
   Application::SetBrowserCommand("/nonexistent/browser");
   engine::ScopedLogCapture log;
   EXPECT_FALSE(Application::OpenURL("https://example.com/"));
