@@ -1,5 +1,5 @@
 # The two commands of the README, and a few more for developers.
-#   make play    run the game: a window where there is a display, else a headless match
+#   make play    build the game alone and run it: a window where there is a display, else a headless match
 #   make test    build and run every test (debug build with AddressSanitizer and UBSan), a
 #                local backend server started for them and stopped after
 #   make bench   build and run the benchmarks (release build)
@@ -9,7 +9,7 @@ ARGS ?=
 # The makes that CMake's build runs under this one inherit it: no "Entering directory" lines.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: play test bench deps release debug-asan clean
+.PHONY: play test bench deps game release debug-asan clean
 
 deps:
 	@bash scripts/deps.sh
@@ -18,11 +18,17 @@ release: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
+# The game and the data it reads, and nothing else: a first `make play` compiles no test,
+# benchmark or tool it does not run.
+game: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target throng throng_animation_bundle
+
 debug-asan: deps
 	@cmake --preset debug-asan >/dev/null
 	@cmake --build --preset debug-asan -j $(JOBS)
 
-play: release
+play: game
 	@bash scripts/play.sh $(ARGS)
 
 # The tests run beside a Parse server of their own (scripts/backend.sh), stopped afterwards.
