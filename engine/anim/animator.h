@@ -100,7 +100,6 @@ class Animator : public FrameStepped<Animator> {
   Quaternion rootRotation() const;
   /// The root motion of the last step, in world axes, whether applied or not.
   Vector3 deltaPosition() const { return deltaPosition_; }
-  Quaternion deltaRotation() const { return deltaRotation_; }
 
   /// Advances by `dt` seconds: transitions are chosen from the parameters, times advance,
   /// cross-fades finish, root motion is applied.

@@ -260,7 +260,6 @@ void Engine::LoadPendingScene() {
 
 void Engine::BuildScene(std::size_t index) {
   activeScene_ = scenes_[index].name;
-  ++sceneLoads_;
   frameTime_ = 0;
   fixedTime_ = 0;
   state_.Get<Time::Clock>().time = 0;

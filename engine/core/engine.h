@@ -144,7 +144,6 @@ class Engine {
   bool ReloadActiveScene() { return LoadScene(activeScene_); }
   const std::string& activeSceneName() const { return activeScene_; }
   int activeSceneIndex() const;
-  int sceneLoadCount() const { return sceneLoads_; }
 
   Scheduler& scheduler() { return scheduler_; }
   /// The clock and the modules' records; current while this engine is.
@@ -223,7 +222,6 @@ class Engine {
   std::vector<SceneEntry> scenes_;
   std::string activeScene_;
   int pendingScene_ = -1;
-  int sceneLoads_ = 0;
   bool inFrame_ = false;
   int constructionDepth_ = 0;
   int lifecycleDepth_ = 0;  // inside the Awake / OnEnable drain of a construction

@@ -19,12 +19,5 @@ inline float MoveTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
   return current + (target > current ? maxDelta : -maxDelta);
 }
-/// Shortest signed difference between two angles in degrees, in -180..180.
-inline float DeltaAngle(float from, float to) {
-  float d = std::fmod(to - from, 360.0f);
-  if (d > 180.0f) d -= 360.0f;
-  if (d < -180.0f) d += 360.0f;
-  return d;
-}
 
 }  // namespace engine::mathf

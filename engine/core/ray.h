@@ -12,7 +12,6 @@ struct Ray {
 
   constexpr Ray() = default;
   Ray(Vector3 origin_, Vector3 direction_) : origin(origin_), direction(direction_.normalized()) {}
-  constexpr Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
 }  // namespace engine

@@ -82,7 +82,6 @@ class Transform : public Trackable {
 
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
-  Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
 
   /// Turns so that forward points at `target`; up stays as close to world up as it can.
   void LookAt(Vector3 target);

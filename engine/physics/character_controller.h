@@ -26,8 +26,6 @@ class CharacterController : public Collider {
   std::uint32_t Move(Vector3 displacement);
   /// World velocity of the last Move (displacement actually made / frame duration).
   Vector3 velocity() const { return velocity_; }
-  /// The ground is a plane that holds every character: always true.
-  bool isGrounded() const { return true; }
   std::uint32_t collisionFlags() const { return flags_; }
 
   ColliderShape shape() const override {

@@ -171,7 +171,12 @@ unsigned Compile(GLenum type, const std::string& src) {
 unsigned Link(const std::string& header, const char* vs, const char* fs) {
   const unsigned v = Compile(GL_VERTEX_SHADER, header + vs);
   const unsigned f = Compile(GL_FRAGMENT_SHADER, header + fs);
-  if (!v || !f) return 0;
+  if (!v || !f) {
+    // The one that compiled is not needed without its partner.
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    return 0;
+  }
   const GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);

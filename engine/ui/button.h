@@ -48,7 +48,6 @@ class Button : public Component,
 
   /// interactable, and every canvas group above allows interaction.
   bool IsInteractable() const;
-  bool isPressed() const { return pressed_; }
   /// The tint for the target graphic now.
   Color currentTint() const;
   /// Runs the click listeners as a tap would.

@@ -46,8 +46,10 @@ class ServerSettings {
 };
 
 TEST(BackendMatchTest, TheEndOfAMatchShowsTheAdsAndTheRatingOddsTheServerRecordGives) {
-  ASSERT_FALSE(Env("THRONG_BACKEND_URL").empty())
-      << "no server: run through make test, or scripts/backend.sh run ctest -L backend";
+  // make test always names a server (scripts/backend.sh fails when none starts); a plain ctest
+  // in a build folder has none, and skips rather than fails.
+  if (Env("THRONG_BACKEND_URL").empty())
+    GTEST_SKIP() << "no server: run through make test, or scripts/backend.sh run ctest -L backend";
   const ServerSettings server;
   ASSERT_EQ(engine::Settings::Get().backend, "parse");
   ASSERT_EQ(engine::Settings::Get().backendServerUrl, Env("THRONG_BACKEND_URL"));

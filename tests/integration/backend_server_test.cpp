@@ -26,8 +26,8 @@ std::string Env(const char* name) {
 class BackendServerTest : public BackendWorld {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Env("THRONG_BACKEND_URL").empty())
-        << "no server: run through make test, or scripts/backend.sh run ctest -L backend";
+    if (Env("THRONG_BACKEND_URL").empty())
+      GTEST_SKIP() << "no server: run through make test, or scripts/backend.sh run ctest -L backend";
   }
   ~BackendServerTest() override { BackendClient::SetLogSink(nullptr); }
 

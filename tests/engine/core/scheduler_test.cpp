@@ -68,13 +68,23 @@ TEST_F(Scheduling, TwoRepeatingSchedulesOfOneNameRunSideBySideAndCancelTogether)
 }
 
 TEST_F(Scheduling, ScheduledCallsKeepRunningWhileDisabledAndEndWithTheirComponent) {
-  ticker.InvokeRepeating("Tick", &Ticker::Tick, 0.0f, 0.1f);
-  ticker.SetEnabled(false);
+  // The count lives outside the component, so a call after its end shows in any build.
+  struct Counted : Component {
+    int* calls = nullptr;
+    void Tick() { ++*calls; }
+  };
+  int calls = 0;
+  Counted& counted = engine.CreateObject("counted").AddComponent<Counted>();
+  counted.calls = &calls;
+  counted.InvokeRepeating("Tick", &Counted::Tick, 0.0f, 0.1f);
+  counted.SetEnabled(false);
   StepSeconds(0.5f);
-  EXPECT_GE(ticker.ticks, 4);
-  engine.Destroy(ticker.gameObject());
-  Step(30);  // a crash or a call here would be the fault
-  SUCCEED();
+  EXPECT_GE(calls, 4);
+  engine.Destroy(counted.gameObject());
+  Step(1);
+  const int atEnd = calls;
+  Step(30);
+  EXPECT_EQ(calls, atEnd) << "a scheduled call outlived its component";
 }
 
 TEST_F(Scheduling, WaitsUseScaledTime) {
