@@ -10,6 +10,9 @@
 //                               ads, backend and web modules and the ad manager's objects
 // allocs_per_frame counts the heap allocations of a steady frame, one in which the match runs
 // throughout: the services must add none. p95_ms is the 95th percentile of the timed frames.
+// A run times only the scene it names: a navigation mesh that did not bake, a warning or error
+// line in the log, or a crowd of another size than asked fails it (and the program exits 1),
+// and the counts it checked are printed (navmesh_polys, people).
 // A match may still end under a long run (the player's leader caught, one group left): the
 // autopilot plays again, and the next match's start and warm-up are not timed; ends counts them.
 //   --alloc_sites  also prints, after each run, every call stack that allocated inside the timed
@@ -35,6 +38,7 @@
 #include "app/session.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/services/ads/ad_network.h"
 #include "engine/services/backend_module.h"
 #include "engine/services/web_download.h"
@@ -221,6 +225,50 @@ constexpr float kFrameSeconds = 1.0f / 30;
 /// Whether a match is under way and has not ended (for the player or for everyone).
 bool MatchRunning() { return Kw_GameManager::isGameStarted && !Kw_GameManager::isGameEnded; }
 
+/// Counts the warning and error lines of a run and keeps the first, without allocating while the
+/// frames are timed.
+class LogWatch {
+ public:
+  LogWatch() {
+    id_ = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
+      if (level == engine::LogLevel::Info) return;
+      if (bad_++ == 0) std::snprintf(first_, sizeof first_, "%.*s", static_cast<int>(text.size()), text.data());
+    });
+  }
+  ~LogWatch() { engine::Log::RemoveSink(id_); }
+  LogWatch(const LogWatch&) = delete;
+  LogWatch& operator=(const LogWatch&) = delete;
+
+  long long bad() const { return bad_; }
+  const char* first() const { return first_; }
+
+ private:
+  int id_ = 0;
+  long long bad_ = 0;
+  char first_[512] = {};
+};
+
+bool g_sceneFailed = false;
+
+/// Whether the scene is the one the run claims to time; if not, the run fails and says why.
+bool SceneIsAsClaimed(benchmark::State& state, const LogWatch& log, int people, int cityPeople) {
+  const int polygons = engine::NavMesh::polygonCount();
+  const auto walkers = static_cast<long long>(engine::FindObjectsOfType<Kw_Follower>().size());
+  state.counters["navmesh_polys"] = polygons;
+  state.counters["people"] = static_cast<double>(walkers);
+  char why[768] = {};
+  if (!engine::NavMesh::isBaked() || polygons <= 0)
+    std::snprintf(why, sizeof why, "the navigation mesh did not bake (%d polygons)", polygons);
+  else if (log.bad() > 0)
+    std::snprintf(why, sizeof why, "%lld warning or error lines, the first: %s", log.bad(), log.first());
+  else if (walkers != people) std::snprintf(why, sizeof why, "%lld people in the match, %d asked for", walkers, people);
+  if (why[0] == '\0') return true;
+  std::fprintf(stderr, "match_frame_bench: %d people in a city for %d: %s\n", people, cityPeople, why);
+  state.SkipWithError(why);
+  g_sceneFailed = true;
+  return false;
+}
+
 /// Steps the session until its autopilot has started the next match and warmed it up.
 void PlayTheNextMatch(Session& session) {
   for (int i = 0; i < 100000 && !MatchRunning(); ++i) session.Step(kFrameSeconds);
@@ -229,6 +277,7 @@ void PlayTheNextMatch(Session& session) {
 
 void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool services = true) {
   engine::Log::SetStderr(false);
+  const LogWatch log;
   Options options;
   options.headless = true;
   options.autoplay = true;
@@ -244,6 +293,10 @@ void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool se
   if (!services) {
     RemoveServices();
     for (int i = 0; i < 30; ++i) session.Step(kFrameSeconds);
+  }
+  if (!SceneIsAsClaimed(state, log, people, cityPeople)) {
+    engine::Log::SetStderr(true);
+    return;
   }
   std::vector<double> frameMs;
   frameMs.reserve(static_cast<std::size_t>(state.max_iterations));
@@ -287,7 +340,11 @@ void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool se
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  state.counters["people"] = static_cast<double>(engine::FindObjectsOfType<Kw_Follower>().size());
+  // A line logged while the frames ran fails the run as one before them would.
+  if (!SceneIsAsClaimed(state, log, people, cityPeople)) {
+    engine::Log::SetStderr(true);
+    return;
+  }
   state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   // Seconds of frame per person (printed with its SI prefix: 600n is 600 ns).
   state.counters["per_person"] = benchmark::Counter(
@@ -339,5 +396,5 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return g_sceneFailed ? 1 : 0;
 }
