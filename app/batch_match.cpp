@@ -13,6 +13,7 @@ Options MatchOptions(const Options& options, std::uint64_t seed) {
   Options o;
   o.headless = true;
   o.autoplay = true;
+  o.player = options.player;
   o.seed = seed;
   o.leaders = options.leaders;
   o.people = options.people;

@@ -54,6 +54,9 @@ std::string Usage() {
   return "usage: throng [options]\n"
          "  --headless             run without a window, as fast as the machine allows\n"
          "  --autoplay             let the autopilot play the match through the drag pad\n"
+         "  --player KIND          who plays with --autoplay or --batch: autopilot (the default),\n"
+         "                         idle (taps PLAY, never steers) or random (a new heading about\n"
+         "                         once a second)\n"
          "  --seed N               seed of the random generator (default 1)\n"
          "  --seconds S            stop after S seconds of game time\n"
          "  --frames N             stop after N frames\n"
@@ -114,6 +117,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--seed") {
       if (!value(v)) return r;
       if (!ParseNumber(v, o.seed)) r.error = "--seed needs a non-negative whole number, got '" + v + "'";
+    } else if (a == "--player") {
+      if (!value(v)) return r;
+      bool known = false;
+      for (const PlayerKind kind : {PlayerKind::Autopilot, PlayerKind::Idle, PlayerKind::Random})
+        if (v == PlayerKindName(kind)) {
+          o.player = kind;
+          known = true;
+        }
+      if (!known) r.error = "--player needs autopilot, idle or random, got '" + v + "'";
     } else if (a == "--seconds") {
       if (!value(v)) return r;
       double s = 0;
@@ -234,6 +246,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         "--frames, --seconds or --frame-times";
   }
   if (!r.error.empty()) return r;
+  if (o.player != PlayerKind::Autopilot && !o.autoplay && o.batch == 0)
+    r.error = "--player needs --autoplay or --batch: only they play by themselves";
   if (o.matches > 1 && !o.autoplay) r.error = "--matches above 1 needs --autoplay to press PLAY AGAIN";
   // Pictures come from the window's frames: a headless run would run on and write nothing.
   if (o.headless && !o.screenshots.empty()) r.error = "--screenshot needs a window; a --headless run cannot take one";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "engine/input/input.h"
 
 struct KeyPress {
@@ -21,6 +22,8 @@ struct Screenshot {
 struct Options {
   bool headless = false;
   bool autoplay = false;
+  /// Who plays with --autoplay and in a batch.
+  PlayerKind player = PlayerKind::Autopilot;
   bool json = false;
   bool help = false;
   bool probeWindow = false;

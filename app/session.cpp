@@ -171,6 +171,8 @@ void Session::Step(float dt) {
 AutopilotDef Session::AutopilotPlan() const {
   AutopilotDef def;
   def.playAgain = options_.matches - 1;
+  def.player = options_.player;
+  def.seed = options_.seed;
   return def;
 }
 

@@ -54,6 +54,9 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       {{"--batch", "2", "--autoplay", "--matches", "2"}, {"--batch plays whole"}},
       {{"--batch", "2", "--frame-times"}, {"--batch plays whole", "--frame-times"}},
       {{"--headless", "--frame-times"}, {"--frame-times needs a window"}},
+      {{"--autoplay", "--player", "bold"}, {"autopilot, idle or random", "'bold'"}},
+      {{"--autoplay", "--player", "Idle"}, {"autopilot, idle or random", "'Idle'"}},
+      {{"--headless", "--player", "idle"}, {"--player needs --autoplay or --batch"}},
   };
   for (const Refused& c : cases) {
     std::string line;
@@ -102,6 +105,21 @@ TEST(Options, GoodCommandLinesAreRead) {
     EXPECT_TRUE(r.options.csv);
     EXPECT_EQ(r.options.reportFile, "b.html");
     EXPECT_EQ(r.options.matchTimeout, 2.5);
+    EXPECT_EQ(r.options.player, PlayerKind::Autopilot);
+  }
+  {
+    struct Player {
+      std::vector<std::string> args;
+      PlayerKind kind;
+    };
+    const Player players[] = {{{"--batch", "3", "--player", "random"}, PlayerKind::Random},
+                              {{"--player", "idle", "--autoplay", "--headless"}, PlayerKind::Idle},
+                              {{"--autoplay", "--player", "autopilot"}, PlayerKind::Autopilot}};
+    for (const Player& p : players) {
+      const ParseResult r = ParseOptions(p.args);
+      ASSERT_EQ(r.error, "") << p.args[0];
+      EXPECT_EQ(r.options.player, p.kind) << PlayerKindName(p.kind);
+    }
   }
   {
     // Defaults: the scene's own crowd, one job for each core.
