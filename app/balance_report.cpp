@@ -1,5 +1,7 @@
 #include "app/balance_report.h"
 
+#include "app/lead_watch.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -93,6 +95,27 @@ std::string BalanceReportHtml(const BalanceTable& t, const std::string& title) {
   html += Chart("Mean final size by roster row", sizes);
   html += Chart("Mean kills by roster row", kills);
   html += Chart("Largest group at the end, by roster row", firsts);
+  const int survived = t.bestRivalRatio.count;
+  std::vector<Bar> ratios;
+  for (std::size_t i = 0; i < t.ratioBuckets.size(); ++i) {
+    const double from = BalanceTable::kRatioBucket * static_cast<double>(i);
+    const std::string label = i + 1 < t.ratioBuckets.size()
+                                  ? Number(from, 2) + "-" + Number(from + BalanceTable::kRatioBucket, 2)
+                                  : Number(from, 2) + " and over";
+    ratios.push_back({label, double(t.ratioBuckets[i]),
+                      std::to_string(t.ratioBuckets[i]) + " (" + Percent(t.ratioBuckets[i], survived) + ")"});
+  }
+  html += Chart("Best rival's size over the player's (" + std::to_string(survived) + " matches the player survived)",
+                ratios);
+  const auto counts = [&](const std::vector<int>& of) {
+    std::vector<Bar> bars;
+    for (std::size_t k = 0; k < of.size(); ++k)
+      bars.push_back({std::to_string(k), double(of[k]), std::to_string(of[k]) + " (" + Percent(of[k], t.played) + ")"});
+    return bars;
+  };
+  html += Chart("Rivals alive at the end", counts(t.rivalsAliveCounts));
+  html +=
+      Chart("Lead changes after the first " + Number(LeadWatch::kGraceSeconds, 0) + " s", counts(t.leadChangeCounts));
   std::vector<Bar> lengths;
   for (std::size_t i = 0; i < t.lengthBuckets.size(); ++i)
     lengths.push_back({std::to_string(i * 5) + "-" + std::to_string(i * 5 + 5) + " s", double(t.lengthBuckets[i]),

@@ -207,6 +207,11 @@ void Session::SetAutopilotStyle(const AutopilotStyle& style) {
   if (autopilot_) autopilot_ = std::make_unique<Autopilot>(style, AutopilotPlan());
 }
 
+double Session::matchSeconds() const {
+  if (startedAt_ < 0) return 0;
+  return (endedAt_ >= 0 ? endedAt_ : clock_) - startedAt_;
+}
+
 MatchReport Session::Report() const {
   const double end = endedAt_ >= 0 ? endedAt_ : clock_;
   return MatchReport::FromScene(startedAt_ >= 0 ? static_cast<float>(end - startedAt_) : 0.0f);
