@@ -80,6 +80,8 @@ std::string Usage() {
          "                         is killed and the match counted as failed (default 120)\n"
          "  --csv                  with --batch: print the rows as CSV instead of the table\n"
          "  --report FILE.html     with --batch: also write the table as a page with charts\n"
+         "  --sweep KEY=V1,V2,...  with --batch: play the same seeds under each value of a settings\n"
+         "                         key (repeatable: every combination) and print a line for each\n"
          "  --log FILE             also write the log to FILE\n"
          "  --json                 print the match result as one JSON object (with --batch:\n"
          "                         the rows as a JSON array instead of the table)\n"
@@ -186,6 +188,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       if (v.empty()) r.error = "--report needs a file name, got ''";
       o.reportFile = v;
+    } else if (a == "--sweep") {
+      if (!value(v)) return r;
+      SweepAxis axis;
+      r.error = ParseSweepAxis(v, axis);
+      for (const SweepAxis& seen : o.sweep)
+        if (r.error.empty() && seen.key == axis.key) r.error = "--sweep names " + axis.key + " twice";
+      if (r.error.empty()) o.sweep.push_back(std::move(axis));
+      std::size_t combinations = 1;
+      for (const SweepAxis& axis : o.sweep) combinations *= axis.values.size();
+      if (r.error.empty() && combinations > Options::kMaxSweepCombinations)
+        r.error = "--sweep asks for " + std::to_string(combinations) + " combinations; at most " +
+                  std::to_string(Options::kMaxSweepCombinations);
     } else if (a == "--log") {
       if (!value(v)) return r;
       if (v.empty()) r.error = "--log needs a file name, got ''";
@@ -235,6 +249,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (o.jobs > 0) r.error = "--jobs needs --batch";
     else if (o.csv) r.error = "--csv needs --batch";
     else if (!o.reportFile.empty()) r.error = "--report needs --batch";
+    else if (!o.sweep.empty()) r.error = "--sweep needs --batch";
     else if (o.matchTimeout != Options{}.matchTimeout) r.error = "--match-timeout needs --batch";
   } else if (o.json && o.csv) {
     r.error = "--json and --csv cannot both print the rows; choose one";

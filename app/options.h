@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "app/settings_sweep.h"
 #include "engine/input/input.h"
 
 struct KeyPress {
@@ -54,6 +55,10 @@ struct Options {
   bool csv = false;
   /// With a batch: also write the table as an HTML page with charts.
   std::string reportFile;
+  /// With a batch: settings values to play the same seeds under, every combination of them.
+  std::vector<SweepAxis> sweep;
+  /// The most combinations a sweep may ask for.
+  static constexpr std::size_t kMaxSweepCombinations = 1000;
   int windowWidth = 720;
   int windowHeight = 1280;
 };
