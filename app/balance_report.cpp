@@ -149,6 +149,8 @@ std::string SweepReportHtml(const SweepSummary& sweep, const std::string& title)
       {"The player survived", [](const SweepLine& l) { return std::optional<double>(l.survivedShare()); }, true},
       {"Best rival's size over the player's (mean, where the player survived)",
        [](const SweepLine& l) { return l.bestRivalRatio(); }, false},
+      {"Best rival's size over the player's (median, where the player survived)",
+       [](const SweepLine& l) { return l.bestRivalRatioMedian(); }, false},
       {"Lead changes (mean)", [](const SweepLine& l) { return std::optional<double>(l.leadChanges()); }, false},
   };
   for (const Figure& f : figures) {

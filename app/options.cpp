@@ -78,13 +78,14 @@ std::string Usage() {
          "  --jobs N               with --batch: worker processes (1 to 256; default: the cores)\n"
          "  --match-timeout S      with --batch: wall seconds a match may take before its worker\n"
          "                         is killed and the match counted as failed (default 120)\n"
-         "  --csv                  with --batch: print the rows as CSV instead of the table\n"
+         "  --csv                  with --batch: print the rows (with --sweep, its lines) as CSV\n"
+         "                         instead of the table\n"
          "  --report FILE.html     with --batch: also write the table as a page with charts\n"
          "  --sweep KEY=V1,V2,...  with --batch: play the same seeds under each value of a settings\n"
          "                         key (repeatable: every combination) and print a line for each\n"
          "  --log FILE             also write the log to FILE\n"
          "  --json                 print the match result as one JSON object (with --batch:\n"
-         "                         the rows as a JSON array instead of the table)\n"
+         "                         the rows, or the sweep's lines, as a JSON array instead)\n"
          "  --help                 print this text\n";
 }
 

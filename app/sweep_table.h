@@ -19,8 +19,10 @@ struct SweepLine {
   double killedShare() const;
   /// Not killed, the wins included.
   double survivedShare() const;
-  /// The mean best rival's size over the player's, over the matches the player survived.
+  /// The best rival's size over the player's, over the matches the player survived: the mean,
+  /// and the median, which a player left with nobody in one match cannot sway.
   std::optional<double> bestRivalRatio() const;
+  std::optional<double> bestRivalRatioMedian() const;
   double leadChanges() const { return table.leadChanges.mean; }
 };
 

@@ -30,16 +30,15 @@ fs::path FreshFolder(const std::string& name) {
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
 TEST(SettingsSweep, CombinationsAreTheProductFirstAxisSlowest) {
-  const std::vector<SweepAxis> axes = {{"adFillRate", {"0.1", "0.5", "0.9"}},
-                                       {"adFailureMessage", {"\"a\"", "\"b\""}}};
+  const std::vector<SweepAxis> axes = {{"adFillRate", {"0.1", "0.5", "0.9"}}, {"adFailureMessage", {"\"a\"", "\"b\""}}};
   const std::vector<SweepPoint> points = SweepPoints(axes);
   ASSERT_EQ(points.size(), 6u);
   std::vector<std::string> labels;
   for (const SweepPoint& p : points) labels.push_back(SweepLabel(p));
-  EXPECT_EQ(labels, (std::vector<std::string>{
-                        "adFillRate=0.1 adFailureMessage=a", "adFillRate=0.1 adFailureMessage=b",
-                        "adFillRate=0.5 adFailureMessage=a", "adFillRate=0.5 adFailureMessage=b",
-                        "adFillRate=0.9 adFailureMessage=a", "adFillRate=0.9 adFailureMessage=b"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"adFillRate=0.1 adFailureMessage=a", "adFillRate=0.1 adFailureMessage=b",
+                                      "adFillRate=0.5 adFailureMessage=a", "adFillRate=0.5 adFailureMessage=b",
+                                      "adFillRate=0.9 adFailureMessage=a", "adFillRate=0.9 adFailureMessage=b"}));
   // No sweep: one combination that changes nothing.
   const std::vector<SweepPoint> none = SweepPoints({});
   ASSERT_EQ(none.size(), 1u);
@@ -155,24 +154,27 @@ TEST(SweepSummary, OneLineOfFiguresPerCombination) {
   };
   SweepSummary s;
   s.axes = {{"adFailureMessage", {"\"x, y\"", "\"z\""}}};
-  // A win (ratio 0.5), a loss alive (ratio 2), a death; then only deaths.
+  // A win (ratio 0.5), two losses alive (ratios 2 and 1), a death; then only deaths.
   s.lines.push_back({{{"adFailureMessage", "\"x, y\""}},
                      BalanceTable::FromRows({row(1, "time-out", 1, 20, 10, 1), row(2, "time-out", 2, 10, 20, 3),
-                                             row(3, "killed", 2, 0, 30, 2)})});
+                                             row(3, "killed", 2, 0, 30, 2), row(4, "time-out", 2, 10, 10, 2)})});
   s.lines.push_back({{{"adFailureMessage", "\"z\""}},
                      BalanceTable::FromRows({row(1, "killed", 2, 0, 5, 0), BatchRow::Failed(2, "crashed", "")})});
   EXPECT_EQ(s.Csv(),
-            "adFailureMessage,matches,played,failed,win,killed,survived,best_rival_ratio,lead_changes\n"
-            "\"x, y\",3,3,0,0.3333,0.3333,0.6667,1.2500,2.0000\n"
-            "z,2,1,1,0.0000,1.0000,0.0000,,0.0000\n");
+            "adFailureMessage,matches,played,failed,win,killed,survived,best_rival_ratio,best_rival_ratio_median,"
+            "lead_changes\n"
+            "\"x, y\",4,4,0,0.2500,0.2500,0.7500,1.1667,1.0000,2.0000\n"
+            "z,2,1,1,0.0000,1.0000,0.0000,,,0.0000\n");
   const nlohmann::json j = nlohmann::json::parse(s.Json());
   ASSERT_EQ(j.size(), 2u);
   EXPECT_EQ(j[0]["settings"]["adFailureMessage"], "x, y");
-  EXPECT_DOUBLE_EQ(j[0]["bestRivalRatio"].get<double>(), 1.25);
+  EXPECT_DOUBLE_EQ(j[0]["bestRivalRatio"].get<double>(), 3.5 / 3);
+  EXPECT_DOUBLE_EQ(j[0]["bestRivalRatioMedian"].get<double>(), 1.0);
   EXPECT_TRUE(j[1]["bestRivalRatio"].is_null());
   EXPECT_EQ(j[1]["failed"], 1);
   const std::string text = s.Text();
-  for (const char* part : {"2 combinations, 3 matches each", "adFailureMessage", "x, y", "33.3%", "1.25", "100.0%"})
+  for (const char* part :
+       {"2 combinations, 4 matches each", "adFailureMessage", "x, y", "25.0%", "1.17", "1.00", "100.0%"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
 }
 
