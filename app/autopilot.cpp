@@ -31,6 +31,20 @@ float Unit(std::uint64_t& x) {
 }
 }  // namespace
 
+const char* PlayerKindName(PlayerKind kind) {
+  switch (kind) {
+    case PlayerKind::Idle: return "idle";
+    case PlayerKind::Random: return "random";
+    case PlayerKind::Autopilot: break;
+  }
+  return "autopilot";
+}
+
+Autopilot::Autopilot(const AutopilotStyle& style, const AutopilotDef& def)
+    : def_(def), style_(style), playAgainLeft_(def.playAgain), randomState_(def.seed ^ 0x9E3779B97F4A7C15ull) {
+  Unit(randomState_);  // nearby seeds start far apart
+}
+
 AutopilotStyle AutopilotStyle::FromSeed(std::uint64_t seed) {
   std::uint64_t x = seed ^ 0x5DEECE66Dull;
   Unit(x);
@@ -81,12 +95,14 @@ void Autopilot::BeforeFrame(double sceneTime) {
         // The scene reloads: start again from its menu.
         started_ = false;
         endedAt_ = -1;
-        nextDecision_ = 0;
+        nextDecision_ = nextTurn_ = 0;
         break;
       }
     }
     return;
   }
+  // The idle player's finger never goes near the drag pad.
+  if (def_.player == PlayerKind::Idle) return;
   if (sceneTime < nextDecision_) return;
   nextDecision_ = sceneTime + def_.decisionInterval;
   if (!fingerDown_) {
@@ -95,7 +111,7 @@ void Autopilot::BeforeFrame(double sceneTime) {
     fingerDown_ = true;
     return;  // the drag starts on the next decision, as a real finger's would
   }
-  const Vector3 h = ChooseHeading();
+  const Vector3 h = def_.player == PlayerKind::Random ? RandomHeading(sceneTime) : ChooseHeading();
   if (h.sqrMagnitude() < 1e-6f) return;
   const Vector2 dir{h.x, h.z};
   if (!dragging_) {
@@ -155,6 +171,15 @@ void Autopilot::Tap(const engine::Component& button) {
   tapAt_ = {p.x, p.y};
   Input::TouchDown(kFinger, tapAt_);
   tapping_ = true;
+}
+
+Vector3 Autopilot::RandomHeading(double sceneTime) {
+  if (sceneTime >= nextTurn_) {
+    const float angle = 6.2831853f * Unit(randomState_);
+    randomHeading_ = {std::cos(angle), 0, std::sin(angle)};
+    nextTurn_ = sceneTime + def_.randomHoldSeconds * (0.5f + Unit(randomState_));
+  }
+  return randomHeading_;
 }
 
 Vector3 Autopilot::ChooseHeading() const {

@@ -2,7 +2,8 @@
 // there is no menu), then holds a finger on the drag pad and moves it toward neutral people
 // and smaller groups, away from larger groups. Asked for more matches, it taps PLAY AGAIN on
 // the result panel and starts the next from the menu.
-// It reads the scene to decide but steers and taps only through touches.
+// It reads the scene to decide but steers and taps only through touches. Two plainer players
+// share its hands, as yardsticks for balance: one that never steers and one that steers at random.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,19 @@ class Component;
 class Kw_Follower;
 class Kw_Leader;
 
+/// Who plays: the autopilot that reads the scene, a player who taps PLAY and never steers, or one
+/// who picks a new heading at random about once a second.
+enum class PlayerKind { Autopilot, Idle, Random };
+
+/// The command line's name of each kind ("autopilot", "idle", "random").
+const char* PlayerKindName(PlayerKind kind);
+
 struct AutopilotDef {
+  PlayerKind player = PlayerKind::Autopilot;
+  /// Seeds the random player's own stream (the run's seed): the match's stream is never drawn from.
+  std::uint64_t seed = 1;
+  /// Mean seconds the random player holds a heading; each hold is drawn from half to one and a half times it.
+  float randomHoldSeconds = 1;
   /// Where the finger goes down, as fractions of the screen's width and height from its
   /// bottom-left corner, so that it lands on the drag pad in a window of any size.
   engine::Vector2 fingerStart{0.5f, 0.328125f};  // (360, 420) on a 720x1280 phone
@@ -59,14 +72,15 @@ struct AutopilotStyle {
 
 class Autopilot {
  public:
-  explicit Autopilot(const AutopilotStyle& style, const AutopilotDef& def = {})
-      : def_(def), style_(style), playAgainLeft_(def.playAgain) {}
+  explicit Autopilot(const AutopilotStyle& style, const AutopilotDef& def = {});
 
   /// Called before each frame with the seconds since the scene loaded.
   void BeforeFrame(double sceneTime);
 
  private:
   engine::Vector3 ChooseHeading() const;
+  /// The random player's heading: the one it holds, or a new one when its hold is over.
+  engine::Vector3 RandomHeading(double sceneTime);
   /// fingerStart in pixels of the screen as it is now.
   engine::Vector2 FingerStart() const;
   /// Taps the middle of a button; the finger lifts on the next frame.
@@ -90,6 +104,9 @@ class Autopilot {
   int ratingStep_ = 0;        // where the finger is in sliding across the stars
   bool closeSeen_ = false;    // the ad's close button was there at the last look
   double ratingSeenAt_ = -1;  // scene time the rating panel was first seen, -1 while it is not
+  std::uint64_t randomState_ = 0;
+  engine::Vector3 randomHeading_;
+  double nextTurn_ = 0;  // scene time the random player picks its next heading
   // The scene as read at each decision (buffers kept from one to the next).
   mutable std::vector<Kw_Follower*> people_;
   mutable std::vector<Kw_Leader*> leaders_;

@@ -1,10 +1,14 @@
 #include "app/balance_report.h"
 
+#include "app/lead_watch.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,7 +41,11 @@ struct Bar {
 
 /// A horizontal bar chart: one bar a line, its label left of it, its value right of it.
 std::string Chart(const std::string& title, const std::vector<Bar>& bars) {
-  constexpr int kLabel = 150, kWidth = 360, kValue = 80, kRow = 22, kTop = 28;
+  constexpr int kWidth = 360, kValue = 80, kRow = 22, kTop = 28;
+  // Room for the longest label, at about 7 pixels a character of the 13 px font.
+  std::size_t longest = 0;
+  for (const Bar& b : bars) longest = std::max(longest, b.label.size());
+  const int kLabel = std::max(150, static_cast<int>(longest) * 7 + 16);
   double top = 0;
   for (const Bar& b : bars) top = std::max(top, b.value);
   const int height = kTop + kRow * static_cast<int>(bars.size()) + 8;
@@ -59,17 +67,20 @@ std::string Chart(const std::string& title, const std::vector<Bar>& bars) {
 }
 
 std::string Percent(int part, int whole) { return Number(whole > 0 ? 100.0 * part / whole : 0, 1) + "%"; }
+
+std::string PageHead(const std::string& title) {
+  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" + Escape(title) +
+         "</title>\n<style>body{font:14px sans-serif;margin:2em;color:#222}svg text{font:13px sans-serif;fill:#222}"
+         "svg text.title{font-weight:bold}rect{fill:#3a7bd5}figure{margin:1.5em 0}pre{background:#f4f4f4;padding:1em}"
+         "</style></head><body>\n<h1>" +
+         Escape(title) + "</h1>\n";
+}
 }  // namespace
 
 std::string BalanceReportHtml(const BalanceTable& t, const std::string& title) {
-  std::string html =
-      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" + Escape(title) +
-      "</title>\n<style>body{font:14px sans-serif;margin:2em;color:#222}svg text{font:13px sans-serif;fill:#222}"
-      "svg text.title{font-weight:bold}rect{fill:#3a7bd5}figure{margin:1.5em 0}pre{background:#f4f4f4;padding:1em}"
-      "</style></head><body>\n<h1>" +
-      Escape(title) + "</h1>\n<p>" + std::to_string(t.played) + " matches played, " +
-      std::to_string(t.failures.size()) + " failed; the player won " + std::to_string(t.playerWins) + " (" +
-      Percent(t.playerWins, t.played) + ").</p>\n";
+  std::string html = PageHead(title) + "<p>" + std::to_string(t.played) + " matches played, " +
+                     std::to_string(t.failures.size()) + " failed; the player won " + std::to_string(t.playerWins) +
+                     " (" + Percent(t.playerWins, t.played) + ").</p>\n";
 
   html +=
       Chart("How the matches ended",
@@ -93,6 +104,27 @@ std::string BalanceReportHtml(const BalanceTable& t, const std::string& title) {
   html += Chart("Mean final size by roster row", sizes);
   html += Chart("Mean kills by roster row", kills);
   html += Chart("Largest group at the end, by roster row", firsts);
+  const int survived = t.bestRivalRatio.count;
+  std::vector<Bar> ratios;
+  for (std::size_t i = 0; i < t.ratioBuckets.size(); ++i) {
+    const double from = BalanceTable::kRatioBucket * static_cast<double>(i);
+    const std::string label = i + 1 < t.ratioBuckets.size()
+                                  ? Number(from, 2) + "-" + Number(from + BalanceTable::kRatioBucket, 2)
+                                  : Number(from, 2) + " and over";
+    ratios.push_back({label, double(t.ratioBuckets[i]),
+                      std::to_string(t.ratioBuckets[i]) + " (" + Percent(t.ratioBuckets[i], survived) + ")"});
+  }
+  html += Chart("Best rival's size over the player's (" + std::to_string(survived) + " matches the player survived)",
+                ratios);
+  const auto counts = [&](const std::vector<int>& of) {
+    std::vector<Bar> bars;
+    for (std::size_t k = 0; k < of.size(); ++k)
+      bars.push_back({std::to_string(k), double(of[k]), std::to_string(of[k]) + " (" + Percent(of[k], t.played) + ")"});
+    return bars;
+  };
+  html += Chart("Rivals alive at the end", counts(t.rivalsAliveCounts));
+  html +=
+      Chart("Lead changes after the first " + Number(LeadWatch::kGraceSeconds, 0) + " s", counts(t.leadChangeCounts));
   std::vector<Bar> lengths;
   for (std::size_t i = 0; i < t.lengthBuckets.size(); ++i)
     lengths.push_back({std::to_string(i * 5) + "-" + std::to_string(i * 5 + 5) + " s", double(t.lengthBuckets[i]),
@@ -102,13 +134,50 @@ std::string BalanceReportHtml(const BalanceTable& t, const std::string& title) {
   return html;
 }
 
+std::string SweepReportHtml(const SweepSummary& sweep, const std::string& title) {
+  const int matches = sweep.lines.empty() ? 0 : sweep.lines.front().table.matches;
+  std::string html = PageHead(title) + "<p>" + std::to_string(sweep.lines.size()) + " combinations of settings, " +
+                     std::to_string(matches) + " matches each, on the same seeds.</p>\n";
+  struct Figure {
+    const char* title;
+    std::function<std::optional<double>(const SweepLine&)> value;
+    bool percent;
+  };
+  const Figure figures[] = {
+      {"The player won", [](const SweepLine& l) { return std::optional<double>(l.winShare()); }, true},
+      {"The player was killed", [](const SweepLine& l) { return std::optional<double>(l.killedShare()); }, true},
+      {"The player survived", [](const SweepLine& l) { return std::optional<double>(l.survivedShare()); }, true},
+      {"Best rival's size over the player's (mean, where the player survived)",
+       [](const SweepLine& l) { return l.bestRivalRatio(); }, false},
+      {"Best rival's size over the player's (median, where the player survived)",
+       [](const SweepLine& l) { return l.bestRivalRatioMedian(); }, false},
+      {"Lead changes (mean)", [](const SweepLine& l) { return std::optional<double>(l.leadChanges()); }, false},
+  };
+  for (const Figure& f : figures) {
+    std::vector<Bar> bars;
+    for (const SweepLine& l : sweep.lines) {
+      const std::optional<double> v = f.value(l);
+      const std::string shown = !v ? "none" : f.percent ? Number(100 * *v, 1) + "%" : Number(*v, 2);
+      bars.push_back({SweepLabel(l.point), v.value_or(0), shown});
+    }
+    html += Chart(f.title, bars);
+  }
+  html += "<h2>Table</h2>\n<pre>" + Escape(sweep.Text()) + "</pre>\n</body></html>\n";
+  return html;
+}
+
 bool WriteBalanceReport(const std::string& path, const BalanceTable& table, std::string& error) {
+  return WriteReport(path, BalanceReportHtml(table, "Throng balance: " + std::to_string(table.matches) + " matches"),
+                     error);
+}
+
+bool WriteReport(const std::string& path, const std::string& html, std::string& error) {
   std::ofstream out(path, std::ios::trunc | std::ios::binary);
   if (!out) {
     error = "cannot write the report '" + path + "': " + std::strerror(errno);
     return false;
   }
-  out << BalanceReportHtml(table, "Throng balance: " + std::to_string(table.matches) + " matches");
+  out << html;
   out.flush();
   if (!out) {
     error = "the report '" + path + "' could not be written in full";

@@ -1,5 +1,7 @@
 #include "app/balance_table.h"
 
+#include "app/lead_watch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,12 @@ std::string Format(const char* format, auto... values) {
 }
 
 double Share(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0; }
+
+void Tally(std::vector<int>& counts, int value) {
+  const auto at = static_cast<std::size_t>(std::max(0, value));
+  if (counts.size() <= at) counts.resize(at + 1);
+  ++counts[at];
+}
 }  // namespace
 
 Spread Spread::Of(std::vector<double> values) {
@@ -35,7 +43,8 @@ BalanceTable BalanceTable::FromRows(const std::vector<BatchRow>& rows) {
   BalanceTable t;
   t.matches = static_cast<int>(rows.size());
   std::vector<std::vector<double>> sizes, kills;
-  std::vector<double> lengths;
+  std::vector<double> lengths, rivalSizes, ratios, rivalsAlive, leadChanges;
+  t.ratioBuckets.assign(kRatioBuckets, 0);
   for (const BatchRow& r : rows) {
     if (!r.ok()) {
       t.failures.push_back({r.seed, r.status, r.detail});
@@ -71,6 +80,16 @@ BalanceTable BalanceTable::FromRows(const std::vector<BatchRow>& rows) {
       if (r.groups[i].dead) ++row.deaths;
     }
     lengths.push_back(r.seconds);
+    rivalSizes.push_back(r.bestRivalSize());
+    if (const auto ratio = r.bestRivalRatio()) {
+      ratios.push_back(*ratio);
+      ++t.ratioBuckets[static_cast<std::size_t>(
+          std::min<double>(kRatioBuckets - 1, std::floor(*ratio / kRatioBucket)))];
+    }
+    rivalsAlive.push_back(r.rivalsAlive());
+    Tally(t.rivalsAliveCounts, r.rivalsAlive());
+    leadChanges.push_back(r.leadChanges);
+    Tally(t.leadChangeCounts, r.leadChanges);
     const auto bucket = static_cast<std::size_t>(std::max(0.0, std::floor(r.seconds / kBucketSeconds)));
     if (t.lengthBuckets.size() <= bucket) t.lengthBuckets.resize(bucket + 1);
     ++t.lengthBuckets[bucket];
@@ -82,6 +101,10 @@ BalanceTable BalanceTable::FromRows(const std::vector<BatchRow>& rows) {
     t.roster[i].kills = Spread::Of(kills[i]);
   }
   t.length = Spread::Of(lengths);
+  t.bestRivalSize = Spread::Of(rivalSizes);
+  t.bestRivalRatio = Spread::Of(ratios);
+  t.rivalsAlive = Spread::Of(rivalsAlive);
+  t.leadChanges = Spread::Of(leadChanges);
   return t;
 }
 
@@ -99,7 +122,18 @@ std::string BalanceTable::Text() const {
   for (std::size_t r = 0; r < rankCounts.size(); ++r) out += Format("%6zu", r + 1);
   out += "\n  share";
   for (int c : rankCounts) out += Format("%5.1f%%", Share(c, played));
-  out += "\n\nby roster row (row 0 is the player's)\n";
+  out += Format("\n\nthe player's rivals %19s %6s %6s %6s\n", "mean", "median", "min", "max");
+  const auto spread = [&](const char* name, const Spread& s, const char* number) {
+    out += Format("  %-27s", name);
+    for (const double v : {s.mean, s.median, s.min, s.max}) out += Format(number, v);
+    out += '\n';
+  };
+  spread("best rival's size", bestRivalSize, " %6.1f");
+  spread("best rival / player's size", bestRivalRatio, " %6.2f");
+  out += Format("    (over the %d matches the player survived)\n", bestRivalRatio.count);
+  spread("rivals alive at the end", rivalsAlive, " %6.1f");
+  spread(Format("lead changes after %.0f s", LeadWatch::kGraceSeconds).c_str(), leadChanges, " %6.1f");
+  out += "\nby roster row (row 0 is the player's)\n";
   out += Format("  %3s %-10s %6s %6s %4s %5s   %6s %4s   %7s %7s\n", "row", "name", "size", "median", "min", "max",
                 "kills", "max", "largest", "dead");
   for (std::size_t i = 0; i < roster.size(); ++i) {

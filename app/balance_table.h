@@ -1,6 +1,7 @@
 // What a batch of matches says about the game's balance: how the matches ended, where the
-// player finished and how often it won, each roster row's final size and kills, and how long
-// the matches lasted. Built from rows alone, so the same rows give the same table.
+// player finished and how often it won, how its best rival fared and how often the lead changed
+// hands, each roster row's final size and kills, and how long the matches lasted. Built from rows alone, so the same
+// rows give the same table.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,19 @@ struct BalanceTable {
   Spread length;
   /// Length of the matches bucketed by 5 s: lengthBuckets[i] counts [5i, 5i + 5).
   std::vector<int> lengthBuckets;
+  /// The largest computer group's final size; its ratio to the player's, over the matches the
+  /// player survived; the computer leaders alive at the end; the lead's changes of hands.
+  Spread bestRivalSize;
+  Spread bestRivalRatio;
+  Spread rivalsAlive;
+  Spread leadChanges;
+  /// ratioBuckets[i] counts ratios in [i, i + 1) x kRatioBucket; the last bucket has no end.
+  static constexpr double kRatioBucket = 0.25;
+  static constexpr int kRatioBuckets = 9;
+  std::vector<int> ratioBuckets;
+  /// rivalsAliveCounts[k] and leadChangeCounts[k]: matches that ended with k of them.
+  std::vector<int> rivalsAliveCounts;
+  std::vector<int> leadChangeCounts;
 
   static BalanceTable FromRows(const std::vector<BatchRow>& rows);
   double winRate() const { return played > 0 ? static_cast<double>(playerWins) / played : 0; }

@@ -1,9 +1,11 @@
 #include "app/batch_match.h"
 
+#include "app/lead_watch.h"
 #include "app/session.h"
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
+#include "game/match/kw_game_manager.h"
 #include "game/scenes/city.h"
 #include "game/scenes/game_scene.h"
 
@@ -13,6 +15,7 @@ Options MatchOptions(const Options& options, std::uint64_t seed) {
   Options o;
   o.headless = true;
   o.autoplay = true;
+  o.player = options.player;
   o.seed = seed;
   o.leaders = options.leaders;
   o.people = options.people;
@@ -27,10 +30,15 @@ Options MatchOptions(const Options& options, std::uint64_t seed) {
 BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed) {
   const Options o = MatchOptions(options, seed);
   Session session(o);
+  LeadWatch lead;
   // The row is the match's result: the ads and panels after its end change nothing in it.
-  const int rc = session.RunHeadless({}, StopPolicy::MatchEnd);
+  const int rc = session.RunHeadless(
+      [&] {
+        if (Kw_GameManager::isGameStarted) lead.Observe(session.matchSeconds());
+      },
+      StopPolicy::MatchEnd);
   if (rc != 0) return BatchRow::Failed(seed, "stopped", session.error());
-  return BatchRow::FromScene(seed, session.Report().secondsPlayed);
+  return BatchRow::FromScene(seed, session.Report().secondsPlayed, lead.changes());
 }
 
 void PrepareBatchMatches(const Options& options) {

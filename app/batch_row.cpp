@@ -17,10 +17,28 @@ std::string Field(const std::string& text) {
 }
 }  // namespace
 
-BatchRow BatchRow::FromScene(std::uint64_t seed, float seconds) {
+int BatchRow::bestRivalSize() const {
+  int best = 0;
+  for (std::size_t i = 1; i < groups.size(); ++i) best = std::max(best, groups[i].size);
+  return best;
+}
+
+std::optional<double> BatchRow::bestRivalRatio() const {
+  if (!playerSurvived() || groups.size() < 2) return std::nullopt;
+  return static_cast<double>(bestRivalSize()) / std::max(groups[0].size, 1);
+}
+
+int BatchRow::rivalsAlive() const {
+  int alive = 0;
+  for (std::size_t i = 1; i < groups.size(); ++i) alive += groups[i].dead ? 0 : 1;
+  return alive;
+}
+
+BatchRow BatchRow::FromScene(std::uint64_t seed, float seconds, int leadChanges) {
   BatchRow r;
   r.seed = seed;
   r.seconds = seconds;
+  r.leadChanges = leadChanges;
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
   if (!manager) return Failed(seed, "failed", "no match manager in the scene");
   r.end = MatchEndName(manager->matchEnd);
@@ -50,6 +68,11 @@ std::string BatchRow::Json() const {
     j["end"] = end;
     j["seconds"] = seconds;
     j["playerRank"] = playerRank;
+    j["bestRivalSize"] = bestRivalSize();
+    if (const auto ratio = bestRivalRatio()) j["bestRivalRatio"] = *ratio;
+    else j["bestRivalRatio"] = nullptr;
+    j["rivalsAlive"] = rivalsAlive();
+    j["leadChanges"] = leadChanges;
     j["groups"] = nlohmann::json::array();
     for (const Group& g : groups)
       j["groups"].push_back({{"name", g.name}, {"size", g.size}, {"kills", g.kills}, {"dead", g.dead}});
@@ -69,6 +92,8 @@ std::optional<BatchRow> BatchRow::FromJson(const std::string& text) {
       r.end = j.at("end").get<std::string>();
       r.seconds = j.at("seconds").get<float>();
       r.playerRank = j.at("playerRank").get<int>();
+      // The rivals' figures follow from the groups; only the lead changes are the row's own.
+      r.leadChanges = j.at("leadChanges").get<int>();
       for (const auto& g : j.at("groups"))
         r.groups.push_back({g.at("name").get<std::string>(), g.at("size").get<int>(), g.at("kills").get<int>(),
                             g.at("dead").get<bool>()});
@@ -80,7 +105,8 @@ std::optional<BatchRow> BatchRow::FromJson(const std::string& text) {
 }
 
 std::string BatchRow::CsvHeader(std::size_t groups) {
-  std::string out = "seed,status,detail,end,seconds,player_rank";
+  std::string out =
+      "seed,status,detail,end,seconds,player_rank,best_rival_size,best_rival_ratio,rivals_alive,lead_changes";
   for (std::size_t i = 0; i < groups; ++i) {
     const std::string n = std::to_string(i);
     out += ",name_" + n + ",size_" + n + ",kills_" + n + ",dead_" + n;
@@ -103,6 +129,18 @@ std::string BatchRow::Csv(std::size_t columns) const {
   }
   out += ',';
   if (ok()) out += std::to_string(playerRank);
+  out += ',';
+  if (ok()) out += std::to_string(bestRivalSize());
+  out += ',';
+  if (const auto ratio = bestRivalRatio()) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.3f", *ratio);
+    out += number;
+  }
+  out += ',';
+  if (ok()) out += std::to_string(rivalsAlive());
+  out += ',';
+  if (ok()) out += std::to_string(leadChanges);
   for (std::size_t i = 0; i < columns; ++i) {
     if (i >= groups.size()) {
       out += ",,,,";

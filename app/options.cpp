@@ -54,6 +54,9 @@ std::string Usage() {
   return "usage: throng [options]\n"
          "  --headless             run without a window, as fast as the machine allows\n"
          "  --autoplay             let the autopilot play the match through the drag pad\n"
+         "  --player KIND          who plays with --autoplay or --batch: autopilot (the default),\n"
+         "                         idle (taps PLAY, never steers) or random (a new heading about\n"
+         "                         once a second)\n"
          "  --seed N               seed of the random generator (default 1)\n"
          "  --seconds S            stop after S seconds of game time\n"
          "  --frames N             stop after N frames\n"
@@ -75,11 +78,14 @@ std::string Usage() {
          "  --jobs N               with --batch: worker processes (1 to 256; default: the cores)\n"
          "  --match-timeout S      with --batch: wall seconds a match may take before its worker\n"
          "                         is killed and the match counted as failed (default 120)\n"
-         "  --csv                  with --batch: print the rows as CSV instead of the table\n"
+         "  --csv                  with --batch: print the rows (with --sweep, its lines) as CSV\n"
+         "                         instead of the table\n"
          "  --report FILE.html     with --batch: also write the table as a page with charts\n"
+         "  --sweep KEY=V1,V2,...  with --batch: play the same seeds under each value of a settings\n"
+         "                         key (repeatable: every combination) and print a line for each\n"
          "  --log FILE             also write the log to FILE\n"
          "  --json                 print the match result as one JSON object (with --batch:\n"
-         "                         the rows as a JSON array instead of the table)\n"
+         "                         the rows, or the sweep's lines, as a JSON array instead)\n"
          "  --help                 print this text\n";
 }
 
@@ -114,6 +120,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--seed") {
       if (!value(v)) return r;
       if (!ParseNumber(v, o.seed)) r.error = "--seed needs a non-negative whole number, got '" + v + "'";
+    } else if (a == "--player") {
+      if (!value(v)) return r;
+      bool known = false;
+      for (const PlayerKind kind : {PlayerKind::Autopilot, PlayerKind::Idle, PlayerKind::Random})
+        if (v == PlayerKindName(kind)) {
+          o.player = kind;
+          known = true;
+        }
+      if (!known) r.error = "--player needs autopilot, idle or random, got '" + v + "'";
     } else if (a == "--seconds") {
       if (!value(v)) return r;
       double s = 0;
@@ -174,6 +189,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       if (v.empty()) r.error = "--report needs a file name, got ''";
       o.reportFile = v;
+    } else if (a == "--sweep") {
+      if (!value(v)) return r;
+      SweepAxis axis;
+      r.error = ParseSweepAxis(v, axis);
+      for (const SweepAxis& seen : o.sweep)
+        if (r.error.empty() && seen.key == axis.key) r.error = "--sweep names " + axis.key + " twice";
+      if (r.error.empty()) o.sweep.push_back(std::move(axis));
+      std::size_t combinations = 1;
+      for (const SweepAxis& axis : o.sweep) combinations *= axis.values.size();
+      if (r.error.empty() && combinations > Options::kMaxSweepCombinations)
+        r.error = "--sweep asks for " + std::to_string(combinations) + " combinations; at most " +
+                  std::to_string(Options::kMaxSweepCombinations);
     } else if (a == "--log") {
       if (!value(v)) return r;
       if (v.empty()) r.error = "--log needs a file name, got ''";
@@ -223,6 +250,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (o.jobs > 0) r.error = "--jobs needs --batch";
     else if (o.csv) r.error = "--csv needs --batch";
     else if (!o.reportFile.empty()) r.error = "--report needs --batch";
+    else if (!o.sweep.empty()) r.error = "--sweep needs --batch";
     else if (o.matchTimeout != Options{}.matchTimeout) r.error = "--match-timeout needs --batch";
   } else if (o.json && o.csv) {
     r.error = "--json and --csv cannot both print the rows; choose one";
@@ -234,6 +262,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         "--frames, --seconds or --frame-times";
   }
   if (!r.error.empty()) return r;
+  if (o.player != PlayerKind::Autopilot && !o.autoplay && o.batch == 0)
+    r.error = "--player needs --autoplay or --batch: only they play by themselves";
   if (o.matches > 1 && !o.autoplay) r.error = "--matches above 1 needs --autoplay to press PLAY AGAIN";
   // Pictures come from the window's frames: a headless run would run on and write nothing.
   if (o.headless && !o.screenshots.empty()) r.error = "--screenshot needs a window; a --headless run cannot take one";

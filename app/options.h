@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
+#include "app/settings_sweep.h"
 #include "engine/input/input.h"
 
 struct KeyPress {
@@ -21,6 +23,8 @@ struct Screenshot {
 struct Options {
   bool headless = false;
   bool autoplay = false;
+  /// Who plays with --autoplay and in a batch.
+  PlayerKind player = PlayerKind::Autopilot;
   bool json = false;
   bool help = false;
   bool probeWindow = false;
@@ -51,6 +55,10 @@ struct Options {
   bool csv = false;
   /// With a batch: also write the table as an HTML page with charts.
   std::string reportFile;
+  /// With a batch: settings values to play the same seeds under, every combination of them.
+  std::vector<SweepAxis> sweep;
+  /// The most combinations a sweep may ask for.
+  static constexpr std::size_t kMaxSweepCombinations = 1000;
   int windowWidth = 720;
   int windowHeight = 1280;
 };

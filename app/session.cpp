@@ -171,6 +171,8 @@ void Session::Step(float dt) {
 AutopilotDef Session::AutopilotPlan() const {
   AutopilotDef def;
   def.playAgain = options_.matches - 1;
+  def.player = options_.player;
+  def.seed = options_.seed;
   return def;
 }
 
@@ -203,6 +205,11 @@ bool Session::Interrupted(int& exitCode) {
 
 void Session::SetAutopilotStyle(const AutopilotStyle& style) {
   if (autopilot_) autopilot_ = std::make_unique<Autopilot>(style, AutopilotPlan());
+}
+
+double Session::matchSeconds() const {
+  if (startedAt_ < 0) return 0;
+  return (endedAt_ >= 0 ? endedAt_ : clock_) - startedAt_;
 }
 
 MatchReport Session::Report() const {

@@ -52,6 +52,8 @@ class Session {
   bool ShouldStop(StopPolicy policy) const;
   /// Matches started in this session (a Play Again starts another).
   int matchesStarted() const { return matches_; }
+  /// Seconds since the latest match started (up to its end once it has ended); 0 before any.
+  double matchSeconds() const;
 
   engine::Engine& engine() { return *engine_; }
   /// One simulated frame of `dt` seconds, with the scripted input due by then.

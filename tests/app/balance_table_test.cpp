@@ -102,6 +102,27 @@ TEST(BalanceTable, MatchLengthsAndTheirBuckets) {
   EXPECT_EQ(sum, t.played);
 }
 
+TEST(BalanceTable, TheBestRivalAndTheLeadChanges) {
+  std::vector<BatchRow> rows = FiveRows();
+  const int changes[] = {0, 3, 1, 0, 2};
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].leadChanges = changes[i];
+  const BalanceTable t = BalanceTable::FromRows(rows);
+  // Best rivals 20, 30, 25, 0; the killed player's match has no ratio: 0.5, 1.5 and 0.
+  EXPECT_EQ(t.bestRivalSize.count, 4);
+  EXPECT_DOUBLE_EQ(t.bestRivalSize.mean, 18.75);
+  EXPECT_DOUBLE_EQ(t.bestRivalSize.max, 30);
+  EXPECT_EQ(t.bestRivalRatio.count, 3);
+  EXPECT_DOUBLE_EQ(t.bestRivalRatio.mean, 2.0 / 3);
+  EXPECT_DOUBLE_EQ(t.bestRivalRatio.median, 0.5);
+  EXPECT_EQ(t.ratioBuckets, (std::vector<int>{1, 0, 1, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(t.rivalsAliveCounts, (std::vector<int>{1, 0, 3}));
+  EXPECT_DOUBLE_EQ(t.leadChanges.mean, 1.5);
+  EXPECT_EQ(t.leadChangeCounts, (std::vector<int>{1, 1, 1, 1}));
+  // A ratio far past the last bucket falls in it.
+  const BalanceTable far = BalanceTable::FromRows({Played(1, "time-out", 2, {1, 50, 0}, 60)});
+  EXPECT_EQ(far.ratioBuckets.back(), 1);
+}
+
 TEST(BalanceTable, NoRowsOrOnlyFailuresGiveAnEmptyTable) {
   for (const auto& rows : {std::vector<BatchRow>{}, std::vector<BatchRow>{BatchRow::Failed(9, "timed out", "")}}) {
     const BalanceTable t = BalanceTable::FromRows(rows);
@@ -114,8 +135,10 @@ TEST(BalanceTable, NoRowsOrOnlyFailuresGiveAnEmptyTable) {
 
 TEST(BalanceTable, TextNamesTheFiguresAndTheFailures) {
   const std::string text = BalanceTable::FromRows(FiveRows()).Text();
-  for (const char* part : {"4 played, 1 failed", "seed 4: crashed, signal 11", "time-out                 2   50.0%",
-                           "won 2 of 4 (50.0%)", "Blaze", "median 46.5 s"})
+  for (const char* part :
+       {"4 played, 1 failed", "seed 4: crashed, signal 11", "time-out                 2   50.0%", "won 2 of 4 (50.0%)",
+        "Blaze", "median 46.5 s", "best rival / player's size", "over the 3 matches the player survived",
+        "rivals alive at the end", "lead changes after 5 s"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
 }
 
@@ -126,7 +149,9 @@ TEST(BalanceReport, IsOnePageOfInlineChartsWithEscapedNames) {
   const std::string html = BalanceReportHtml(t, "balance");
   std::size_t charts = 0;
   for (std::size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1)) ++charts;
-  EXPECT_EQ(charts, 6u);  // ends, ranks, sizes, kills, largest, lengths
+  // ends, ranks, sizes, kills, largest, rival ratio, rivals alive, lead changes, lengths
+  EXPECT_EQ(charts, 9u);
+  EXPECT_NE(html.find("Best rival's size over the player's (3 matches the player survived)"), std::string::npos);
   EXPECT_NE(html.find("&lt;b&gt;&amp;&quot;"), std::string::npos);
   EXPECT_EQ(html.find("<b>&\""), std::string::npos);
   // Nothing from elsewhere: no scripts, no links, no addresses.

@@ -149,9 +149,10 @@ TEST(Batch, RealMatchesGiveTheSameRowsOnAnyJobsAsOneByOne) {
   BatchDef def;
   def.matches = 4;
   def.firstSeed = 5;
-  def.jobs = 2;
+  def.jobs = 1;
   const BatchWorker worker = [&o](std::uint64_t seed) { return PlayBatchMatch(o, seed); };
   const BatchResult first = RunBatch(def, worker);
+  def.jobs = 3;
   const BatchResult second = RunBatch(def, worker);
   ASSERT_EQ(first.rows.size(), 4u);
   ASSERT_EQ(second.rows.size(), 4u);
@@ -165,6 +166,11 @@ TEST(Batch, RealMatchesGiveTheSameRowsOnAnyJobsAsOneByOne) {
     EXPECT_EQ(first.rows[i].Json(), alone.Json());
   }
   EXPECT_EQ(BalanceTable::FromRows(first.rows).Text(), BalanceTable::FromRows(second.rows).Text());
+  EXPECT_EQ(RowsCsv(first.rows), RowsCsv(second.rows));
+  // The lead is watched through the match, not read at its end: some seed sees it change hands.
+  int leadChanges = 0;
+  for (const BatchRow& r : first.rows) leadChanges += r.leadChanges;
+  EXPECT_GT(leadChanges, 0);
   // Not every seed plays the same match.
   bool differ = false;
   for (std::size_t i = 1; i < 4; ++i) {

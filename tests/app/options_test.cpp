@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "engine/core/log.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ struct Refused {
 };
 
 TEST(Options, RefusedCommandLinesNameTheirFault) {
+  engine::Log::SetStderr(false);  // a refused sweep value's complaint from the settings reader
   const Refused cases[] = {
       {{"--leaders", "2"}, {"3 to 10", "'2'"}},
       {{"--leaders", "11"}, {"3 to 10", "'11'"}},
@@ -54,6 +56,24 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       {{"--batch", "2", "--autoplay", "--matches", "2"}, {"--batch plays whole"}},
       {{"--batch", "2", "--frame-times"}, {"--batch plays whole", "--frame-times"}},
       {{"--headless", "--frame-times"}, {"--frame-times needs a window"}},
+      {{"--autoplay", "--player", "bold"}, {"autopilot, idle or random", "'bold'"}},
+      {{"--autoplay", "--player", "Idle"}, {"autopilot, idle or random", "'Idle'"}},
+      {{"--headless", "--player", "idle"}, {"--player needs --autoplay or --batch"}},
+      {{"--sweep", "adFillRate=0.5"}, {"--sweep needs --batch"}},
+      {{"--batch", "2", "--sweep", "adFillRate"}, {"KEY=V1,V2", "'adFillRate'"}},
+      {{"--batch", "2", "--sweep", "=1,2"}, {"KEY=V1,V2"}},
+      {{"--batch", "2", "--sweep", "noSuchKey=1"}, {"'noSuchKey' is not a settings key"}},
+      {{"--batch", "2", "--sweep", "adFillRate=0.5,2"}, {"adFillRate must be a number from 0 to 1", "'2'"}},
+      {{"--batch", "2", "--sweep", "adFillRate=0.5,high"}, {"adFillRate must be a number", "'high'"}},
+      {{"--batch", "2", "--sweep", "promoChannel=1.5"}, {"promoChannel must be a whole number", "'1.5'"}},
+      {{"--batch", "2", "--sweep", "storeWebHost=a/b"}, {"storeWebHost must be a host name", "'a/b'"}},
+      {{"--batch", "2", "--sweep", "adFillRate=0.5,,1"}, {"a value between each comma"}},
+      {{"--batch", "2", "--sweep", "adFillRate=0.5,0.50"}, {"'0.50' twice"}},
+      {{"--batch", "2", "--sweep", "adFillRate=1", "--sweep", "adFillRate=0"}, {"names adFillRate twice"}},
+      {{"--batch", "2", "--sweep", "network=off"}, {"cannot set network"}},
+      {{"--batch", "2", "--sweep", "adFillRate=0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9", "--sweep",
+        "adLoadDelaySeconds=0,1,2,3,4,5,6,7,8,9", "--sweep", "adCountdownSeconds=0,1,2,3,4,5,6,7,8,9,10"},
+       {"1100 combinations", "at most 1000"}},
   };
   for (const Refused& c : cases) {
     std::string line;
@@ -66,6 +86,7 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       EXPECT_EQ(r.error.find("key"), std::string::npos) << "a bad time is blamed on the key: " << r.error;
     }
   }
+  engine::Log::SetStderr(true);
 }
 
 TEST(Options, GoodCommandLinesAreRead) {
@@ -102,6 +123,33 @@ TEST(Options, GoodCommandLinesAreRead) {
     EXPECT_TRUE(r.options.csv);
     EXPECT_EQ(r.options.reportFile, "b.html");
     EXPECT_EQ(r.options.matchTimeout, 2.5);
+    EXPECT_EQ(r.options.player, PlayerKind::Autopilot);
+    EXPECT_TRUE(r.options.sweep.empty());
+  }
+  {
+    // Numbers stay numbers, anything else is a string, quoted or not.
+    const ParseResult r = ParseOptions({"--batch", "4", "--sweep", "adFillRate=0,0.25,1", "--sweep",
+                                        "adFailureMessage=No fill,\"7\"", "--sweep", "promoChannel=4"});
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.options.sweep.size(), 3u);
+    EXPECT_EQ(r.options.sweep[0].key, "adFillRate");
+    EXPECT_EQ(r.options.sweep[0].values, (std::vector<std::string>{"0", "0.25", "1"}));
+    EXPECT_EQ(r.options.sweep[1].values, (std::vector<std::string>{"\"No fill\"", "\"7\""}));
+    EXPECT_EQ(r.options.sweep[2].values, (std::vector<std::string>{"4"}));
+  }
+  {
+    struct Player {
+      std::vector<std::string> args;
+      PlayerKind kind;
+    };
+    const Player players[] = {{{"--batch", "3", "--player", "random"}, PlayerKind::Random},
+                              {{"--player", "idle", "--autoplay", "--headless"}, PlayerKind::Idle},
+                              {{"--autoplay", "--player", "autopilot"}, PlayerKind::Autopilot}};
+    for (const Player& p : players) {
+      const ParseResult r = ParseOptions(p.args);
+      ASSERT_EQ(r.error, "") << p.args[0];
+      EXPECT_EQ(r.options.player, p.kind) << PlayerKindName(p.kind);
+    }
   }
   {
     // Defaults: the scene's own crowd, one job for each core.
