@@ -83,7 +83,8 @@ TEST_F(ResultPanels, TheKilledByPanelTellsThePlayerTheirOwnResult) {
   Kw_PlayerController::killedBy = "Group 1";
   manager().StopGameByPlayerDead();
   ASSERT_TRUE(hud.killedBy->yourResult);
-  EXPECT_EQ(hud.killedBy->yourResult->text, "YOUR RANK 6   SIZE 0   KILLS 4");
+  EXPECT_EQ(hud.killedBy->yourResult->text, "6TH PLACE   SIZE 0   KILLS 4");
+  EXPECT_EQ(hud.killedBy->verdictTitle->text, "CAUGHT BY GROUP 1");
 }
 
 }  // namespace
