@@ -34,8 +34,8 @@ void PlayerProgress::Count(const MatchVerdict& verdict) {
 const std::vector<PlayerTitle>& PlayerProgress::Titles() {
   // A first match usually ends with a crowd of a few dozen; the top takes a city-sized one.
   static const std::vector<PlayerTitle> titles = {
-      {"ROOKIE", 0},        {"STREET LEADER", 20}, {"CROWD CAPTAIN", 50},
-      {"BLOCK BOSS", 100}, {"CITY CHIEF", 150},    {"LEGEND", 250},
+      {"ROOKIE", 0},       {"STREET LEADER", 20}, {"CROWD CAPTAIN", 50},
+      {"BLOCK BOSS", 100}, {"CITY CHIEF", 150},   {"LEGEND", 250},
   };
   return titles;
 }

@@ -257,7 +257,7 @@ void BuildResultHeading(HudBlock block, Object& panel, HudRefs& refs, const std:
   details = Label("Details", heading, {kTop, {0, -160}, {700, 44}, {0.5f, 1}}, "",
                   {Mx_Verdict::kDetailsFontSize, look::kWhite, TextAnchor::MiddleCenter, true, 2});
   progress = Label("Progress", heading, {kBottom, {0, 0}, {700, 36}, {0.5f, 0}}, "",
-                   {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+                   {Mx_Verdict::kProgressFontSize, look::kMuted, TextAnchor::MiddleCenter, true, 2});
 }
 
 /// The verdict alone over the stopped match: a plate with the title and the details.

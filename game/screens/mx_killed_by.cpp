@@ -3,16 +3,14 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "game/match/best_score.h"
 #include "game/match/kw_game_manager.h"
-#include "game/match/player_progress.h"
 #include "game/player/kw_player_controller.h"
 #include "game/screens/mx_time_out.h"
 #include "game/screens/mx_verdict.h"
 
 void Mx_KilledBy::KilledByMethod() {
   if (Killedname) Killedname->text = Kw_PlayerController::killedBy;
-  if (progressLine) progressLine->text = PlayerProgress::NextTitleLine(BestScore::Get());
+  Mx_Verdict::WriteProgress(progressLine);
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
   if (!manager || manager->data.empty()) return;
   if (manager->verdict.kind != MatchVerdict::Kind::None) {

@@ -5,9 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
-#include "game/match/best_score.h"
 #include "game/match/kw_game_manager.h"
-#include "game/match/player_progress.h"
 #include "game/screens/mx_verdict.h"
 
 engine::Handle<Mx_TimeOut> Mx_TimeOut::instance;
@@ -23,7 +21,7 @@ void Mx_TimeOut::TimeOutPanelActivate() {
   if (endCaption && manager->matchEnd != MatchEnd::None)
     endCaption->text = manager->matchEnd == MatchEnd::LastGroupStanding ? "LAST CROWD STANDING" : "TIME UP!";
   Mx_Verdict::Write(manager->verdict, verdictTitle, verdictDetails);
-  if (progressLine) progressLine->text = PlayerProgress::NextTitleLine(BestScore::Get());
+  Mx_Verdict::WriteProgress(progressLine);
   const Kw_GameManager::GroupList ranking = manager->getFinalRakings();
   if (ranking.size() < 3) {
     engine::Log::Error("Mx_TimeOut: the ranking has fewer than three groups");

@@ -1,5 +1,7 @@
 #include "game/screens/mx_verdict.h"
 
+#include "game/match/best_score.h"
+#include "game/match/player_progress.h"
 #include "game/screens/label_fit.h"
 
 engine::Color Mx_Verdict::TitleColor(const MatchVerdict& verdict) {
@@ -23,4 +25,10 @@ void Mx_Verdict::Write(const MatchVerdict& verdict, const engine::Handle<engine:
     details->text = verdict.Details();
     details->fontSize = FittingFontSize(*details, kDetailsFontSize);
   }
+}
+
+void Mx_Verdict::WriteProgress(const engine::Handle<engine::Text>& label) {
+  if (!label) return;
+  label->text = PlayerProgress::NextTitleLine(BestScore::Get());
+  label->fontSize = FittingFontSize(*label, kProgressFontSize);
 }

@@ -14,8 +14,9 @@ class Mx_Verdict : public engine::Component {
   engine::Handle<engine::Text> details;
   /// The title's font size where it fits; a longer title ("CAUGHT BY VIOLET") gets a smaller one.
   static constexpr int kTitleFontSize = 100;
-  /// The details' font size where they fit.
+  /// The details' and the progress line's font sizes where they fit.
   static constexpr int kDetailsFontSize = 36;
+  static constexpr int kProgressFontSize = 26;
 
   /// Writes `verdict` into the labels.
   void Fill(const MatchVerdict& verdict) { Write(verdict, title, details); }
@@ -23,6 +24,8 @@ class Mx_Verdict : public engine::Component {
   /// no end leaves them as they are.
   static void Write(const MatchVerdict& verdict, const engine::Handle<engine::Text>& title,
                     const engine::Handle<engine::Text>& details);
+  /// Writes how far the player's next title is into `label`.
+  static void WriteProgress(const engine::Handle<engine::Text>& label);
 
   /// The title's colour for `verdict`: gold for a win, the kill colour when caught, else white.
   static engine::Color TitleColor(const MatchVerdict& verdict);
