@@ -172,7 +172,7 @@ void BuildGameScene(const GameSceneDef& def) {
 
   Object& player = PlayerTemplate();
   player.transform().SetPosition(start);
-  player.AddComponent<Kw_PlayerMaterialChanger>();
+  player.AddComponent<Kw_PlayerMaterialChanger>().earnedLooks = EarnedLooks();
   HudDef hud;
   hud.badges = def.leaderCount;
   const HudRefs screens = BuildHud(hud);
