@@ -167,8 +167,8 @@ TEST_F(VerdictOfAMatch, ThePlaceIsTheFinalRankingsAndNewBestBeatsTheStoredBest) 
   };
   const Match matches[] = {
       {{30, 5, 9, 2}, false, "YOU WIN!", true},
-      {{20, 25, 9, 2}, false, "2ND PLACE", false},   // under the best of 30
-      {{31, 31, 9, 2}, false, "2ND PLACE", true},    // a tie ranks the later row first, but 31 beats 30
+      {{20, 25, 9, 2}, false, "2ND PLACE", false},  // under the best of 30
+      {{31, 31, 9, 2}, false, "2ND PLACE", true},   // a tie ranks the later row first, but 31 beats 30
       {{0, 25, 9, 2}, true, "CAUGHT BY GROUP 1", false},
   };
   Build();
