@@ -80,6 +80,12 @@ void Autopilot::BeforeFrame(double sceneTime) {
   if (!Kw_GameManager::isGameStarted) {
     if (fingerDown_) Input::TouchUp(kFinger, fingerAt_);
     fingerDown_ = dragging_ = false;
+    // The verdict comes before the panels: the results are read from when they are up.
+    const Kw_GameManager* manager = Kw_GameManager::Instance.Get();
+    if (Kw_GameManager::isGameEnded && manager && manager->resultPending()) {
+      endedAt_ = -1;
+      return;
+    }
     if (Kw_GameManager::isGameEnded && HandleEndPanels(sceneTime)) {
       endedAt_ = -1;  // the results are read once the panels over them are gone
       return;

@@ -34,6 +34,11 @@ MatchReport MatchReport::FromScene(float secondsPlayed) {
     r.playerSize = manager->data[0]->GroupCount;
     r.playerKills = manager->data[0]->KillCount;
   }
+  if (manager->verdict.kind != MatchVerdict::Kind::None) {
+    r.verdict = manager->verdict.Title();
+    r.place = manager->verdict.place;
+    r.newBest = manager->verdict.newBest;
+  }
   for (const GroupRef& g : manager->data) r.groupsAlive += g->isDead ? 0 : 1;
   r.people = static_cast<int>(engine::FindObjectsOfType<Kw_Follower>().size());
   if (const Mx_ADManager* ads = Mx_ADManager::_instance.Get()) {
@@ -64,7 +69,10 @@ std::string MatchReport::Text() const {
   char ads[160];
   std::snprintf(ads, sizeof ads, "ads: %d interstitial, %d rewarded video; rating panel %s\n", interstitialsShown,
                 videosShown, ratingOffered ? "offered" : "not offered");
-  return out + tail + ads;
+  std::string verdictLine;
+  if (!verdict.empty())
+    verdictLine = "verdict: " + verdict + "; place " + std::to_string(place) + (newBest ? "; new best" : "") + "\n";
+  return out + tail + ads + verdictLine;
 }
 
 std::string MatchReport::Json() const {
@@ -79,5 +87,6 @@ std::string MatchReport::Json() const {
   j["groupsAlive"] = groupsAlive;
   j["secondsPlayed"] = secondsPlayed;
   j["ads"] = {{"interstitials", interstitialsShown}, {"rewardedVideos", videosShown}, {"ratingOffered", ratingOffered}};
+  if (!verdict.empty()) j["verdict"] = {{"title", verdict}, {"place", place}, {"newBest", newBest}};
   return j.dump();
 }

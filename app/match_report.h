@@ -27,6 +27,11 @@ struct MatchReport {
   int interstitialsShown = 0;
   int videosShown = 0;
   bool ratingOffered = false;
+  /// What the end meant to the player: "YOU WIN!", "3RD PLACE", "CAUGHT BY ONYX"; empty while
+  /// the match runs. The place is the player's in the final ranking.
+  std::string verdict;
+  int place = 0;
+  bool newBest = false;
 
   /// Reads the scene's match manager; an empty report when there is none.
   static MatchReport FromScene(float secondsPlayed);

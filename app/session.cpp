@@ -162,10 +162,12 @@ void Session::Step(float dt) {
     ++matchesEnded_;
   }
   // The autopilot closes the end's ads and answers the rating panel: a headless run lingers
-  // after them, so that they are part of the match it reports.
+  // after them, so that they are part of the match it reports. The verdict comes before them.
+  const Kw_GameManager* manager = Kw_GameManager::Instance.Get();
+  const bool verdict = endedAt_ >= 0 && manager && manager->resultPending();
   const bool panels = autopilot_ && endedAt_ >= 0 &&
                       (engine::AdNetwork::Get().queuedShows() > 0 || engine::FindObjectOfType<StarsConroller>());
-  if (panels) panelsSeenAt_ = clock_;
+  if (panels || verdict) panelsSeenAt_ = clock_;
 }
 
 AutopilotDef Session::AutopilotPlan() const {

@@ -80,7 +80,7 @@ class Session {
   double clock_ = 0;  // seconds of simulated real time
   long frames_ = 0;
   double endedAt_ = -1;
-  double panelsSeenAt_ = -1;  // when the end's ads or rating panel were last on screen
+  double panelsSeenAt_ = -1;  // when the end's verdict, ads or rating panel were last on screen
   double startedAt_ = -1;
   bool matchRunning_ = false;
   int matches_ = 0;

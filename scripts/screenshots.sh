@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Plays an autopiloted match in a real window (under a virtual display when there is none) for
 # each window shape - a portrait phone, a landscape window and a small window - and checks its
-# pictures: the menu, a frame of the match, the result panel, and that no two UI elements meet.
-# The end's first ad is pictured too (ad.png) and told from the match, and the samples scene
-# (samples.png); in build/screenshots/dialogs the rating panel and the update dialog (forced and
-# not), each told from a match of its size, and the ad test console, for a person to look at.
+# pictures: the menu, a frame of the match, the verdict of its end (before the first ad opens),
+# the result panel, and that no two UI elements meet.
+# The verdict (verdict.png) and the end's first ad (ad.png) are told from the match, and the
+# samples scene is pictured (samples.png); in build/screenshots/dialogs the rating panel and the
+# update dialog (forced and not), each told from a match of its size, and the ad test console,
+# for a person to look at.
 # The PNGs (and the UI rectangles beside them) stay in build/screenshots/SHAPE for a person to
 # look at.
 set -euo pipefail
@@ -35,7 +37,8 @@ for shape in $shapes; do
   run=("$bin" --autoplay --seed "${SEED:-1}" --window "$size"
        --screenshot "$shots/menu.png@0.3"
        --screenshot "$shots/match.png@${MID_SECONDS:-25}"
-       --screenshot "$shots/ad.png@61.5"
+       --screenshot "$shots/verdict.png@61.2"
+       --screenshot "$shots/ad.png@63"
        --screenshot "$shots/result.png@71"
        --log "$shots/match.log")
   echo "== $name ($size)"
@@ -54,7 +57,15 @@ for shape in $shapes; do
   fi
   [ -s "$shots/samples.png" ] || { echo "screenshots: no picture of the samples scene"; status=1; }
   "$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png" || status=1
-  "$check" --differs-from "$shots/match.png" "ad:$shots/ad.png" || status=1
+  # The verdict is up before the end's first ad opens.
+  verdictAt=$(sed -n 's/^\[ *\([0-9.]*\)\] info: verdict: .*/\1/p' "$shots/match.log" | head -n 1)
+  adAt=$(sed -n 's/^\[ *\([0-9.]*\)\] info: HandleInterstitialOpened.*/\1/p' "$shots/match.log" | head -n 1)
+  if ! awk -v v="${verdictAt:-}" -v a="${adAt:-}" -v shot=61.2 \
+      'BEGIN { exit !(v != "" && a != "" && v + 0 <= shot && shot < a + 0) }'; then
+    echo "screenshots: verdict.png is not of the verdict before the ad (verdict at ${verdictAt:-never}, ad at ${adAt:-never})"
+    status=1
+  fi
+  "$check" --differs-from "$shots/match.png" "verdict:$shots/verdict.png" "ad:$shots/ad.png" || status=1
 done
 # The update dialog, forced and not, raised by records that ask for it, and the ad test console.
 extra="$root/dialogs"
@@ -78,7 +89,7 @@ sed -e 's/"feedbackProbability": 3/"feedbackProbability": 1/' config/backend_rec
 sed -e "s|\"backendRecordsFile\": \"\"|\"backendRecordsFile\": \"$THRONG_DATA_DIR/records-rating.json\"|" \
   "$THRONG_SETTINGS" >"$THRONG_DATA_DIR/settings-rating.json"
 rating=(env THRONG_SETTINGS="$THRONG_DATA_DIR/settings-rating.json" "$bin" --autoplay --seed 1 --window 720x1280
-        --seconds 68 --screenshot "$extra/match.png@25" --screenshot "$extra/rating.png@67.5")
+        --seconds 70 --screenshot "$extra/match.png@25" --screenshot "$extra/rating.png@69")
 if [ -n "${DISPLAY:-}" ]; then "${rating[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${rating[@]}" >/dev/null 2>&1; fi
 console=("$bin" --scene AdsConsole --window 720x1280 --seconds 2 --screenshot "$extra/ads-console.png@1.5")
 if [ -n "${DISPLAY:-}" ]; then "${console[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${console[@]}" >/dev/null 2>&1; fi

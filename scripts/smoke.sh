@@ -5,11 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/release/throng
 source scripts/scratch.sh  # $out, the data folder and offline settings
+# Each run from no stored record: whether an end beats the best depends on the runs before it.
+fresh() { rm -rf "$THRONG_DATA_DIR"; }
 
 # Started by the Space key and never steered, the leader runs straight on: the match starts and
 # ends by one of its ends (the timer, or the leader's death once its empty group meets a rival).
-"$bin" --headless --seed 1 --seconds 70 --press space@0.5 --log "$out/a.log" 2>/dev/null
-"$bin" --headless --seed 1 --seconds 70 --press space@0.5 --log "$out/b.log" 2>/dev/null
+fresh && "$bin" --headless --seed 1 --seconds 70 --press space@0.5 --log "$out/a.log" 2>/dev/null
+fresh && "$bin" --headless --seed 1 --seconds 70 --press space@0.5 --log "$out/b.log" 2>/dev/null
 grep -q "Start Game Called " "$out/a.log" || { echo "smoke: the match did not start"; exit 1; }
 grep -q -E "StopGameByTimeOut|StopGameByPlayerDead" "$out/a.log" || { echo "smoke: the match did not end"; exit 1; }
 cmp -s "$out/a.log" "$out/b.log" || { echo "smoke: two runs with one seed differ"; diff "$out/a.log" "$out/b.log" | head; exit 1; }
@@ -19,8 +21,8 @@ grep -q "StopGameByTimeOut" "$out/c.log" || { echo "smoke: seed 1 did not end by
 
 # Autopiloted matches: each prints a result, and the same seed prints the same.
 for seed in 1 2 3; do
-  "$bin" --headless --autoplay --seed "$seed" --json >"$out/m$seed.json" 2>/dev/null
-  "$bin" --headless --autoplay --seed "$seed" --json >"$out/n$seed.json" 2>/dev/null
+  fresh && "$bin" --headless --autoplay --seed "$seed" --json >"$out/m$seed.json" 2>/dev/null
+  fresh && "$bin" --headless --autoplay --seed "$seed" --json >"$out/n$seed.json" 2>/dev/null
   grep -q '"ended":true' "$out/m$seed.json" || { echo "smoke: seed $seed did not end"; cat "$out/m$seed.json"; exit 1; }
   cmp -s "$out/m$seed.json" "$out/n$seed.json" || { echo "smoke: seed $seed played two different matches"; exit 1; }
   echo "smoke: seed $seed: $(cat "$out/m$seed.json")"

@@ -253,6 +253,8 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   ParseAds(doc, source, s);
   ReadBackendSettings(doc, source, s);
   ParseBoot(doc, source, s);
+  // end
+  KeyReader{doc, source}.Number("resultBeforeAdsSeconds", s.resultBeforeAdsSeconds, 0, 10);
   return s;
 }
 

@@ -100,6 +100,11 @@ struct Settings {
   double promoConnectTimeoutSeconds = 5.0;
   double promoTimeoutSeconds = 15.0;
 
+  // --- end: how a match's end is shown.
+  /// Seconds the verdict of a match's end shows over the stopped match before the end's ads,
+  /// the rating panel and the result panel [0, 10]; 0 shows them as the match stops.
+  double resultBeforeAdsSeconds = 1.5;
+
   /// The settings in use: the file is read on the first call.
   static const Settings& Get();
   /// Reads the file again on the next Get (after THRONG_SETTINGS changed, in tests).

@@ -13,6 +13,7 @@
 #include "engine/platform/application.h"
 #include "engine/render/animation_manager.h"
 #include "game/match/best_score.h"
+#include "game/match/player_progress.h"
 #include "game/match/kw_ace_helper.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/match_counters.h"
@@ -30,6 +31,11 @@ engine::StaticReset staticsReset{[] {
   Kw_GameManager::isGameEnded = false;
   Kw_GameManager::isGameStarted = false;
 }};
+
+int PlaceOf(const Kw_GameManager::GroupList& ranking, const GroupRef& row) {
+  const auto at = std::find(ranking.begin(), ranking.end(), row);
+  return at == ranking.end() ? 0 : static_cast<int>(at - ranking.begin()) + 1;
+}
 }  // namespace
 
 void Kw_GameManager::Awake() {
@@ -148,33 +154,67 @@ engine::Object* Kw_GameManager::Follows2() {
   return &person;
 }
 
-void Kw_GameManager::StopPlayer() {
-  if (playerInstance) playerInstance->stopPlayer();
-  // Once per match: the last-group end stops twice.
-  if (isGameStarted && !data.empty() && data[0]) BestScore::Offer(data[0]->GroupCount);
+void Kw_GameManager::StopPlayer(MatchEnd end) {
+  const bool running = isGameStarted;
+  if (playerInstance) {
+    playerInstance->haltPlayer();
+    if (resultBeforeAdsSeconds <= 0) playerInstance->offerEndOfMatch();
+  }
+  matchEnd = end;
+  const GroupRef own = data.empty() ? nullptr : data[0];
+  if (own) {
+    const bool caught = end == MatchEnd::PlayerDead;
+    const int place = PlaceOf(getFinalRakings(), own);
+    // Scored once per match, as it ends: the stored record is not touched by a stop of a
+    // match that never ran.
+    const bool newBest = running && BestScore::Offer(own->GroupCount);
+    verdict = MatchVerdict::Decide(caught, place, own->GroupCount, own->KillCount,
+                                   caught && playerInstance ? playerInstance->caughtBy() : std::string(), newBest);
+    if (running) PlayerProgress::Count(verdict);
+  }
   isGameEnded = true;
   isGameStarted = false;
 }
 
+void Kw_GameManager::ShowEnd() {
+  Log::Info(verdict.LogLine());
+  if (resultBeforeAdsSeconds <= 0) {
+    ShowResult();
+    return;
+  }
+  resultPending_ = true;
+  if (auto* screens = engine::FindObjectOfType<MatchScreens>()) screens->ShowVerdict(verdict);
+  Invoke("ShowResult", &Kw_GameManager::ShowResult, resultBeforeAdsSeconds);
+}
+
+void Kw_GameManager::ShowResult() {
+  if (resultBeforeAdsSeconds > 0 && playerInstance) playerInstance->offerEndOfMatch();
+  resultPending_ = false;
+  auto* screens = engine::FindObjectOfType<MatchScreens>();
+  if (!screens) return;
+  if (matchEnd == MatchEnd::PlayerDead) screens->ShowKilledBy();
+  else screens->ShowTimeOut();
+}
+
 void Kw_GameManager::StopGameByTimeOut() {
-  StopPlayer();
-  matchEnd = MatchEnd::TimeOut;
+  StopPlayer(MatchEnd::TimeOut);
   Log::Info("StopGameByTimeOut");
-  if (auto* screens = engine::FindObjectOfType<MatchScreens>()) screens->ShowTimeOut();
+  ShowEnd();
 }
 
 void Kw_GameManager::StopGameByPlayerDead() {
-  StopPlayer();
-  matchEnd = MatchEnd::PlayerDead;
+  StopPlayer(MatchEnd::PlayerDead);
   Log::Info("StopGameByPlayerDead");
-  if (auto* screens = engine::FindObjectOfType<MatchScreens>()) screens->ShowKilledBy();
+  ShowEnd();
 }
 
 void Kw_GameManager::stopGameByLead() {
-  StopPlayer();
+  // The time-out's end, but the player is stopped once: a second stop would draw the rating
+  // panel and ask for the ads again.
+  StopPlayer(MatchEnd::LastGroupStanding);
   Log::Info("stopGameByLead");
-  StopGameByTimeOut();
-  matchEnd = MatchEnd::LastGroupStanding;
+  Log::Info("StopGameByTimeOut");
+  ShowEnd();
 }
 
 Kw_GameManager::GroupList Kw_GameManager::Ranked(const GroupList& rows) {

@@ -12,6 +12,7 @@
 #include "engine/render/material.h"
 #include "game/match/kw_group_data.h"
 #include "game/match/match_roles.h"
+#include "game/match/match_verdict.h"
 
 /// How the last match ended; for the result print of headless runs and for tests.
 enum class MatchEnd { None, TimeOut, PlayerDead, LastGroupStanding };
@@ -57,6 +58,13 @@ class Kw_GameManager : public engine::Component {
   int lastCrownLeaderID = -1;
   GroupList onScreenTopLeaderList;
   MatchEnd matchEnd = MatchEnd::None;
+  /// Seconds the verdict shows over the stopped match before the end's offers (the rating
+  /// panel, the ads) and the result panel; 0 offers and shows them as the match stops.
+  float resultBeforeAdsSeconds = 0;
+  /// What the last end meant to the player; Kind::None until a match ends.
+  MatchVerdict verdict;
+  /// True from a stop while its verdict shows, until the result panel replaces it.
+  bool resultPending() const { return resultPending_; }
 
   void StartGame();
   /// Spawns one person on a random node unless more than globalFollowersLimit have started.
@@ -94,5 +102,12 @@ class Kw_GameManager : public engine::Component {
   // Every standings list handed out, for reuse once its holders let go of it.
   std::vector<std::shared_ptr<GroupList>> standingsLists_;
   GroupList onScreenRows_;  // the tick's leaders on screen, before ranking
-  void StopPlayer();
+  /// The first half of every stop: the player halts, the match is scored and the flags flip.
+  void StopPlayer(MatchEnd end);
+  /// The second half: the verdict, then (at once, or after resultBeforeAdsSeconds) the offers
+  /// and the result panel.
+  void ShowEnd();
+  /// The offers and the result panel of the match that ended.
+  void ShowResult();
+  bool resultPending_ = false;
 };

@@ -5,8 +5,11 @@
 // let the other parts tell which row a leader they meet belongs to.
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
 #include "game/match/kw_group_data.h"
+#include "game/match/match_verdict.h"
 
 /// The player's leader.
 class MatchPlayer : public engine::Component {
@@ -15,10 +18,14 @@ class MatchPlayer : public engine::Component {
   virtual void SetUp() = 0;
   /// The match starts: the leader runs and takes the drag.
   virtual void startPlayer() = 0;
-  /// The match ends: the leader stops.
-  virtual void stopPlayer() = 0;
+  /// The match ends: the leader stops where it is and idles.
+  virtual void haltPlayer() = 0;
+  /// What the end offers the player once its verdict has been seen: the rating panel and the ads.
+  virtual void offerEndOfMatch() = 0;
   /// The row this leader leads (row 0 once set up); null before.
   virtual const GroupRef& row() const = 0;
+  /// The LeaderName of the group that caught this leader; empty unless it was caught.
+  virtual std::string caughtBy() const = 0;
 };
 
 /// A computer leader, placed by the manager at the start of a match.
@@ -49,6 +56,8 @@ class MatchCamera : public engine::Component {
 /// The panels a match's end shows.
 class MatchScreens : public engine::Component {
  public:
+  /// The verdict alone, over the stopped match, before the result panel.
+  virtual void ShowVerdict(const MatchVerdict& verdict) = 0;
   /// The time-out result (also shown when one group is left): the final ranking.
   virtual void ShowTimeOut() = 0;
   /// The player's leader was caught: who caught it.

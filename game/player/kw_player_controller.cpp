@@ -54,8 +54,16 @@ void Kw_PlayerController::startPlayer() {
 }
 
 void Kw_PlayerController::stopPlayer() {
+  haltPlayer();
+  offerEndOfMatch();
+}
+
+void Kw_PlayerController::haltPlayer() {
   if (movementScript) movementScript->SetEnabled(false);
   if (thisAnim) thisAnim->currentAnimState = Kw_AnimationController::kIdle;
+}
+
+void Kw_PlayerController::offerEndOfMatch() {
   ShowStarWin();
   // Both asked in the same frame: the video does not wait for the interstitial to close.
   if (Mx_ADManager* ads = Mx_ADManager::_instance.Get()) {

@@ -38,8 +38,13 @@ class Kw_PlayerController : public MatchPlayer {
   /// Shows the player's badge, starts moving and running, and marks the player on screen.
   void startPlayer() override;
   /// Stops moving and idles, then may offer the rating panel and asks for the match-end ads.
-  void stopPlayer() override;
+  void stopPlayer();
+  /// stopPlayer's two halves, which the match manager may run apart: the verdict of the end
+  /// shows between them.
+  void haltPlayer() override;
+  void offerEndOfMatch() override;
   const GroupRef& row() const override { return data; }
+  std::string caughtBy() const override { return killedBy; }
   void ChangeMaterial(const engine::MaterialRef& material);
   void IsOnScreen(bool val);
 

@@ -172,7 +172,7 @@ void BuildGameScene(const GameSceneDef& def) {
 
   Object& player = PlayerTemplate();
   player.transform().SetPosition(start);
-  player.AddComponent<Kw_PlayerMaterialChanger>();
+  player.AddComponent<Kw_PlayerMaterialChanger>().earnedLooks = EarnedLooks();
   HudDef hud;
   hud.badges = def.leaderCount;
   const HudRefs screens = BuildHud(hud);
@@ -216,6 +216,7 @@ void BuildGameScene(const GameSceneDef& def) {
   manager.followerMaterial = std::make_shared<Material>("Neutral look", Color{0.85f, 0.85f, 0.85f});
   manager.fillMaterial = std::make_shared<Material>("Fill look", Color{0.55f, 0.33f, 0.14f});
   manager.camScript = camera;
+  manager.resultBeforeAdsSeconds = static_cast<float>(engine::Settings::Get().resultBeforeAdsSeconds);
   player.GetComponent<Kw_PlayerMaterialChanger>()->KwGameMangerInstance = manager;
 
   Object& timerObject = engine::CreateObject("GameTimer");

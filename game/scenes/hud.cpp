@@ -19,6 +19,7 @@
 #include "game/screens/mx_menu.h"
 #include "game/screens/mx_time_out.h"
 #include "game/screens/mx_ui_manager.h"
+#include "game/screens/mx_verdict.h"
 
 using engine::Color;
 using engine::Handle;
@@ -179,8 +180,8 @@ void BuildMenu(Object& panel, HudRefs& refs) {
               .gameObject(),
           refs);
   Object& lookBlock = Block(HudBlock::MenuLook, "Look", panel, refs);
-  Label("Look Caption", lookBlock, {kTop, {0, 0}, {360, 30}, {0.5f, 1}}, "CHOOSE YOUR LOOK",
-        {24, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  screen.lookCaption = Label("Look Caption", lookBlock, {kTop, {0, 0}, {360, 30}, {0.5f, 1}}, "CHOOSE YOUR LOOK",
+                             {24, look::kMuted, TextAnchor::MiddleCenter, true, 2});
   screen.nameTxt = Label("Name", lookBlock, {kTop, {0, -34}, {320, 68}, {0.5f, 1}}, "You",
                          {58, look::kWhite, TextAnchor::MiddleCenter, true, 3});
   screen.rankTxt = Label("Rank", lookBlock, {kBottom, {0, 0}, {320, 34}, {0.5f, 0}}, "ROOKIE",
@@ -244,6 +245,33 @@ float ResultTableRowY(int row) { return 115.0f - 95.0f * static_cast<float>(row)
 
 namespace {
 
+/// A result panel's top: how the match ended, the verdict's title and details, and how far the
+/// next title is; the panel writes all but the caption.
+void BuildResultHeading(HudBlock block, Object& panel, HudRefs& refs, const std::string& caption,
+                        Handle<Text>& captionText, Handle<Text>& title, Handle<Text>& details, Handle<Text>& progress) {
+  Object& heading = Block(block, "Heading", panel, refs);
+  captionText = Label("Caption", heading, {kTop, {0, 0}, {700, 36}, {0.5f, 1}}, caption,
+                      {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  title = Label("Title", heading, {kTop, {0, -38}, {700, 118}, {0.5f, 1}}, "",
+                {Mx_Verdict::kTitleFontSize, look::kGold, TextAnchor::MiddleCenter, true, 5});
+  details = Label("Details", heading, {kTop, {0, -160}, {700, 44}, {0.5f, 1}}, "",
+                  {Mx_Verdict::kDetailsFontSize, look::kWhite, TextAnchor::MiddleCenter, true, 2});
+  progress = Label("Progress", heading, {kBottom, {0, 0}, {700, 36}, {0.5f, 0}}, "",
+                   {Mx_Verdict::kProgressFontSize, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+}
+
+/// The verdict alone over the stopped match: a plate with the title and the details.
+void BuildVerdict(Object& panel, HudRefs& refs) {
+  auto& verdict = panel.AddComponent<Mx_Verdict>();
+  refs.verdict = verdict;
+  Object& card = Block(HudBlock::Verdict, "Verdict", panel, refs);
+  Decor("Plate", card, {kCentre, {}, HudBlockSize(HudBlock::Verdict)}, look::kChip, 40);
+  verdict.title = Label("Title", card, {kCentre, {0, 34}, {660, 118}}, "",
+                        {Mx_Verdict::kTitleFontSize, look::kGold, TextAnchor::MiddleCenter, true, 5});
+  verdict.details = Label("Details", card, {kCentre, {0, -66}, {660, 48}}, "",
+                          {Mx_Verdict::kDetailsFontSize, look::kWhite, TextAnchor::MiddleCenter, true, 2});
+}
+
 /// The player's own line in the table's free fourth row and columns; shown by the panel only
 /// when the player is not among the three.
 void BuildYourRank(Object& card, Mx_TimeOut& results) {
@@ -267,11 +295,8 @@ void BuildTimeOut(Object& panel, HudRefs& refs) {
   refs.timeOut = self;
   Backdrop(panel, look::kShade);
 
-  Object& heading = Block(HudBlock::TimeOutHeading, "Heading", panel, refs);
-  Label("Title", heading, {kTop, {0, 0}, {700, 122}, {0.5f, 1}}, "TIME UP!",
-        {100, look::kGold, TextAnchor::MiddleCenter, true, 5});
-  Label("Subtitle", heading, {kBottom, {0, 4}, {700, 40}, {0.5f, 0}}, "BIGGEST CROWDS",
-        {30, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+  BuildResultHeading(HudBlock::TimeOutHeading, panel, refs, "TIME UP!", results.endCaption, results.verdictTitle,
+                     results.verdictDetails, results.progressLine);
 
   // Three ranked rows and room for a fourth under them.
   Object& card = Block(HudBlock::TimeOutTable, "Table", panel, refs);
@@ -312,8 +337,9 @@ void BuildKilledBy(Object& panel, HudRefs& refs) {
   refs.killedBy = self;
   Backdrop(panel, Color{0.20f, 0.02f, 0.06f, 0.90f});
 
-  Object& heading = Block(HudBlock::KilledHeading, "Heading", panel, refs);
-  Label("Title", heading, {kCentre, {}, {700, 130}}, "CAUGHT!", {110, look::kWhite, TextAnchor::MiddleCenter, true, 5});
+  Handle<Text> caption;
+  BuildResultHeading(HudBlock::KilledHeading, panel, refs, "GAME OVER", caption, result.verdictTitle, result.yourResult,
+                     result.progressLine);
 
   Object& verdict = Block(HudBlock::KilledVerdict, "Verdict", panel, refs);
   Label("Caption", verdict, {kTop, {0, 0}, {700, 40}, {0.5f, 1}}, "YOUR CROWD WAS TAKEN BY",
@@ -321,10 +347,8 @@ void BuildKilledBy(Object& panel, HudRefs& refs) {
   Decor("Plate", verdict, {kCentre, {0, 30}, {520, 130}}, Color{0, 0, 0, 0.35f}, 65);
   result.Killedname = Label("Killer", verdict, {kCentre, {0, 30}, {500, 110}}, "",
                             {80, look::kKillCount, TextAnchor::MiddleCenter, true, 4});
-  Label("Hint", verdict, {kBottom, {0, 48}, {700, 36}, {0.5f, 0}}, "Grow bigger before you pick a fight",
+  Label("Hint", verdict, {kBottom, {0, 0}, {700, 36}, {0.5f, 0}}, "Grow bigger before you pick a fight",
         {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
-  result.yourResult = Label("Your Result", verdict, {kBottom, {0, 0}, {700, 40}, {0.5f, 0}}, "",
-                            {30, look::kWhite, TextAnchor::MiddleCenter, true, 2});
 
   refs.killedByRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::KilledRestart)},
                                     look::kRestart, "PLAY AGAIN", 58, [self] {
@@ -402,6 +426,8 @@ HudRefs BuildHud(const HudDef& def) {
   Object& ingame = FullScreen("InGamePanel", canvas);
   Object& timeOut = FullScreen("TimeOutPanel", canvas);
   Object& killed = FullScreen("KilledByPanel", canvas);
+  Object& verdictPanel = FullScreen("VerdictPanel", canvas);
+  ui.verdictPanel = verdictPanel;
   ui.menuPanel = menuPanel;
   ui.ingamePanel = ingame;
   ui.timeOutPanel = timeOut;
@@ -411,6 +437,7 @@ HudRefs BuildHud(const HudDef& def) {
   BuildInGame(ingame, refs);
   BuildTimeOut(timeOut, refs);
   BuildKilledBy(killed, refs);
+  BuildVerdict(verdictPanel, refs);
   auto& layouter = canvas.AddComponent<HudLayouter>();
   layouter.canvas = *canvas.GetComponent<engine::Canvas>();
   layouter.blocks = refs.blocks;
@@ -425,5 +452,6 @@ HudRefs BuildHud(const HudDef& def) {
   ingame.SetActive(false);
   timeOut.SetActive(false);
   killed.SetActive(false);
+  verdictPanel.SetActive(false);
   return refs;
 }

@@ -1,5 +1,6 @@
 // Every screen-space element of the game scene, laid out for the window's shape: the
-// main menu, the in-game display, the two result panels (one panel shown at a time by
+// main menu, the in-game display, the verdict of a match's end, the two result panels (one
+// panel shown at a time by
 // Mx_UIManager) and one badge with its leader marker per roster row. The badges draw over the
 // drag pad and under the panels; the panels' buttons sit over both, so a press on a button
 // never steers. Decoration takes no touches: the drag pad under it still gets the drag.
@@ -22,6 +23,7 @@ class Mx_KilledBy;
 class Mx_Menu;
 class Mx_TimeOut;
 class Mx_UIManager;
+class Mx_Verdict;
 
 /// The canvas of the screens (menu, in-game display, result panels), by name.
 inline constexpr const char* kScreensCanvasName = "Canvas";
@@ -43,6 +45,8 @@ struct HudRefs {
   engine::Handle<Mx_InGame> inGame;
   engine::Handle<Mx_TimeOut> timeOut;
   engine::Handle<Mx_KilledBy> killedBy;
+  /// The verdict shown alone between the end of a match and its result panel.
+  engine::Handle<Mx_Verdict> verdict;
   engine::Handle<engine::Button> playButton;
   engine::Handle<engine::Button> timeOutRestart;
   engine::Handle<engine::Button> killedByRestart;

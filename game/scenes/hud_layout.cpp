@@ -142,6 +142,14 @@ void LayOutResult(Laying& l, HudBlock heading, HudBlock body, HudBlock button) {
   l.Put(button, {left + (std::max(h.x, b.x) + kGap) * k + p.x * k * 0.5f, y - b.y * k + p.y * k * 0.5f}, k);
 }
 
+/// The verdict over the stopped match: above the middle, where the player's leader is not.
+void LayOutVerdict(Laying& l) {
+  const float W = l.canvas.x, H = l.canvas.y;
+  const Vector2 v = l.Size(HudBlock::Verdict);
+  const float k = std::min(Fit(W - 2 * kMargin, v.x), Fit(H * 0.36f, v.y));
+  l.Put(HudBlock::Verdict, {W * 0.5f, H * 0.70f}, k);
+}
+
 }  // namespace
 
 Vector2 HudBlockSize(HudBlock block, Vector2 canvas) {
@@ -161,12 +169,13 @@ Vector2 HudBlockSize(HudBlock block, Vector2 canvas) {
     case HudBlock::GameRanking: return {262, 150};
     case HudBlock::GameTime: return {190, 84};
     case HudBlock::GameKills: return {170, 84};
-    case HudBlock::TimeOutHeading: return {700, 180};
+    case HudBlock::TimeOutHeading: return {700, 250};
     case HudBlock::TimeOutTable: return {660, 460};
     case HudBlock::TimeOutRestart: return {460, 140};
-    case HudBlock::KilledHeading: return {700, 140};
-    case HudBlock::KilledVerdict: return {700, 320};
+    case HudBlock::KilledHeading: return {700, 250};
+    case HudBlock::KilledVerdict: return {700, 280};
     case HudBlock::KilledRestart: return {460, 140};
+    case HudBlock::Verdict: return {700, 260};
     case HudBlock::Count: break;
   }
   return {};
@@ -178,6 +187,7 @@ HudLayout LayOutHud(Vector2 canvas) {
   LayOutInGame(l);
   LayOutResult(l, HudBlock::TimeOutHeading, HudBlock::TimeOutTable, HudBlock::TimeOutRestart);
   LayOutResult(l, HudBlock::KilledHeading, HudBlock::KilledVerdict, HudBlock::KilledRestart);
+  LayOutVerdict(l);
   return l.out;
 }
 

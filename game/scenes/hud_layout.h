@@ -36,6 +36,7 @@ enum class HudBlock : int {
   KilledHeading,
   KilledVerdict,
   KilledRestart,
+  Verdict,
   Count
 };
 inline constexpr std::size_t kHudBlockCount = static_cast<std::size_t>(HudBlock::Count);

@@ -6,7 +6,10 @@
 #include "engine/platform/application.h"
 #include "engine/platform/settings.h"
 #include "game/match/best_score.h"
+#include "engine/core/time.h"
 #include "game/match/kw_game_manager.h"
+#include "game/match/player_progress.h"
+#include "game/screens/label_fit.h"
 #include "game/screens/mx_ui_manager.h"
 
 void MenuScreen::Start() {
@@ -20,6 +23,26 @@ void MenuScreen::Start() {
 void MenuScreen::FirstFill() {
   if (bestscoreTxt) bestscoreTxt->text = std::to_string(BestScore::Get());
   if (nameTxt) nameTxt->text = "You";
+  if (rankTxt) rankTxt->text = PlayerProgress::TitleFor(BestScore::Get()).name;
+}
+
+void MenuScreen::ShowLookNote(const std::string& note) {
+  if (!lookCaption) return;
+  if (noteUntil_ < 0) {
+    caption_ = lookCaption->text;
+    captionFontSize_ = lookCaption->fontSize;
+  }
+  lookCaption->text = note;
+  lookCaption->fontSize = FittingFontSize(*lookCaption, captionFontSize_);
+  noteUntil_ = engine::Time::time() + kNoteSeconds;
+}
+
+void MenuScreen::Update() {
+  if (noteUntil_ < 0 || engine::Time::time() < noteUntil_) return;
+  noteUntil_ = -1;
+  if (!lookCaption) return;
+  lookCaption->text = caption_;
+  lookCaption->fontSize = captionFontSize_;
 }
 
 void MenuScreen::SoundBtnPress() {

@@ -3,6 +3,8 @@
 // menu adds its own start action and its own way of stepping the skin choice.
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/platform/audio_source.h"
@@ -21,17 +23,23 @@ class MenuScreen : public engine::Component {
   /// The game's sound; its volume is the sound switch (not stored).
   engine::Handle<engine::AudioSource> audioSource;
   engine::Handle<engine::Text> bestscoreTxt;
-  /// Shows its scene text; nothing writes it.
+  /// The title the player's best score has earned.
   engine::Handle<engine::Text> rankTxt;
   engine::Handle<engine::Text> nameTxt;
+  /// The skin choice's caption; a note in its place for a while (why a look is locked).
+  engine::Handle<engine::Text> lookCaption;
   /// The sound button's image and its two faces.
   engine::Handle<engine::Image> sound;
   engine::TextureRef soundOn, soundOff;
   /// The Play button, so that a scripted player can find where to tap.
   engine::Handle<engine::Button> playButton;
 
-  /// Score = the player's best result (BestScore), as the menu starts; name = "You".
+  /// Score = the player's best result (BestScore), as the menu starts; name = "You"; rank =
+  /// the title that best has earned.
   void FirstFill();
+  /// Puts `note` in the look caption's place for kNoteSeconds, then the caption again.
+  void ShowLookNote(const std::string& note);
+  static constexpr float kNoteSeconds = 2.5f;
   /// Mutes, or unmutes at full volume, and shows the matching face.
   void SoundBtnPress();
   /// Opens the privacy-policy page (a setting, read when the menu starts) in the browser.
@@ -44,5 +52,11 @@ class MenuScreen : public engine::Component {
 
  protected:
   void Start() override;
+  void Update() override;
   virtual void StartAction() = 0;
+
+ private:
+  std::string caption_;  // the look caption's own text and size, while a note is shown
+  int captionFontSize_ = 0;
+  float noteUntil_ = -1;  // scene time the note goes, -1 while none is shown
 };

@@ -1,5 +1,5 @@
-// The result panel of the player's death: the name of the killer's group, and the player's own
-// place, size and kills when the match ended.
+// The result panel of the player's death: the verdict at the top (who caught the player, the
+// player's place, size and kills, how far the next title is), then the killer's group.
 #pragma once
 
 #include "engine/core/component.h"
@@ -9,8 +9,10 @@
 class Mx_KilledBy : public engine::Component {
  public:
   engine::Handle<engine::Text> Killedname;
-  /// The player's own result, in one line.
-  engine::Handle<engine::Text> yourResult;
+  /// The verdict's title; the player's own result in one line (the verdict's details).
+  engine::Handle<engine::Text> verdictTitle, yourResult;
+  /// How far the next title is.
+  engine::Handle<engine::Text> progressLine;
 
   void KilledByMethod();
   /// Reloads the active scene.

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
 #include "game/match/kw_game_manager.h"
+#include "game/screens/mx_verdict.h"
 
 engine::Handle<Mx_TimeOut> Mx_TimeOut::instance;
 
@@ -17,6 +18,10 @@ engine::StaticReset staticsReset{[] { Mx_TimeOut::instance = nullptr; }};
 void Mx_TimeOut::TimeOutPanelActivate() {
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
   if (!manager) return;
+  if (endCaption && manager->matchEnd != MatchEnd::None)
+    endCaption->text = manager->matchEnd == MatchEnd::LastGroupStanding ? "LAST CROWD STANDING" : "TIME UP!";
+  Mx_Verdict::Write(manager->verdict, verdictTitle, verdictDetails);
+  Mx_Verdict::WriteProgress(progressLine);
   const Kw_GameManager::GroupList ranking = manager->getFinalRakings();
   if (ranking.size() < 3) {
     engine::Log::Error("Mx_TimeOut: the ranking has fewer than three groups");

@@ -1,5 +1,6 @@
-// The result panel of the time-out and last-group-standing ends: the top three groups, and the
-// player's own place, size and kills on a line of its own when the player is not among them.
+// The result panel of the time-out and last-group-standing ends: how the match ended and its
+// verdict at the top (the player's place, size, kills, and how far the next title is), then the
+// top three groups, and the player's own line when the player is not among them.
 #pragma once
 
 #include "engine/core/component.h"
@@ -17,6 +18,8 @@ class Mx_TimeOut : public engine::Component {
   /// The player's own line: shown only when the player's group is below the top three.
   engine::Handle<engine::Object> yourLine;
   engine::Handle<engine::Text> yourPlace, yourName, yourSize, yourKills;
+  /// "TIME UP!" or "LAST CROWD STANDING"; the verdict's title and details; the next title.
+  engine::Handle<engine::Text> endCaption, verdictTitle, verdictDetails, progressLine;
 
   /// Fills the table from the final ranking.
   void TimeOutPanelActivate();

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/input/input.h"
 #include "game/agents/kw_follower.h"
 #include "game/match/kw_game_manager.h"
@@ -189,6 +190,8 @@ TEST(MatchProperties, EveryMatchEndsOnceTheCountsAddUpAndEveryEndHappens) {
 
 TEST(MatchProperties, TheSameSeedPlaysTheSameMatch) {
   auto play = [] {
+    // The stored record is an input too: whether the end beats the best depends on it.
+    engine::PlayerPrefs::DeleteAll();
     Options options;
     options.headless = true;
     options.autoplay = true;

@@ -58,7 +58,8 @@ class SessionTest : public SessionFixture {
     for (int i = 0; i < 600 && quiet < 10; ++i) {
       auto* ad = engine::FindObjectOfType<AdPanel>();
       auto* rating = engine::FindObjectOfType<StarsConroller>();
-      quiet = (ad && ad->showing()) || rating ? 0 : quiet + 1;
+      const Kw_GameManager* manager = Kw_GameManager::Instance.Get();
+      quiet = (ad && ad->showing()) || rating || (manager && manager->resultPending()) ? 0 : quiet + 1;
       if (engine::Button* close = ad && ad->closable() ? Shown("Close") : nullptr) {
         Tap(s, *close);
       } else if (!(ad && ad->showing()) && rating && rating->stars.size() >= 3) {
@@ -260,13 +261,21 @@ TEST_F(SessionTest, ReturnPressesPlayAndPlayAgain) {
   EXPECT_FALSE(Mx_Menu::instance->playButton->isActiveAndEnabled()) << "through the button: the menu went away";
   ASSERT_TRUE(StepUntil(s, 70, [] { return Kw_GameManager::isGameEnded; }));
 
-  // The end's ad covers the result panel: Return cannot press PLAY AGAIN through it.
-  for (int i = 0; i < 2; ++i) {
-    engine::Input::PressKey(engine::KeyCode::Return);
+  // The verdict comes first and has no button; then the end's ad covers the result panel:
+  // Return cannot press PLAY AGAIN through either.
+  auto pressReturnTwice = [&s] {
+    for (int i = 0; i < 2; ++i) {
+      engine::Input::PressKey(engine::KeyCode::Return);
+      s.Step(kFrame);
+      engine::Input::ReleaseKey(engine::KeyCode::Return);
+    }
     s.Step(kFrame);
-    engine::Input::ReleaseKey(engine::KeyCode::Return);
-  }
-  s.Step(kFrame);
+  };
+  ASSERT_TRUE(Kw_GameManager::Instance->resultPending());
+  pressReturnTwice();
+  EXPECT_TRUE(Kw_GameManager::isGameEnded) << "no reload under the verdict";
+  ASSERT_TRUE(StepUntil(s, 5, [] { return !Kw_GameManager::Instance->resultPending(); }));
+  pressReturnTwice();
   EXPECT_TRUE(Kw_GameManager::isGameEnded) << "no reload under the ad";
   AnswerEndPanels(s);
 

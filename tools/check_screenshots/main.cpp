@@ -10,7 +10,8 @@
 // the match as the result panel does, and shows its kind's own mark - KIND "ad": the ad panel's
 // dark shade over most of the window and the ad's blue picture at its middle; KIND "card": a
 // dimmed window with the panel's card colour over a good part of it (the rating panel, the update
-// dialog).
+// dialog); KIND "verdict": the verdict over the match, which shows around it undimmed, with its
+// UI rectangles (PICTURE.rects) meeting nowhere.
 // Prints what it found and exits 1 when a check fails.
 #include <stb_image.h>
 
@@ -104,6 +105,26 @@ double ColourShare(const Picture& p, const engine::Color& c, double part) {
 
 std::string Percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100))) + "%"; }
 
+/// Checks the UI rectangles written beside `picture`: its window's size, and no two elements of
+/// the screens meeting or leaving the window.
+template <class Check>
+void CheckRects(const std::string& picture, const Picture& p, Check& check) {
+  engine::UIRects rects;
+  const std::string file = picture + ".rects";
+  if (!engine::LoadUIRects(file, rects)) {
+    check(false, file + ": readable");
+    return;
+  }
+  check(rects.width == p.w && rects.height == p.h, file + ": the picture's window size");
+  int shown = 0;
+  for (const engine::UIRect& r : rects.rects) shown += r.canvas == kScreensCanvasName;
+  const std::vector<std::string> faults = engine::UIRectFaults(rects, kScreensCanvasName);
+  for (const std::string& f : faults) std::printf("     %s\n", f.c_str());
+  check(shown > 0 && faults.empty(), picture + ": " + std::to_string(shown) +
+                                         " UI elements, none meeting another or leaving the window (" +
+                                         std::to_string(faults.size()) + " faults)");
+}
+
 /// The panels pictured over a match: --differs-from MATCH KIND:PICTURE...
 int CheckPanels(int argc, char** argv) {
   Picture match;
@@ -125,8 +146,8 @@ int CheckPanels(int argc, char** argv) {
     const std::size_t colon = arg.find(':');
     const std::string kind = colon == std::string::npos ? "" : arg.substr(0, colon);
     const std::string name = colon == std::string::npos ? arg : arg.substr(colon + 1);
-    if (kind != "ad" && kind != "card") {
-      check(false, arg + ": a kind, ad: or card:, before the picture");
+    if (kind != "ad" && kind != "card" && kind != "verdict") {
+      check(false, arg + ": a kind, ad:, card: or verdict:, before the picture");
       continue;
     }
     Picture p;
@@ -143,6 +164,10 @@ int CheckPanels(int argc, char** argv) {
                             Percent(matchDark) + ")");
       const double blue = ColourShare(p, kAdPicture, 0.1);
       check(blue > 0.5, name + ": the ad's picture at the middle (" + Percent(blue) + ")");
+    } else if (kind == "verdict") {
+      check(dark < matchDark + 0.2, name + ": the match shows around the verdict, undimmed (" + Percent(dark) +
+                                        " dark, the match " + Percent(matchDark) + ")");
+      CheckRects(name, p, check);
     } else {
       check(dark > matchDark + 0.2,
             name + ": a shade dims the window (" + Percent(dark) + " dark, the match " + Percent(matchDark) + ")");
@@ -187,22 +212,7 @@ int main(int argc, char** argv) {
   check(Difference(end, mid) > 8,
         "the result panel differs from the match (" + std::to_string(static_cast<int>(Difference(end, mid))) + ")");
 
-  for (int i = 0; i < 3; ++i) {
-    engine::UIRects rects;
-    const std::string file = std::string(names[i]) + ".rects";
-    if (!engine::LoadUIRects(file, rects)) {
-      check(false, file + ": readable");
-      continue;
-    }
-    check(rects.width == pics[i]->w && rects.height == pics[i]->h, file + ": the picture's window size");
-    int shown = 0;
-    for (const engine::UIRect& r : rects.rects) shown += r.canvas == kScreensCanvasName;
-    const std::vector<std::string> faults = engine::UIRectFaults(rects, kScreensCanvasName);
-    for (const std::string& f : faults) std::printf("     %s\n", f.c_str());
-    check(shown > 0 && faults.empty(), std::string(names[i]) + ": " + std::to_string(shown) +
-                                           " UI elements, none meeting another or leaving the window (" +
-                                           std::to_string(faults.size()) + " faults)");
-  }
+  for (int i = 0; i < 3; ++i) CheckRects(names[i], *pics[i], check);
 
   const std::vector<engine::Color> colours = RosterColours(10);
   int groupsSeen = 0, groupsAtEdge = 0;

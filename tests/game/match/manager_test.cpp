@@ -122,14 +122,20 @@ TEST_F(Manager, EachStopEndsTheMatchAndShowsItsPanel) {
     std::vector<std::string> log;
     bool timeOutPanel;
   };
+  // Every row is empty: the player's row 0 ranks last among equals.
   const Case cases[] = {
-      {&Kw_GameManager::StopGameByTimeOut, {"StopGameByTimeOut"}, true},
-      {&Kw_GameManager::StopGameByPlayerDead, {"StopGameByPlayerDead"}, false},
-      {&Kw_GameManager::stopGameByLead, {"stopGameByLead", "StopGameByTimeOut"}, true},
+      {&Kw_GameManager::StopGameByTimeOut, {"StopGameByTimeOut", "verdict: 4TH PLACE size 0, kills 0, place 4"}, true},
+      {&Kw_GameManager::StopGameByPlayerDead,
+       {"StopGameByPlayerDead", "verdict: CAUGHT BY GROUP 2 size 0, kills 0, place 4"},
+       false},
+      {&Kw_GameManager::stopGameByLead,
+       {"stopGameByLead", "StopGameByTimeOut", "verdict: 4TH PLACE size 0, kills 0, place 4"},
+       true},
   };
   Build();
   for (const Case& c : cases) {
     manager().StartGame();
+    Kw_PlayerController::killedBy = "Group 2";
     engine::ScopedLogCapture log;
     (manager().*c.stop)();
     std::vector<std::string> lines;
@@ -191,13 +197,16 @@ class RecordingPlayer : public MatchPlayer {
   GroupRef data;
   void SetUp() override { calls.push_back("SetUp"); }
   void startPlayer() override { calls.push_back("start"); }
-  void stopPlayer() override { calls.push_back("stop"); }
+  void haltPlayer() override { calls.push_back("halt"); }
+  void offerEndOfMatch() override { calls.push_back("offer"); }
   const GroupRef& row() const override { return data; }
+  std::string caughtBy() const override { return "Catcher"; }
 };
 
 class RecordingScreens : public MatchScreens {
  public:
   std::vector<std::string> shown;
+  void ShowVerdict(const MatchVerdict& v) override { shown.push_back("verdict " + v.Title()); }
   void ShowTimeOut() override { shown.push_back("time-out"); }
   void ShowKilledBy() override { shown.push_back("killed-by"); }
 };
@@ -219,7 +228,8 @@ TEST_F(ManagerRoles, TheManagerDrivesAnyPlayerAndScreensThroughTheirRoles) {
 
   gm.StopGameByTimeOut();
   gm.StopGameByPlayerDead();
-  EXPECT_EQ(player.calls, (std::vector<std::string>{"SetUp", "stop", "stop"}));
+  EXPECT_EQ(player.calls, (std::vector<std::string>{"SetUp", "halt", "offer", "halt", "offer"}));
   EXPECT_EQ(screens.shown, (std::vector<std::string>{"time-out", "killed-by"}));
+  EXPECT_EQ(gm.verdict.Title(), "CAUGHT BY CATCHER") << "the killer's name comes from the player's role";
   EXPECT_EQ(gm.matchEnd, MatchEnd::PlayerDead);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/static_reset.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
@@ -17,6 +18,7 @@
 #include "game/scenes/game_scene.h"
 #include "game/screens/mx_in_game.h"
 #include "game/screens/mx_killed_by.h"
+#include "game/screens/mx_menu.h"
 #include "game/screens/mx_time_out.h"
 #include "support/hud_scene.h"
 
@@ -77,6 +79,8 @@ TEST_F(HudLayoutTest, NoTwoElementsMeetOnAnyPanelOfAnyShape) {
     for (int i = 0; i < 4; ++i) row(i)->LeaderName = i == 3 ? "Violet" : "Sunny" + std::to_string(i);
 
     for (const std::string& f : Faults("menu", 15)) ADD_FAILURE() << "menu: " << f;
+    hud.menu->ShowLookNote("RUBY LOOK: 5 KILLS IN A MATCH");  // the longest a locked look says
+    for (const std::string& f : Faults("menu note", 15)) ADD_FAILURE() << "menu note: " << f;
 
     Tap(*hud.playButton);
     ASSERT_TRUE(Kw_GameManager::isGameStarted);
@@ -91,14 +95,22 @@ TEST_F(HudLayoutTest, NoTwoElementsMeetOnAnyPanelOfAnyShape) {
       row(i)->GroupCount = 188 - 11 * i;
       row(i)->KillCount = 12 - i;
     }
+    // The longest verdict details: a crowd that beats the best.
+    engine::PlayerPrefs::DeleteAll();
+    manager().resultBeforeAdsSeconds = 1;
     manager().StopGameByTimeOut();
+    for (const std::string& f : Faults("verdict", 3)) ADD_FAILURE() << "verdict: " << f;
+    StepSeconds(1);
     for (const std::string& f : Faults("time-out", 20)) ADD_FAILURE() << "time-out: " << f;
 
     Tap(*hud.timeOutRestart);
     Step();
     Tap(*hud.playButton);
     Kw_PlayerController::killedBy = "Violet";
+    manager().resultBeforeAdsSeconds = 1;
     manager().StopGameByPlayerDead();
+    for (const std::string& f : Faults("caught verdict", 3)) ADD_FAILURE() << "caught verdict: " << f;
+    StepSeconds(1);
     for (const std::string& f : Faults("killed-by", 6)) ADD_FAILURE() << "killed-by: " << f;
     Tap(*hud.killedByRestart);
     Step();

@@ -41,25 +41,27 @@ class Menu : public HudScene {
   }
 };
 
-TEST_F(Menu, ShowsTheNameYouAndTheBestCrowdEverLedAtAMatchEnd) {
+TEST_F(Menu, ShowsTheNameYouAndTheBestCrowdEverLedAndTheTitleItEarned) {
   Build();
   EXPECT_EQ(menu().bestscoreTxt->text, "0") << "nothing stored yet";
   EXPECT_EQ(menu().nameTxt->text, "You");
-  EXPECT_FALSE(menu().rankTxt->text.empty()) << "the rank label keeps its scene text";
+  EXPECT_EQ(menu().rankTxt->text, "ROOKIE");
 
-  // Each match: the player's crowd at its end, how it ends, and the best the menu shows after.
+  // Each match: the player's crowd at its end, how it ends, and the best and title the menu
+  // shows after.
   enum class End { TimeOut, LastGroup, Caught };
   struct Match {
     int crowd;
     End end;
     int best;
+    const char* title;
   };
   const Match matches[] = {
-      {7, End::TimeOut, 7},      // a first result is the best
-      {4, End::TimeOut, 7},      // a smaller one leaves it
-      {0, End::Caught, 7},       // caught with an empty crowd
-      {12, End::LastGroup, 12},  // the last group standing counts, once
-      {12, End::TimeOut, 12},
+      {7, End::TimeOut, 7, "ROOKIE"},             // a first result is the best
+      {4, End::TimeOut, 7, "ROOKIE"},             // a smaller one leaves it
+      {0, End::Caught, 7, "ROOKIE"},              // caught with an empty crowd
+      {25, End::LastGroup, 25, "STREET LEADER"},  // the last group standing counts, once
+      {25, End::TimeOut, 25, "STREET LEADER"},
   };
   for (const Match& m : matches) {
     SCOPED_TRACE(testing::Message() << "crowd " << m.crowd);
@@ -74,17 +76,21 @@ TEST_F(Menu, ShowsTheNameYouAndTheBestCrowdEverLedAtAMatchEnd) {
     Tap(m.end == End::Caught ? *hud.killedByRestart : *hud.timeOutRestart);
     Step();
     EXPECT_EQ(menu().bestscoreTxt->text, std::to_string(m.best));
+    EXPECT_EQ(menu().rankTxt->text, m.title);
   }
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("MatchesPlayed"), 5) << "the last group's end counts one match";
 
   // A new run reads it back from the file.
   engine::PlayerPrefs::Reload();
   engine.ReloadActiveScene();
   Step();
-  EXPECT_EQ(menu().bestscoreTxt->text, "12");
+  EXPECT_EQ(menu().bestscoreTxt->text, "25");
+  EXPECT_EQ(menu().rankTxt->text, "STREET LEADER");
   // Stopping with no match running (a second stop) records nothing.
   row(0)->GroupCount = 40;
   manager().StopGameByTimeOut();
-  EXPECT_EQ(engine::PlayerPrefs::GetInt("BestScore"), 12);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("BestScore"), 25);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("MatchesPlayed"), 5);
 }
 
 TEST_F(Menu, ADamagedBestScoreReadsAsZeroAndIsReplacedByTheNextResult) {

@@ -1,5 +1,5 @@
-// What the result panels show beyond the top three: the player's own line when the player is
-// not among them, and no world markers showing through.
+// What the result panels show beyond the top three: the verdict before them and at their top,
+// the player's own line when the player is not among them, and no world markers showing through.
 #include <string>
 #include <vector>
 
@@ -7,6 +7,7 @@
 #include "game/camera/kw_indicator.h"
 #include "game/screens/mx_killed_by.h"
 #include "game/screens/mx_time_out.h"
+#include "game/screens/mx_verdict.h"
 #include "support/hud_scene.h"
 
 namespace {
@@ -83,7 +84,31 @@ TEST_F(ResultPanels, TheKilledByPanelTellsThePlayerTheirOwnResult) {
   Kw_PlayerController::killedBy = "Group 1";
   manager().StopGameByPlayerDead();
   ASSERT_TRUE(hud.killedBy->yourResult);
-  EXPECT_EQ(hud.killedBy->yourResult->text, "YOUR RANK 6   SIZE 0   KILLS 4");
+  EXPECT_EQ(hud.killedBy->yourResult->text, "6TH PLACE   SIZE 0   KILLS 4");
+  EXPECT_EQ(hud.killedBy->verdictTitle->text, "CAUGHT BY GROUP 1");
+}
+
+TEST_F(ResultPanels, TheVerdictShowsAloneOverTheStoppedMatchThenThePanelOpensWithIt) {
+  Build(6);
+  manager().resultBeforeAdsSeconds = 1.5f;
+  Tap(*hud.playButton);
+  SetSizes({40, 20, 9, 8, 2, 3}, {4, 1, 0, 0, 0, 0});
+  manager().stopGameByLead();
+  EXPECT_TRUE(ui().verdictPanel->activeSelf());
+  EXPECT_FALSE(ui().ingamePanel->activeSelf());
+  EXPECT_FALSE(ui().timeOutPanel->activeSelf()) << "the result waits for the verdict";
+  EXPECT_FALSE(ui().markerCanvas->enabled()) << "no badge over the verdict";
+  EXPECT_EQ(hud.verdict->title->text, "YOU WIN!");
+  EXPECT_EQ(hud.verdict->details->text, "SIZE 40   KILLS 4   NEW BEST!");
+
+  StepSeconds(1.5f);
+  EXPECT_FALSE(ui().verdictPanel->activeSelf());
+  EXPECT_TRUE(ui().timeOutPanel->activeSelf());
+  EXPECT_EQ(hud.timeOut->endCaption->text, "LAST CROWD STANDING");
+  EXPECT_EQ(hud.timeOut->verdictTitle->text, "YOU WIN!");
+  EXPECT_EQ(hud.timeOut->verdictDetails->text, "SIZE 40   KILLS 4   NEW BEST!");
+  EXPECT_EQ(hud.timeOut->progressLine->text, "NEXT TITLE: CROWD CAPTAIN AT 50 (10 TO GO)");
+  EXPECT_EQ(hud.timeOut->name1->text, row(0)->LeaderName) << "the table follows";
 }
 
 }  // namespace

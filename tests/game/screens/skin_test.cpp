@@ -1,9 +1,10 @@
 // The skin choice on the player's leader: wrapping at both ends, the keys, what it applies and
-// what it stores.
+// what it stores, and the earned looks that a step passes over, saying why, until unlocked.
 #include <climits>
 
 #include "engine/platform/player_prefs.h"
 #include "game/screens/kw_player_material_changer.h"
+#include "game/screens/mx_menu.h"
 #include "support/hud_scene.h"
 
 using engine::Input;
@@ -22,7 +23,9 @@ class Skin : public HudScene {
       engine.RegisterScene("Skin", [this] {
         BuildScene();
         auto* gm = engine::FindObjectOfType<Kw_GameManager>();  // not published until it is enabled
-        gm->data[0]->groupLeader->AddComponent<Kw_PlayerMaterialChanger>().KwGameMangerInstance = gm;
+        auto& selector = gm->data[0]->groupLeader->AddComponent<Kw_PlayerMaterialChanger>();
+        selector.KwGameMangerInstance = gm;
+        selector.earnedLooks = earned_;
       });
     registered_ = true;
     rows_ = 10;
@@ -36,6 +39,7 @@ class Skin : public HudScene {
     for (KeyCode k : keys) Input::ReleaseKey(k);
   }
   bool registered_ = false;
+  std::vector<EarnedLook> earned_;
   int Stored() { return PlayerPrefs::GetInt(Kw_PlayerMaterialChanger::kPreferenceKey, -100); }
   const engine::Material* Worn() {
     return player().GetComponentInChildren<engine::SkinnedMeshRenderer>()->drawnMaterial();
@@ -107,6 +111,62 @@ TEST_F(Skin, TheChoiceIsStoredOnlyWhenItChanges) {
   Step();
   EXPECT_EQ(Stored(), 5);
   EXPECT_EQ(Worn(), row(5)->leaderMaterial.get());
+}
+
+// Two earned looks after the nine rows, at choices 10 and 11.
+class EarnedSkin : public Skin {
+ protected:
+  EarnedSkin() {
+    earned_ = {{"MINT", std::make_shared<engine::Material>("mint"), {LookUnlock::Need::Matches, 5}},
+               {"GOLD", std::make_shared<engine::Material>("gold"), {LookUnlock::Need::Title, 150}}};
+  }
+  std::string Caption() { return Mx_Menu::instance->lookCaption->text; }
+};
+
+TEST_F(EarnedSkin, AStepPassesOverALockedLookAndTheMenuSaysWhatUnlocksIt) {
+  struct Case {
+    const char* what;
+    int matchesPlayed, best;  // the record
+    int stored;               // -1: never stored
+    std::initializer_list<KeyCode> keys;
+    int chosen;
+    const char* caption;
+  };
+  const char* kCaption = "CHOOSE YOUR LOOK";
+  const Case cases[] = {
+      {"first run: the last row, quietly", 0, 0, -1, {}, 9, kCaption},
+      {"right from 9 passes both", 0, 0, 9, {KeyCode::E}, 1, "MINT LOOK: PLAY 5 MATCHES"},
+      {"left from 1 passes both", 0, 0, 1, {KeyCode::Q}, 9, "GOLD LOOK: REACH CITY CHIEF"},
+      {"a stored look locked since is left, quietly", 0, 0, 10, {}, 1, kCaption},
+      {"five matches unlock the first", 5, 0, 9, {KeyCode::E}, 10, kCaption},
+      {"and the next is still passed", 5, 0, 10, {KeyCode::E}, 1, "GOLD LOOK: REACH CITY CHIEF"},
+      {"a title unlocks the last", 0, 150, 1, {KeyCode::Q}, 11, kCaption},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("MatchesPlayed", c.matchesPlayed);
+    PlayerPrefs::SetInt("BestScore", c.best);
+    Kw_PlayerMaterialChanger& skin = Start(c.stored == -1 ? nullptr : &c.stored);
+    Press(c.keys);
+    EXPECT_EQ(skin.currentIndex, c.chosen);
+    EXPECT_EQ(Stored(), c.chosen);
+    const engine::MaterialRef look = c.chosen >= rows_ ? earned_[static_cast<std::size_t>(c.chosen - rows_)].material
+                                                       : row(c.chosen)->leaderMaterial;
+    EXPECT_EQ(row(0)->leaderMaterial, look);
+    EXPECT_EQ(Worn(), look.get());
+    EXPECT_EQ(Caption(), c.caption);
+  }
+}
+
+TEST_F(EarnedSkin, TheArrowsPassOverALockedLookTooAndTheNoteGivesWayToTheCaption) {
+  const int stored = 9;
+  Kw_PlayerMaterialChanger& skin = Start(&stored);
+  Tap(*Mx_Menu::instance->playButton->transform().parent()->Find("Right")->gameObject().GetComponent<engine::Button>());
+  EXPECT_EQ(skin.currentIndex, 1);
+  EXPECT_EQ(Caption(), "MINT LOOK: PLAY 5 MATCHES");
+  StepSeconds(MenuScreen::kNoteSeconds + 0.1f);
+  EXPECT_EQ(Caption(), "CHOOSE YOUR LOOK");
 }
 
 }  // namespace
