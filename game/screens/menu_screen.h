@@ -18,7 +18,7 @@ class MenuScreen : public engine::Component {
  public:
   engine::Handle<Mx_UIManager> uiManager;
   engine::Handle<Kw_GameManager> _kwGameManager;
-  /// The game's sound; its volume is the sound switch (not stored).
+  /// The game's sound; its volume follows the sound switch (kept in the preferences).
   engine::Handle<engine::AudioSource> audioSource;
   engine::Handle<engine::Text> bestscoreTxt;
   /// Shows its scene text; nothing writes it.
@@ -32,7 +32,8 @@ class MenuScreen : public engine::Component {
 
   /// Score = the player's best result (BestScore), as the menu starts; name = "You".
   void FirstFill();
-  /// Mutes, or unmutes at full volume, and shows the matching face.
+  /// Mutes every sound, or unmutes it at full volume, keeps the choice in the preferences and
+  /// shows the matching face.
   void SoundBtnPress();
   /// Opens the privacy-policy page (a setting, read when the menu starts) in the browser.
   void PrivacyPolicy();
@@ -45,4 +46,7 @@ class MenuScreen : public engine::Component {
  protected:
   void Start() override;
   virtual void StartAction() = 0;
+
+ private:
+  void ShowSound(bool on);
 };
