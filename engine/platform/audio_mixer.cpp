@@ -71,7 +71,8 @@ void AudioMixer::Mix(float* out, int frames, int outRate) {
       }
       // Linear between neighbours: a pitched voice steps between the clip's samples.
       const auto at = static_cast<std::size_t>(v.pos);
-      const double next = at + 1 < static_cast<std::size_t>(v.length) ? v.samples[at + 1] : (v.loop ? v.samples[0] : 0.0);
+      const double next =
+          at + 1 < static_cast<std::size_t>(v.length) ? v.samples[at + 1] : (v.loop ? v.samples[0] : 0.0);
       const double frac = v.pos - static_cast<double>(at);
       out[i] += static_cast<float>(v.samples[at] + (next - v.samples[at]) * frac) * gain;
       v.pos += step;

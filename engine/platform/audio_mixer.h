@@ -46,7 +46,7 @@ class AudioMixer {
     double step = 1;  // clip samples per clip-rate sample: the pitch
     float gain = 0;
     bool loop = false;
-    int id = 0;  // 0: free
+    int id = 0;            // 0: free
     unsigned started = 0;  // the order of starts, to find the oldest
   };
   Voice* Find(int id);

@@ -32,9 +32,8 @@ TEST(AudioMixer, PitchAndRateSetHowLongAVoicePlays) {
     int outRate;
     int frames;  // of output until the 100-sample clip (at 100 Hz) has played
   } cases[] = {
-      {1.0f, 100, 100}, {2.0f, 100, 50}, {0.5f, 100, 200}, {1.0f, 200, 200}, {2.0f, 200, 100},
-      {100.0f, 100, 25},  // clamped to four times as fast
-  };
+      {1.0f, 100, 100}, {2.0f, 100, 50}, {0.5f, 100, 200}, {1.0f, 200, 200}, {2.0f, 200, 100}, {100.0f, 100, 25},
+  };  // the last asks for 100 times as fast and is held to four
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " at " << c.outRate << " Hz");
     AudioMixer mixer;

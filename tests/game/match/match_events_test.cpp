@@ -15,7 +15,7 @@ class MatchEventsTest : public CrowdScene {
     BuildCrowd({.startingPeople = 0, .followersLimit = 0});
     manager().StartGame();
     Step();
-    player().movementScript->SetEnabled(false);  // where events happen stays where the test looks
+    player().movementScript->SetEnabled(false);    // where events happen stays where the test looks
     StepSeconds(Kw_Leader::kGraceSeconds + 0.1f);  // leaders take people and can die
   }
   Kw_Leader& Ai(int group) { return *row(group)->groupLeader->GetComponent<Kw_Leader>(); }
