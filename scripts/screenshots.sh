@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays an autopiloted match in a real window (under a virtual display when there is none) for
 # each window shape - a portrait phone, a landscape window and a small window - and checks its
-# pictures: the menu, a frame of the match, the result panel, and that no two UI elements meet.
+# pictures: the menu, a frame of the match, the result panel, and that no two UI elements meet;
+# in the first seconds, while the crowd gathers, the "+N" of people joining shows in one of them.
 # The end's first ad is pictured too (ad.png) and told from the match, and the samples scene
 # (samples.png); in build/screenshots/dialogs the rating panel and the update dialog (forced and
 # not), each told from a match of its size, and the ad test console, for a person to look at.
@@ -29,6 +30,8 @@ for shape in $shapes; do
   shots="$root/$name"
   mkdir -p "$shots"
   rm -rf "$shots"/*.png "$shots"/*.rects "$shots/data"
+  gathering=()
+  for t in 4 5 6 7; do gathering+=(--screenshot "$shots/gathering-$t.png@$t"); done
   # Each shape starts from no stored preferences (the best score, the skin): the same pictures
   # on any machine, and the player's own preferences untouched.
   mkdir -p "$shots/data"
@@ -37,6 +40,7 @@ for shape in $shapes; do
        --screenshot "$shots/match.png@${MID_SECONDS:-25}"
        --screenshot "$shots/ad.png@61.5"
        --screenshot "$shots/result.png@71"
+       "${gathering[@]}"
        --log "$shots/match.log")
   echo "== $name ($size)"
   if [ -n "${DISPLAY:-}" ]; then
@@ -54,6 +58,12 @@ for shape in $shapes; do
   fi
   [ -s "$shots/samples.png" ] || { echo "screenshots: no picture of the samples scene"; status=1; }
   "$check" "$shots/menu.png" "$shots/match.png" "$shots/result.png" || status=1
+  if grep -qP '^Feedback Canvas\tGain\t' "$shots"/gathering-*.png.rects 2>/dev/null; then
+    echo "ok   a \"+N\" of people joining shows while the crowd gathers"
+  else
+    echo "FAIL no \"+N\" of people joining in the first seconds ($shots/gathering-*.png)"
+    status=1
+  fi
   "$check" --differs-from "$shots/match.png" "ad:$shots/ad.png" || status=1
 done
 # The update dialog, forced and not, raised by records that ask for it, and the ad test console.

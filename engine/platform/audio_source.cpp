@@ -133,6 +133,9 @@ StaticReset staticsReset{[] { Device::Get().SetMasterGain(1); }};
 }  // namespace
 
 void AudioSource::SetOutputEnabled(bool on) { Device::Get().enabled = on; }
+void AudioSource::Preload(const AudioClipRef& clip) {
+  if (clip && Device::Get().enabled) clip->samples();
+}
 bool AudioSource::outputOpen() { return Device::Get().open(); }
 
 void AudioSource::SetVolume(float volume) {

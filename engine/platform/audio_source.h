@@ -33,6 +33,9 @@ class AudioSource : public Component {
 
   /// Whether sources reach a device at all; headless runs turn it off before anything plays.
   static void SetOutputEnabled(bool on);
+  /// Makes a procedural clip's samples now when sound may reach a device, so that its first
+  /// play allocates nothing; without output, nothing.
+  static void Preload(const AudioClipRef& clip);
   /// True once a device is open.
   static bool outputOpen();
 
