@@ -206,11 +206,13 @@ void Kw_MatchFeedback::Place(float now) {
   engine::Camera* camera = engine::Camera::main();
   if (camera) camera->drawOffset = shakeOffset();
 
+  // The count swells inside its pill: the pill keeps its size, so the marker layout, which
+  // keeps badges apart by their size, never sees the pop.
   const Kw_GroupData* own = Row(0);
-  if (own && own->indicatorInstance && own->indicatorInstance->locationIndicator) {
-    if (engine::Transform* labels = own->indicatorInstance->locationIndicator->UiStational.Get()) {
+  if (own && own->indicatorInstance) {
+    if (engine::Text* count = own->indicatorInstance->onScreenText.Get()) {
       const float s = badgeScale();
-      labels->SetLocalScale({s, s, 1});
+      count->transform().SetLocalScale({s, s, 1});
     }
   }
 

@@ -68,7 +68,7 @@ class Kw_MatchFeedback : public engine::Component {
   /// Pops played since the scene loaded, and sounds of each other kind.
   int popsPlayed() const { return pops_; }
   int soundsPlayed() const { return sounds_; }
-  /// Scale the player's badge shows now: above 1 while it pops.
+  /// Scale of the count on the player's badge now: above 1 while it pops.
   float badgeScale() const;
   /// The view's shake now, in world units.
   engine::Vector3 shakeOffset() const;

@@ -94,7 +94,7 @@ TEST_F(MatchFeedbackTest, JoinsAddUpIntoOneRisingGainWithPopsAtMostSoOften) {
     EXPECT_EQ(feedback->shownGain(), i);
     EXPECT_EQ(feedback->gainText->text, texts[i - 1]);
     EXPECT_TRUE(Shown(feedback->gainText));
-    EXPECT_GT(feedback->badgeScale(), 1.0f) << "the badge pops";
+    EXPECT_GT(row(0)->indicatorInstance->onScreenText->transform().localScale().x, 1.0f) << "the badge's count pops";
   }
   // A join every 2 frames (15 a second) against at most 8 pops a second: every other one.
   EXPECT_EQ(feedback->popsPlayed(), 3);
@@ -103,7 +103,7 @@ TEST_F(MatchFeedbackTest, JoinsAddUpIntoOneRisingGainWithPopsAtMostSoOften) {
   StepSeconds(feedback->streakSeconds + 0.5f);
   EXPECT_EQ(feedback->shownGain(), 0);
   EXPECT_FALSE(Shown(feedback->gainText)) << "faded out";
-  EXPECT_FLOAT_EQ(feedback->badgeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(row(0)->indicatorInstance->onScreenText->transform().localScale().x, 1.0f);
 
   JoinOne(x += 3);
   EXPECT_EQ(feedback->gainText->text, "+1") << "a new streak";
