@@ -2,7 +2,8 @@
 # Plays an autopiloted match in a real window (under a virtual display when there is none) for
 # each window shape - a portrait phone, a landscape window and a small window - and checks its
 # pictures: the menu, a frame of the match, the verdict of its end (before the first ad opens),
-# the result panel, and that no two UI elements meet.
+# the result panel, and that no two UI elements meet; in the first seconds, while the crowd
+# gathers, the "+N" of people joining shows in one of them.
 # The verdict (verdict.png) and the end's first ad (ad.png) are told from the match, and the
 # samples scene is pictured (samples.png); in build/screenshots/dialogs the rating panel and the
 # update dialog (forced and not), each told from a match of its size, and the ad test console,
@@ -31,6 +32,8 @@ for shape in $shapes; do
   shots="$root/$name"
   mkdir -p "$shots"
   rm -rf "$shots"/*.png "$shots"/*.rects "$shots/data"
+  gathering=()
+  for t in 4 5 6 7; do gathering+=(--screenshot "$shots/gathering-$t.png@$t"); done
   # Each shape starts from no stored preferences (the best score, the skin): the same pictures
   # on any machine, and the player's own preferences untouched.
   mkdir -p "$shots/data"
@@ -40,6 +43,7 @@ for shape in $shapes; do
        --screenshot "$shots/verdict.png@61.2"
        --screenshot "$shots/ad.png@63"
        --screenshot "$shots/result.png@71"
+       "${gathering[@]}"
        --log "$shots/match.log")
   echo "== $name ($size)"
   if [ -n "${DISPLAY:-}" ]; then
@@ -63,6 +67,12 @@ for shape in $shapes; do
   if ! awk -v v="${verdictAt:-}" -v a="${adAt:-}" -v shot=61.2 \
       'BEGIN { exit !(v != "" && a != "" && v + 0 <= shot && shot < a + 0) }'; then
     echo "screenshots: verdict.png is not of the verdict before the ad (verdict at ${verdictAt:-never}, ad at ${adAt:-never})"
+    status=1
+  fi
+  if grep -qP '^Feedback Canvas\tGain\t' "$shots"/gathering-*.png.rects 2>/dev/null; then
+    echo "ok   a \"+N\" of people joining shows while the crowd gathers"
+  else
+    echo "FAIL no \"+N\" of people joining in the first seconds ($shots/gathering-*.png)"
     status=1
   fi
   "$check" --differs-from "$shots/match.png" "verdict:$shots/verdict.png" "ad:$shots/ad.png" || status=1

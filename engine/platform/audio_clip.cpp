@@ -1,5 +1,6 @@
 #include "engine/platform/audio_clip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -86,7 +87,106 @@ void MakeJoin(std::vector<float>& out, int n, int sampleRate) {
   }
 }
 
+/// A plucked note: a sine with a soft second harmonic, a click-free attack and an exponential
+/// fall; `decay` per second.
+float Pluck(float t, float freq, float decay) {
+  if (t < 0) return 0;
+  const float env = std::min(1.0f, t * 400.0f) * std::exp(-decay * t);
+  const float w = 2 * mathf::kPi * freq * t;
+  return env * (std::sin(w) + 0.25f * std::sin(2 * w));
+}
+
+/// Notes one after another, each `gap` seconds after the last, ringing on under the next.
+float Arpeggio(float t, const float* notes, int count, float gap, float decay) {
+  float s = 0;
+  for (int k = 0; k < count; ++k) s += Pluck(t - gap * static_cast<float>(k), notes[k], decay);
+  return s;
+}
+
+void MakeTakeover(std::vector<float>& out, int n, int sampleRate) {
+  float phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / n;
+    // Down then up again: something pulled away and claimed.
+    const float f = t < 0.4f ? 520.0f - 200.0f * (t / 0.4f) : 320.0f + 700.0f * ((t - 0.4f) / 0.6f);
+    phase += 2 * mathf::kPi * f / sampleRate;
+    const float env = std::min(1.0f, t * 30.0f) * (1.0f - t);
+    const float square = std::sin(phase) > 0 ? 1.0f : -1.0f;
+    out[static_cast<std::size_t>(i)] = 0.22f * env * (0.7f * std::sin(phase) + 0.3f * square);
+  }
+}
+
+void MakeKill(std::vector<float>& out, int n, int sampleRate) {
+  std::uint32_t seed = 777u;
+  float phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(sampleRate);
+    const float f = 140.0f * std::exp(-6.0f * t) + 45.0f;  // a drum's falling pitch
+    phase += 2 * mathf::kPi * f / sampleRate;
+    seed = seed * 1664525u + 1013904223u;
+    const float white = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    const float thump = std::sin(phase) * std::exp(-7.0f * t);
+    const float crack = white * std::exp(-30.0f * t);
+    const float ring = Pluck(t - 0.04f, 1320.0f, 9.0f);
+    out[static_cast<std::size_t>(i)] = std::clamp(0.55f * thump + 0.25f * crack + 0.12f * ring, -1.0f, 1.0f);
+  }
+}
+
+void MakeCaught(std::vector<float>& out, int n, int sampleRate) {
+  float phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / n;
+    const float f = 440.0f * std::pow(0.5f, 1.2f * t);  // sinking more than an octave
+    phase += 2 * mathf::kPi * f / sampleRate;
+    const float buzz = std::sin(phase) + 0.4f * std::sin(3 * phase) + 0.2f * std::sin(5 * phase);
+    const float wobble = 0.8f + 0.2f * std::sin(2 * mathf::kPi * 7.0f * t);
+    const float env = std::min(1.0f, t * 25.0f) * (1.0f - t);
+    out[static_cast<std::size_t>(i)] = 0.22f * env * wobble * buzz;
+  }
+}
+
+void MakeLead(std::vector<float>& out, int n, int sampleRate) {
+  const float notes[] = {784.0f, 988.0f, 1319.0f};  // G, B, E: bright and open
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(sampleRate);
+    out[static_cast<std::size_t>(i)] = 0.18f * Arpeggio(t, notes, 3, 0.07f, 7.0f);
+  }
+}
+
+void MakeMilestone(std::vector<float>& out, int n, int sampleRate) {
+  const float notes[] = {523.0f, 659.0f, 784.0f, 1047.0f};  // C major, up to the octave
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(sampleRate);
+    out[static_cast<std::size_t>(i)] = 0.16f * Arpeggio(t, notes, 4, 0.09f, 4.5f);
+  }
+}
+
 }  // namespace
+
+std::shared_ptr<const AudioClip> AudioClip::Takeover() {
+  static const auto clip = std::make_shared<const AudioClip>("Takeover", 22050, 22050 * 22 / 100, &MakeTakeover);
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Kill() {
+  static const auto clip = std::make_shared<const AudioClip>("Kill", 22050, 22050 * 45 / 100, &MakeKill);
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Caught() {
+  static const auto clip = std::make_shared<const AudioClip>("Caught", 22050, 22050 * 7 / 10, &MakeCaught);
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Lead() {
+  static const auto clip = std::make_shared<const AudioClip>("Lead", 22050, 22050 * 55 / 100, &MakeLead);
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Milestone() {
+  static const auto clip = std::make_shared<const AudioClip>("Milestone", 22050, 22050 * 8 / 10, &MakeMilestone);
+  return clip;
+}
 
 std::shared_ptr<const AudioClip> AudioClip::Ambience() {
   static const auto clip = std::make_shared<const AudioClip>("Ambience", 22050, 22050 * 4, &MakeAmbience);

@@ -1,5 +1,5 @@
 // A sound in memory: mono float samples at a sample rate. Made procedurally (the city
-// ambience, the join blip) or read from a WAV file. A procedural clip makes its samples when
+// ambience, the match's effects) or read from a WAV file. A procedural clip makes its samples when
 // they are first asked for: a run without sound (headless) never pays for them.
 #pragma once
 
@@ -33,6 +33,16 @@ class AudioClip {
   static std::shared_ptr<const AudioClip> Ambience();
   /// A short rising blip for a person joining a group.
   static std::shared_ptr<const AudioClip> Join();
+  /// A quick two-note swoop for members taken from a rival.
+  static std::shared_ptr<const AudioClip> Takeover();
+  /// A low thump under a bright crack for a leader killed.
+  static std::shared_ptr<const AudioClip> Kill();
+  /// A falling, buzzing tone for the player's leader caught.
+  static std::shared_ptr<const AudioClip> Caught();
+  /// A bright three-note chime for taking the lead.
+  static std::shared_ptr<const AudioClip> Lead();
+  /// A short fanfare of four rising notes for a size milestone.
+  static std::shared_ptr<const AudioClip> Milestone();
   /// A WAV file (8- or 16-bit PCM or float, any channel count, mixed to mono). Null and one log
   /// line when missing or damaged.
   static std::shared_ptr<const AudioClip> LoadWav(const std::string& path);

@@ -5,10 +5,11 @@
 #endif
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
 #include "engine/core/time.h"
+#include "engine/platform/audio_mixer.h"
 #include "engine/platform/sdl_library.h"
 
 namespace engine {
@@ -34,15 +35,15 @@ void QuietAlsa() {
 void QuietAlsa() {}
 #endif
 
-// One device, many voices. Voices change under the device lock; the callback runs on SDL's
-// audio thread and touches nothing else.
-class Mixer {
+// One device fed by the engine's mixer. Mixer calls from the game take the device lock; the
+// callback runs on SDL's audio thread and touches nothing but the mixer.
+class Device {
  public:
-  static Mixer& Get() {
-    static Mixer m;
-    return m;
+  static Device& Get() {
+    static Device d;
+    return d;
   }
-  ~Mixer() {
+  ~Device() {
     if (device_) sdl_->CloseAudioDevice(device_);
   }
 
@@ -68,7 +69,7 @@ class Mixer {
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = 1024;
-    want.callback = &Mixer::Callback;
+    want.callback = &Device::Callback;
     want.userdata = this;
     device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
@@ -80,77 +81,66 @@ class Mixer {
   }
   bool open() const { return device_ != 0; }
 
-  int Start(const AudioClipRef& clip, float gain, bool loop) {
+  int Start(const AudioClipRef& clip, float gain, float pitch, bool loop) {
     if (!clip || clip->frameCount() == 0 || !Open()) return 0;
-    clip->samples();  // a procedural clip is made here, not on the audio thread
-    sdl_->LockAudioDevice(device_);
-    const int id = nextId_++;
-    voices_.push_back({id, clip, 0.0, gain, loop});
-    sdl_->UnlockAudioDevice(device_);
-    return id;
+    clip->samples();  // a procedural clip is made here, outside the lock
+    const Locked lock(*this);
+    return mixer_.Start(clip, gain, pitch, loop);
   }
   void SetGain(int id, float gain) {
     if (!device_ || !id) return;
-    sdl_->LockAudioDevice(device_);
-    for (Voice& v : voices_)
-      if (v.id == id) v.gain = gain;
-    sdl_->UnlockAudioDevice(device_);
+    const Locked lock(*this);
+    mixer_.SetGain(id, gain);
   }
   void Stop(int id) {
     if (!device_ || !id) return;
-    sdl_->LockAudioDevice(device_);
-    std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
-    sdl_->UnlockAudioDevice(device_);
+    const Locked lock(*this);
+    mixer_.Stop(id);
   }
+  void SetMasterGain(float gain) {
+    if (!device_) {
+      mixer_.SetMasterGain(gain);
+      return;
+    }
+    const Locked lock(*this);
+    mixer_.SetMasterGain(gain);
+  }
+  float masterGain() const { return mixer_.masterGain(); }
 
  private:
   static constexpr int kRate = 44100;
-  struct Voice {
-    int id;
-    AudioClipRef clip;
-    double pos;  // in clip samples
-    float gain;
-    bool loop;
+  struct Locked {
+    explicit Locked(Device& d) : d(d) { d.sdl_->LockAudioDevice(d.device_); }
+    ~Locked() { d.sdl_->UnlockAudioDevice(d.device_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    Device& d;
   };
 
   static void Callback(void* self, Uint8* stream, int len) {
-    static_cast<Mixer*>(self)->Mix(reinterpret_cast<float*>(stream), len / 4);
-  }
-
-  void Mix(float* out, int n) {
-    std::fill(out, out + n, 0.0f);
-    for (Voice& v : voices_) {
-      const auto& s = v.clip->samples();
-      const double step = static_cast<double>(v.clip->sampleRate) / kRate;
-      for (int i = 0; i < n; ++i) {
-        if (v.pos >= static_cast<double>(s.size())) {
-          if (!v.loop) break;
-          v.pos -= static_cast<double>(s.size());
-        }
-        out[i] += s[static_cast<std::size_t>(v.pos)] * v.gain;
-        v.pos += step;
-      }
-    }
-    std::erase_if(voices_,
-                  [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->frameCount()); });
-    for (int i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    static_cast<Device*>(self)->mixer_.Mix(reinterpret_cast<float*>(stream), len / 4, kRate);
   }
 
   const SdlLibrary* sdl_ = nullptr;  // set by the first Open, before any device
   SDL_AudioDeviceID device_ = 0;
   bool tried_ = false;
-  int nextId_ = 1;
-  std::vector<Voice> voices_;
+  AudioMixer mixer_;
 };
+
+// Every new engine (a session, a test) starts heard.
+StaticReset staticsReset{[] { Device::Get().SetMasterGain(1); }};
 
 }  // namespace
 
-void AudioSource::SetOutputEnabled(bool on) { Mixer::Get().enabled = on; }
-bool AudioSource::outputOpen() { return Mixer::Get().open(); }
+void AudioSource::SetOutputEnabled(bool on) { Device::Get().enabled = on; }
+void AudioSource::Preload(const AudioClipRef& clip) {
+  if (clip && Device::Get().enabled) clip->samples();
+}
+bool AudioSource::outputOpen() { return Device::Get().open(); }
 
 void AudioSource::SetVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  Mixer::Get().SetGain(voice_, volume_);
+  Device::Get().SetGain(voice_, volume_);
 }
 
 void AudioSource::Play() {
@@ -158,11 +148,11 @@ void AudioSource::Play() {
   if (!clip) return;
   playing_ = true;
   startedAt_ = static_cast<float>(Time::realtimeSinceStartup());
-  voice_ = Mixer::Get().Start(clip, volume_, loop);
+  voice_ = Device::Get().Start(clip, volume_, 1.0f, loop);
 }
 
 void AudioSource::Stop() {
-  Mixer::Get().Stop(voice_);
+  Device::Get().Stop(voice_);
   voice_ = 0;
   playing_ = false;
 }
@@ -172,9 +162,12 @@ bool AudioSource::isPlaying() const {
   return loop || static_cast<float>(Time::realtimeSinceStartup()) - startedAt_ < clip->length();
 }
 
-void AudioSource::PlayOneShot(const AudioClipRef& shot, float volumeScale) {
-  Mixer::Get().Start(shot, std::clamp(volume_ * volumeScale, 0.0f, 1.0f), false);
+void AudioSource::PlayOneShot(const AudioClipRef& shot, float volumeScale, float pitch) {
+  Device::Get().Start(shot, std::clamp(volume_ * volumeScale, 0.0f, 1.0f), pitch, false);
 }
+
+void AudioSource::SetMuted(bool muted) { Device::Get().SetMasterGain(muted ? 0.0f : 1.0f); }
+bool AudioSource::muted() { return Device::Get().masterGain() == 0.0f; }
 
 void AudioSource::OnEnable() {
   if (playOnAwake && clip) Play();

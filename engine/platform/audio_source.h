@@ -1,6 +1,7 @@
 // Plays a clip from an object, at a volume the game can switch (the menu's sound button sets it
-// to 0 or 1). All sources mix into one SDL audio device, opened on the first Play; without a
-// device everything keeps its state and stays silent, after one log line.
+// to 0 or 1). All sources mix through the engine's mixer (audio_mixer.h) into one SDL audio
+// device, opened on the first Play; without a device everything keeps its state and stays
+// silent, after one log line.
 #pragma once
 
 #include "engine/core/component.h"
@@ -22,11 +23,19 @@ class AudioSource : public Component {
   void Play();
   void Stop();
   bool isPlaying() const;
-  /// Plays `clip` once over whatever plays, at volume() x volumeScale.
-  void PlayOneShot(const AudioClipRef& clip, float volumeScale = 1.0f);
+  /// Plays `clip` once over whatever plays, at volume() x volumeScale, `pitch` times as fast
+  /// (2: an octave up).
+  void PlayOneShot(const AudioClipRef& clip, float volumeScale = 1.0f, float pitch = 1.0f);
+
+  /// Silences every source at once, or lets them be heard again; what plays keeps playing.
+  static void SetMuted(bool muted);
+  static bool muted();
 
   /// Whether sources reach a device at all; headless runs turn it off before anything plays.
   static void SetOutputEnabled(bool on);
+  /// Makes a procedural clip's samples now when sound may reach a device, so that its first
+  /// play allocates nothing; without output, nothing.
+  static void Preload(const AudioClipRef& clip);
   /// True once a device is open.
   static bool outputOpen();
 

@@ -203,6 +203,35 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
   r.Number("promoTimeoutSeconds", s.promoTimeoutSeconds, 0.05, 600);
 }
 
+// The feedback keys: each bad value keeps its default, with one log line.
+void ParseFeedback(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const KeyReader r{doc, source};
+  if (const auto it = doc.find("sound"); it != doc.end()) {
+    if (it->is_boolean()) s.sound = it->get<bool>();
+    else Log::Warning("settings " + source + ": sound must be true or false; using " + (s.sound ? "true" : "false"));
+  }
+  r.Number("feedbackStreakSeconds", s.feedbackStreakSeconds, 0.1, 5);
+  r.Number("feedbackPopsPerSecond", s.feedbackPopsPerSecond, 1, 30);
+  r.Number("feedbackShake", s.feedbackShake, 0, 2);
+  if (const auto it = doc.find("feedbackMilestones"); it != doc.end()) {
+    bool ok = it->is_array() && !it->empty() && it->size() <= 8;
+    long long last = 1;
+    for (std::size_t i = 0; ok && i < it->size(); ++i) {
+      const auto& v = (*it)[i];
+      ok = v.is_number_integer() && v.get<long long>() > last && v.get<long long>() <= 100000;
+      if (ok) last = v.get<long long>();
+    }
+    if (ok) {
+      s.feedbackMilestones.clear();
+      for (const auto& v : *it) s.feedbackMilestones.push_back(v.get<int>());
+    } else {
+      Log::Warning("settings " + source +
+                   ": feedbackMilestones must be a list of 1 to 8 increasing whole numbers from 2 to 100000; using "
+                   "the defaults");
+    }
+  }
+}
+
 }  // namespace
 
 bool Settings::IsAdId(const std::string& id, char separator) {
@@ -255,6 +284,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   ParseBoot(doc, source, s);
   // end
   KeyReader{doc, source}.Number("resultBeforeAdsSeconds", s.resultBeforeAdsSeconds, 0, 10);
+  ParseFeedback(doc, source, s);
   return s;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -104,6 +105,18 @@ struct Settings {
   /// Seconds the verdict of a match's end shows over the stopped match before the end's ads,
   /// the rating panel and the result panel [0, 10]; 0 shows them as the match stops.
   double resultBeforeAdsSeconds = 1.5;
+  // --- feedback: what the player hears and sees as the match goes.
+  /// Sound at the first start; the menu's sound button then keeps the player's own choice.
+  bool sound = true;
+  /// Joins closer together than this add up into one rising "+N" [0.1, 5].
+  double feedbackStreakSeconds = 0.8;
+  /// The join pop plays at most this often [1, 30].
+  double feedbackPopsPerSecond = 8.0;
+  /// How far a kill shakes the drawn view, in world units [0, 2]; 0: no shake.
+  double feedbackShake = 0.35;
+  /// Sizes of the player's crowd that show a banner the first time they are reached: 1 to 8
+  /// increasing whole numbers from 2 to 100000.
+  std::vector<int> feedbackMilestones = {25, 50, 100, 200};
 
   /// The settings in use: the file is read on the first call.
   static const Settings& Get();

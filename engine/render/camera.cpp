@@ -46,6 +46,11 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
   return Matrix4x4::TRS(t.position(), t.rotation(), Vector3::one()).RigidInverse();
 }
 
+Matrix4x4 Camera::drawWorldToClipMatrix() const {
+  const Transform& t = transform();
+  return projectionMatrix() * Matrix4x4::TRS(t.position() + drawOffset, t.rotation(), Vector3::one()).RigidInverse();
+}
+
 Matrix4x4 Camera::projectionMatrix() const {
   return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
 }

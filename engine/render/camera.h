@@ -21,6 +21,9 @@ class Camera : public Component {
   Color backgroundColor{0.53f, 0.74f, 0.90f, 1.0f};
   /// When no camera is tagged "MainCamera", the enabled one with the lowest depth is main.
   int depth = 0;
+  /// Moves only the view that is drawn, in world units (a shake): visibility, projection and the
+  /// UI keep the camera's own pose, so nothing the game decides from what it sees changes.
+  Vector3 drawOffset;
 
   /// The enabled camera on an active object tagged "MainCamera"; failing that, the enabled
   /// camera with the lowest depth (the first created among equals); null when there is none.
@@ -44,6 +47,8 @@ class Camera : public Component {
   Matrix4x4 projectionMatrix() const;
   Matrix4x4 worldToClipMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
   Frustum frustum() const { return Frustum(worldToClipMatrix()); }
+  /// worldToClipMatrix from the pose moved by drawOffset: what the renderer draws through.
+  Matrix4x4 drawWorldToClipMatrix() const;
 
   Camera();
   ~Camera() override;

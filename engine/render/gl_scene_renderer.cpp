@@ -353,7 +353,7 @@ int GlSceneRenderer::Draw(const DrawList& list, const Camera* camera, const Ligh
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(InstanceData)), upload_.data(),
                GL_STREAM_DRAW);
 
-  const Matrix4x4 viewProj = camera->worldToClipMatrix();
+  const Matrix4x4 viewProj = camera->drawWorldToClipMatrix();
   const Vector3 toLight = (light ? -light->direction() : Vector3{-0.35f, 0.85f, -0.40f}.normalized()).normalized();
   const float k = light ? light->intensity : 1.0f;
   const float fogStart = camera->farClipPlane * 0.35f;

@@ -16,6 +16,7 @@
 #include "game/match/kw_ace_helper.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
+#include "game/match/match_events.h"
 
 void RefreshBadge(const Kw_GroupData& group) {
   if (group.indicatorInstance) group.indicatorInstance->UpdateText();
@@ -68,6 +69,7 @@ void Kw_Follower::JoinGroup(const GroupRef& group, engine::Transform* leader) {
   if (!group || (data == group && isFollowingLeader)) return;  // already a member: nothing to count
   // Only a group that this person follows loses it: after a match people walk neutral but
   // keep their group, and that group's count does not fall when another takes them in.
+  const int from = data && isFollowingLeader ? data->groupId : -1;
   if (data && isFollowingLeader) {
     data->GroupCount -= 1;
     if (data->indicatorInstance) {
@@ -83,6 +85,8 @@ void Kw_Follower::JoinGroup(const GroupRef& group, engine::Transform* leader) {
   group->GroupCount += 1;
   RefreshBadge(*group);
   gameObject().SetLayer(group->PhysicsLayerID);
+  MatchEvents::Raise(from < 0 ? MatchEventKind::Join : MatchEventKind::Takeover, group->groupId, from,
+                     transform().position());
 }
 
 void Kw_Follower::OnTriggerEnter(engine::Collider& other) { ContactRule(other.gameObject()); }

@@ -13,6 +13,7 @@
 #include "game/camera/kw_indicator.h"
 #include "game/match/kw_crown.h"
 #include "game/match/kw_game_manager.h"
+#include "game/match/match_events.h"
 
 using engine::Vector3;
 
@@ -113,6 +114,7 @@ void Kw_Leader::Die(Kw_GroupData& killer) {
   data->isDead = true;
   if (data->indicatorInstance) data->indicatorInstance->OnDeath();
   killer.KillCount += 1;
+  MatchEvents::Raise(MatchEventKind::Kill, killer.groupId, data->groupId, transform().position());
   gameObject().SetActive(false);
 }
 
@@ -131,4 +133,5 @@ void Kw_Leader::CreateDubleFollower() {
   data->GroupCount += 1;
   RefreshBadge(*data);
   person->SetLayer(data->PhysicsLayerID);
+  MatchEvents::Raise(MatchEventKind::Join, data->groupId, -1, person->transform().position());
 }

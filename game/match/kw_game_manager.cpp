@@ -17,6 +17,7 @@
 #include "game/match/kw_ace_helper.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/match_counters.h"
+#include "game/match/match_events.h"
 
 using engine::Log;
 
@@ -74,6 +75,7 @@ void Kw_GameManager::StartGame() {
   MatchCounters::startedPeople = 0;
   isGameEnded = false;
   matchEnd = MatchEnd::None;
+  leadGroupId_ = -1;
 
   const int rows = std::min<int>(leaderCount, static_cast<int>(data.size()));
   ENGINE_CHECK_WIRING(rows >= leaderCount, "Kw_GameManager: the roster has " + std::to_string(data.size()) + " rows, " +
@@ -269,6 +271,13 @@ void Kw_GameManager::StandingsTick() {
   sortedDataForUI->clear();
   RankInPlace(*live);
   sortedDataForUI = std::move(live);
+  if (!sortedDataForUI->empty() && sortedDataForUI->front()->groupId != leadGroupId_) {
+    const Kw_GroupData& leader = *sortedDataForUI->front();
+    const engine::Object* body = leader.groupLeader.Get();
+    MatchEvents::Raise(MatchEventKind::Lead, leader.groupId, leadGroupId_,
+                       body ? body->transform().position() : engine::Vector3{});
+    leadGroupId_ = leader.groupId;
+  }
   if (sortedDataForUI->size() == 1) stopGameByLead();
 
   onScreenTopLeaderList.assign(onScreenRows_.begin(), onScreenRows_.end());

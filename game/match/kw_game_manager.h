@@ -99,6 +99,7 @@ class Kw_GameManager : public engine::Component {
   /// An empty list for the next standings that no holder of an earlier one still sees.
   std::shared_ptr<GroupList> UnheldStandingsList();
   float spawnCarry_ = 0;
+  int leadGroupId_ = -1;  // groupId at the top of the last standings; -1 before the first
   // Every standings list handed out, for reuse once its holders let go of it.
   std::vector<std::shared_ptr<GroupList>> standingsLists_;
   GroupList onScreenRows_;  // the tick's leaders on screen, before ranking

@@ -13,6 +13,7 @@
 #include "game/camera/kw_indicator.h"
 #include "game/match/kw_crown.h"
 #include "game/match/kw_game_manager.h"
+#include "game/match/match_events.h"
 #include "game/monetisation/mx_ad_manager.h"
 #include "game/player/kw_player_movement.h"
 
@@ -107,6 +108,7 @@ void Kw_PlayerController::OnTriggerEnter(engine::Collider& other) {
   if (data->GroupCount == 0) {
     data->isDead = true;
     killedBy = g->LeaderName;
+    MatchEvents::Raise(MatchEventKind::Caught, g->groupId, data->groupId, transform().position());
     if (Kw_GameManager* manager = Kw_GameManager::Instance.Get()) manager->StopGameByPlayerDead();
   }
 }

@@ -29,6 +29,7 @@
 #include "game/player/kw_touch_rotate_single.h"
 #include "game/scenes/ad_panel.h"
 #include "game/scenes/city.h"
+#include "game/scenes/feedback_overlay.h"
 #include "game/scenes/hud.h"
 #include "game/scenes/hud_layout.h"
 #include "game/scenes/layers.h"
@@ -183,6 +184,7 @@ void BuildGameScene(const GameSceneDef& def) {
   BuildAdPanel();
   const TipsPanelRefs tips = BuildTipsPanel();
   BuildPromoPanel();
+  BuildFeedbackOverlay();
 
   Object& cameraRig = engine::CreateObject("Main Camera");
   cameraRig.tag = "MainCamera";

@@ -11,6 +11,7 @@
 #include "game/match/player_progress.h"
 #include "game/screens/label_fit.h"
 #include "game/screens/mx_ui_manager.h"
+#include "game/screens/sound_switch.h"
 
 void MenuScreen::Start() {
   uiManager = engine::FindObjectOfType<Mx_UIManager>();
@@ -18,6 +19,8 @@ void MenuScreen::Start() {
   // Read as the game starts, so a damaged settings file is reported then, not at the first tap.
   engine::Settings::Get();
   FirstFill();
+  ShowSound(SoundSwitch::IsOn());
+  SoundSwitch::Apply();
 }
 
 void MenuScreen::FirstFill() {
@@ -46,10 +49,14 @@ void MenuScreen::Update() {
 }
 
 void MenuScreen::SoundBtnPress() {
-  if (!audioSource) return;
-  const bool mute = audioSource->volume() != 0;
-  audioSource->SetVolume(mute ? 0.0f : 1.0f);
-  if (sound) sound->sprite = mute ? soundOff : soundOn;
+  const bool on = !SoundSwitch::IsOn();
+  SoundSwitch::Set(on);
+  ShowSound(on);
+}
+
+void MenuScreen::ShowSound(bool on) {
+  if (audioSource) audioSource->SetVolume(on ? 1.0f : 0.0f);
+  if (sound) sound->sprite = on ? soundOn : soundOff;
 }
 
 void MenuScreen::PrivacyPolicy() { engine::Application::OpenURL(engine::Settings::Get().privacyPolicyUrl); }

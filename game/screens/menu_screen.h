@@ -20,7 +20,7 @@ class MenuScreen : public engine::Component {
  public:
   engine::Handle<Mx_UIManager> uiManager;
   engine::Handle<Kw_GameManager> _kwGameManager;
-  /// The game's sound; its volume is the sound switch (not stored).
+  /// The game's sound; its volume follows the sound switch (kept in the preferences).
   engine::Handle<engine::AudioSource> audioSource;
   engine::Handle<engine::Text> bestscoreTxt;
   /// The title the player's best score has earned.
@@ -40,7 +40,8 @@ class MenuScreen : public engine::Component {
   /// Puts `note` in the look caption's place for kNoteSeconds, then the caption again.
   void ShowLookNote(const std::string& note);
   static constexpr float kNoteSeconds = 2.5f;
-  /// Mutes, or unmutes at full volume, and shows the matching face.
+  /// Mutes every sound, or unmutes it at full volume, keeps the choice in the preferences and
+  /// shows the matching face.
   void SoundBtnPress();
   /// Opens the privacy-policy page (a setting, read when the menu starts) in the browser.
   void PrivacyPolicy();
@@ -56,6 +57,7 @@ class MenuScreen : public engine::Component {
   virtual void StartAction() = 0;
 
  private:
+  void ShowSound(bool on);
   std::string caption_;  // the look caption's own text and size, while a note is shown
   int captionFontSize_ = 0;
   float noteUntil_ = -1;  // scene time the note goes, -1 while none is shown

@@ -144,7 +144,9 @@ TEST_F(PlatformApplication, AWavFileIsReadMixedToMonoAndMadeClipsKeepTheirLength
   EXPECT_FLOAT_EQ(clip->samples()[1], -1.0f);
   EXPECT_FLOAT_EQ(clip->samples()[2], 0.125f);
 
-  for (const auto& made : {engine::AudioClip::Ambience(), engine::AudioClip::Join()}) {
+  for (const auto& made : {engine::AudioClip::Ambience(), engine::AudioClip::Join(), engine::AudioClip::Takeover(),
+                           engine::AudioClip::Kill(), engine::AudioClip::Caught(), engine::AudioClip::Lead(),
+                           engine::AudioClip::Milestone()}) {
     SCOPED_TRACE(made->name);
     const std::vector<float>& s = made->samples();
     ASSERT_EQ(s.size(), made->frameCount());

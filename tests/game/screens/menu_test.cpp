@@ -107,13 +107,63 @@ TEST_F(Menu, TheSoundButtonMutesAndTheSecondPressRestoresFullVolume) {
   Build();
   engine::Button& sound = ButtonNamed("Sound");
   ASSERT_EQ(menu().audioSource->volume(), 1.0f);
+  ASSERT_FALSE(engine::AudioSource::muted());
   Tap(sound);
   EXPECT_EQ(menu().audioSource->volume(), 0.0f);
   EXPECT_EQ(menu().sound->sprite, menu().soundOff);
+  EXPECT_TRUE(engine::AudioSource::muted()) << "every sound, the match's effects too";
   Tap(sound);
   EXPECT_EQ(menu().audioSource->volume(), 1.0f);
   EXPECT_EQ(menu().sound->sprite, menu().soundOn);
+  EXPECT_FALSE(engine::AudioSource::muted());
   EXPECT_NE(menu().soundOn, menu().soundOff);
+}
+
+TEST_F(Menu, TheSoundChoiceIsKeptAcrossRunsAndWinsOverTheSetting) {
+  struct Case {
+    const char* settings;
+    int stored;  // the "Sound" preference before the run; -1: none
+    bool heard;  // as the menu starts
+  } cases[] = {
+      {"{}", -1, true},
+      {R"({"sound": false})", -1, false},
+      {R"({"sound": "no"})", -1, true},  // a bad value keeps the default
+      {R"({"sound": false})", 1, true},
+      {"{}", 0, false},
+  };
+  const auto file = std::filesystem::path(testing::TempDir()) / "menu_sound_settings.json";
+  bool built = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.settings << ", stored " << c.stored);
+    std::ofstream(file) << c.settings;
+    setenv("THRONG_SETTINGS", file.c_str(), 1);
+    engine::Settings::Reload();
+    engine::PlayerPrefs::DeleteAll();
+    if (c.stored >= 0) engine::PlayerPrefs::SetInt("Sound", c.stored);
+    engine::PlayerPrefs::Reload();
+    if (built) {
+      engine.ReloadActiveScene();
+      Step();
+    } else {
+      Build();
+      built = true;
+    }
+    EXPECT_EQ(engine::AudioSource::muted(), !c.heard);
+    EXPECT_EQ(menu().audioSource->volume(), c.heard ? 1.0f : 0.0f);
+    EXPECT_EQ(menu().sound->sprite, c.heard ? menu().soundOn : menu().soundOff);
+
+    // The press is written at once: the next run (read from the file again) starts with it.
+    Tap(ButtonNamed("Sound"));
+    engine::PlayerPrefs::Reload();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Sound", -1), c.heard ? 0 : 1);
+    engine.ReloadActiveScene();
+    Step();
+    EXPECT_EQ(engine::AudioSource::muted(), c.heard);
+    EXPECT_EQ(menu().sound->sprite, c.heard ? menu().soundOff : menu().soundOn);
+  }
+  unsetenv("THRONG_SETTINGS");
+  engine::Settings::Reload();
+  std::filesystem::remove(file);
 }
 
 TEST_F(Menu, PlayShowsTheInGamePanelBeforeTheMatchStartsAndNeverSteers) {
