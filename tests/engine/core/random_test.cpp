@@ -37,3 +37,27 @@ TEST(RandomRanges, SameSeedGivesTheSameSequence) {
   EXPECT_EQ(draw(11), draw(11));
   EXPECT_NE(draw(11), draw(12));
 }
+
+TEST(RandomStreams, ANamedStreamNeverMovesTheMatchsNumbersAndRepeatsWithItsSeed) {
+  auto match = [](std::uint64_t seed, int serviceDraws) {
+    Random::InitState(seed);
+    std::vector<int> v;
+    for (int i = 0; i < 20; ++i) {
+      for (int k = 0; k < serviceDraws; ++k) Random::Stream("rating").Range(0, 3);
+      v.push_back(Random::Range(0, 1000));
+    }
+    return v;
+  };
+  EXPECT_EQ(match(5, 0), match(5, 3)) << "the service's draws are not the match's";
+
+  auto service = [](std::uint64_t seed, const char* name) {
+    Random::InitState(seed);
+    std::vector<int> v;
+    for (int i = 0; i < 20; ++i) v.push_back(Random::Stream(name).Range(0, 1000));
+    return v;
+  };
+  EXPECT_EQ(service(5, "rating"), service(5, "rating")) << "InitState starts the stream afresh";
+  EXPECT_NE(service(5, "rating"), service(6, "rating"));
+  EXPECT_NE(service(5, "rating"), service(5, "video ads")) << "each name its own sequence";
+  EXPECT_EQ(&Random::Stream("rating"), &Random::Stream("rating"));
+}
