@@ -203,6 +203,16 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
   r.Number("promoTimeoutSeconds", s.promoTimeoutSeconds, 0.05, 600);
 }
 
+// The ads block: retries, failed shows, the second ads service.
+void ParseAdsRetries(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const KeyReader r{doc, source};
+  r.Number("adRetryFirstSeconds", s.adRetryFirstSeconds, 0.1, 600);
+  r.Number("adRetryMaxSeconds", s.adRetryMaxSeconds, 0.1, 3600);
+  r.Number("adShowFailRate", s.adShowFailRate, 0, 1);
+  r.Number("videoAdsFillRate", s.videoAdsFillRate, 0, 1);
+  r.Number("videoAdsSkipRate", s.videoAdsSkipRate, 0, 1);
+}
+
 }  // namespace
 
 bool Settings::IsAdId(const std::string& id, char separator) {
@@ -253,6 +263,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   ParseAds(doc, source, s);
   ReadBackendSettings(doc, source, s);
   ParseBoot(doc, source, s);
+  ParseAdsRetries(doc, source, s);
   return s;
 }
 

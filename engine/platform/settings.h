@@ -100,6 +100,18 @@ struct Settings {
   double promoConnectTimeoutSeconds = 5.0;
   double promoTimeoutSeconds = 15.0;
 
+  // --- ads: retries of failed loads, shows that fail, the second ads service's fill and skips.
+  /// Seconds before a failed ad load is tried again [0.1, 600]; each failure in a row doubles
+  /// the wait, up to adRetryMaxSeconds [0.1, 3600] (never below the first); a fill starts over.
+  double adRetryFirstSeconds = 2.0;
+  double adRetryMaxSeconds = 64.0;
+  /// The simulated ad network: the share of shows of a loaded ad that fail [0, 1].
+  double adShowFailRate = 0.0;
+  /// The second ads service: the share of shows that get an ad (the others fail) [0, 1], and the
+  /// share of those the viewer skips [0, 1].
+  double videoAdsFillRate = 1.0;
+  double videoAdsSkipRate = 0.0;
+
   /// The settings in use: the file is read on the first call.
   static const Settings& Get();
   /// Reads the file again on the next Get (after THRONG_SETTINGS changed, in tests).
