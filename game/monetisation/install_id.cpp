@@ -20,8 +20,8 @@ std::uint64_t FreshBits() {
                          "); using the clock");
   }
   // The clock as well: a device that gives the same numbers to every install still differs here.
-  bits ^= static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) *
-          0x9E3779B97F4A7C15ull;
+  bits ^=
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
   return bits;
 }
 
