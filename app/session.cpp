@@ -78,13 +78,12 @@ engine::AdNetworkDef AdNetworkFromSettings(std::uint64_t seed) {
   return def;
 }
 
-/// The second ads service as the settings describe it, drawing from the run's seed.
-engine::VideoAdsDef VideoAdsFromSettings(std::uint64_t seed) {
+/// The second ads service as the settings describe it.
+engine::VideoAdsDef VideoAdsFromSettings() {
   const engine::Settings& s = engine::Settings::Get();
   engine::VideoAdsDef def;
   def.fillRate = s.videoAdsFillRate;
   def.skipRate = s.videoAdsSkipRate;
-  def.seed = seed;
   return def;
 }
 }  // namespace
@@ -140,7 +139,7 @@ Session::Session(const Options& options, GameSceneDef scene)
     autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed), AutopilotPlan());
   // Statics outlive scenes but not sessions: the engine built above started them afresh.
   engine::AdNetwork::Get().Reset(AdNetworkFromSettings(options_.seed));
-  engine::VideoAds::Configure(VideoAdsFromSettings(options_.seed));
+  engine::VideoAds::Configure(VideoAdsFromSettings());
   if (options_.scene.empty() ? !engine_->LoadScene(0) : !engine_->LoadScene(options_.scene))
     throw std::runtime_error("cannot load scene '" + options_.scene + "'");
 }

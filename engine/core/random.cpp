@@ -1,7 +1,6 @@
 #include "engine/core/random.h"
 
 #include <cassert>
-#include <string>
 
 namespace engine {
 namespace {
@@ -15,44 +14,34 @@ std::uint64_t SplitMix(std::uint64_t& x) {
 
 std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
-/// FNV-1a: a name's bits, the same on every machine.
-std::uint64_t NameBits(std::string_view name) {
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  for (unsigned char c : name) h = (h ^ c) * 0x100000001B3ull;
+/// FNV-1a: a name's part of its stream's seed.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : name) h = (h ^ c) * 0x100000001b3ull;
   return h;
 }
 
-struct NamedStream {
-  std::string name;
-  RandomStream stream{0, ""};
-};
-
-struct State {
-  // Until a seed is given the match's stream starts from these fixed bits.
-  RandomStream main = RandomStream::FromState(
-      {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull});
+struct Streams {
   std::uint64_t seed = 0;
-  int streams = 0;
-  NamedStream named[Random::kMaxStreams];
+  // Fixed slots: a service's first draw allocates nothing.
+  struct Named {
+    std::uint64_t name = 0;
+    bool used = false;
+    RandomStream stream;
+  };
+  Named named[Random::kMaxStreams];
+  RandomStream overflow;
 };
 
-State& S() {
-  static State s;
+Streams& S() {
+  static Streams s;
   return s;
 }
 
 }  // namespace
 
-// xoshiro256** seeded through splitmix64: small, fast and identical everywhere.
-RandomStream::RandomStream(std::uint64_t seed, std::string_view name) {
-  std::uint64_t x = seed ^ NameBits(name);
-  for (auto& s : state_) s = SplitMix(x);
-}
-
-RandomStream RandomStream::FromState(const std::array<std::uint64_t, 4>& state) {
-  RandomStream r(0, "");
-  for (int i = 0; i < 4; ++i) r.state_[i] = state[static_cast<std::size_t>(i)];
-  return r;
+void RandomStream::Seed(std::uint64_t seed) {
+  for (auto& s : state_) s = SplitMix(seed);
 }
 
 std::uint64_t RandomStream::Next() {
@@ -85,31 +74,42 @@ float RandomStream::Range(float min, float max) {
   return min + (max - min) * t;
 }
 
-void Random::InitState(std::uint64_t seed) {
-  State& s = S();
-  std::uint64_t x = seed;
-  std::array<std::uint64_t, 4> bits;
-  for (auto& b : bits) b = SplitMix(x);
-  s.main = RandomStream::FromState(bits);
-  s.seed = seed;
-  s.streams = 0;
+RandomStream Random::StartState() {
+  // The state before any InitState, as it has always been.
+  RandomStream r;
+  const std::uint64_t start[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                                  0x2545F4914F6CDD1Dull};
+  for (int i = 0; i < 4; ++i) r.state_[i] = start[i];
+  return r;
 }
 
-std::uint64_t Random::seed() { return S().seed; }
+RandomStream Random::match_ = Random::StartState();
 
-int Random::Range(int min, int max) { return S().main.Range(min, max); }
-float Random::Range(float min, float max) { return S().main.Range(min, max); }
+void Random::InitState(std::uint64_t seed) {
+  Streams& s = S();
+  match_.Seed(seed);
+  s.seed = seed;
+  // Each service starts again from the new seed at its next draw.
+  for (auto& n : s.named) n.used = false;
+}
+
+int Random::Range(int min, int max) { return match_.Range(min, max); }
+float Random::Range(float min, float max) { return match_.Range(min, max); }
 
 RandomStream& Random::Stream(std::string_view name) {
-  State& s = S();
-  for (int i = 0; i < s.streams; ++i)
-    if (s.named[i].name == name) return s.named[i].stream;
-  assert(s.streams < kMaxStreams && "Random::Stream: more service streams than kMaxStreams");
-  // Past the cap the last stream is shared: a safe result where the assert is compiled out.
-  NamedStream& n = s.named[s.streams < kMaxStreams ? s.streams++ : kMaxStreams - 1];
-  n.name.assign(name);
-  n.stream = RandomStream(s.seed, name);
-  return n.stream;
+  Streams& s = S();
+  const std::uint64_t h = NameHash(name);
+  for (auto& n : s.named) {
+    if (n.used && n.name == h) return n.stream;
+    if (n.used) continue;
+    n.used = true;
+    n.name = h;
+    std::uint64_t mixed = s.seed ^ h;
+    n.stream.Seed(SplitMix(mixed));
+    return n.stream;
+  }
+  assert(!"more named random streams than Random::kMaxStreams");
+  return s.overflow;
 }
 
 }  // namespace engine

@@ -13,7 +13,6 @@ namespace {
 
 struct State {
   VideoAdsDef def;
-  RandomStream random{def.seed, "video ads"};
   bool initialized = false;
   bool testMode = false;
   int initializeCalls = 0;
@@ -27,10 +26,7 @@ State& S() { return EngineState::Current().Get<State>(); }
 
 }  // namespace
 
-void VideoAds::Configure(const VideoAdsDef& def) {
-  S().def = def;
-  S().random = RandomStream(def.seed, "video ads");
-}
+void VideoAds::Configure(const VideoAdsDef& def) { S().def = def; }
 
 void VideoAds::Initialize(const std::string& gameId, bool test) {
   if (S().initialized) return;
@@ -56,8 +52,9 @@ bool VideoAds::Show(std::string_view zone, ShowCallback callback) {
   State& s = S();
   if (!IsReady(zone) || s.showing) return false;
   s.showing = true;
-  const bool filled = s.random.value() < s.def.fillRate || s.def.fillRate >= 1;
-  const bool skipped = filled && s.def.skipRate > 0 && s.random.value() < s.def.skipRate;
+  RandomStream& random = Random::Stream(kStreamName);
+  const bool filled = random.value() < s.def.fillRate || s.def.fillRate >= 1;
+  const bool skipped = filled && s.def.skipRate > 0 && random.value() < s.def.skipRate;
   s.result = !filled ? ShowResult::Failed : skipped ? ShowResult::Skipped : ShowResult::Finished;
   s.left = !filled ? 0 : skipped ? adSeconds / 2 : adSeconds;
   s.callback = std::move(callback);

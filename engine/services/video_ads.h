@@ -3,11 +3,10 @@
 // fails at the next poll, and a filled one lasts `adSeconds` of real time (moved on by
 // VideoAdsModule) unless the viewer skips it, at the configured rate, halfway. Either way the
 // result goes to the callback it was shown with, from a poll, never inside Show. The draws come
-// from a stream of the service's own. Nothing is drawn: the service only keeps the state the
-// game asks.
+// from the service's own random stream (kStreamName), seeded from the run's seed. Nothing is drawn: the service only
+// keeps the state the game asks.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,7 +20,6 @@ struct VideoAdsDef {
   double fillRate = 1;
   /// Share of filled shows that the viewer skips, 0 to 1.
   double skipRate = 0;
-  std::uint64_t seed = 1;
 };
 
 class VideoAds {
@@ -31,6 +29,7 @@ class VideoAds {
   using ShowCallback = std::function<void(ShowResult)>;
 
   static constexpr const char* kDefaultZone = "video";
+  static constexpr const char* kStreamName = "video ads";
 
   /// How the service fills and how its ads end, from the next show on.
   static void Configure(const VideoAdsDef& def);

@@ -262,7 +262,7 @@ TEST_F(AdsConsole, TheServiceVideoButtonShowsTheSecondServicesAdAndLogsHowItEnde
   };
   Console();
   for (const Case& c : cases) {
-    engine::VideoAds::Configure({c.fill, c.skip, 1});
+    engine::VideoAds::Configure({c.fill, c.skip});
     engine::ScopedLogCapture log;
     Tap(Spot(7));
     EXPECT_TRUE(engine::VideoAds::isInitialized()) << "started as the boot manager would";
