@@ -23,6 +23,8 @@ using engine::Vector3;
 
 namespace {
 constexpr int kFinger = 0;
+// The rating panel's button that sends the stars (beside it, NOT NOW declines).
+constexpr const char* kSubmitButton = "Submit";
 
 /// Its own small generator, so that the style never shifts the match's random sequence.
 float Unit(std::uint64_t& x) {
@@ -164,7 +166,11 @@ bool Autopilot::HandleEndPanels(double sceneTime) {
     case 1: Input::TouchMove(kFinger, at(chosen)); break;
     case 2: Input::TouchUp(kFinger, at(chosen)); break;
     default:
-      if (auto* submit = rating->GetComponentInChildren<engine::Button>()) Tap(*submit);
+      for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+        if (b->gameObject().name == kSubmitButton && b->isActiveAndEnabled()) {
+          Tap(*b);
+          break;
+        }
       ratingStep_ = 0;
       break;
   }

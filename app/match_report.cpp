@@ -6,7 +6,8 @@
 #include "engine/core/engine.h"
 #include "game/agents/kw_follower.h"
 #include "game/match/kw_game_manager.h"
-#include "game/monetisation/mx_ad_manager.h"
+#include "engine/services/ads/ad_network.h"
+#include "game/monetisation/stars_conroller.h"
 #include "game/player/kw_player_controller.h"
 
 const char* MatchEndName(MatchEnd end) {
@@ -19,11 +20,26 @@ const char* MatchEndName(MatchEnd end) {
   return "running";
 }
 
+namespace {
+/// What the ad network and the rating prompt showed since the process started: a Play Again
+/// reloads the scene, and with it the ad manager and the player's leader, but not what the
+/// player has already seen.
+void AddProcessPanels(MatchReport& r) {
+  const engine::AdNetwork::Counts& shown = engine::AdNetwork::Get().counts();
+  r.interstitialsShown = shown.interstitialsShown;
+  r.videosShown = shown.videosShown;
+  r.ratingOffered = StarsConroller::shownInProcess > 0;
+}
+}  // namespace
+
 MatchReport MatchReport::FromScene(float secondsPlayed) {
   MatchReport r;
   r.secondsPlayed = secondsPlayed;
   Kw_GameManager* manager = Kw_GameManager::Instance.Get();
-  if (!manager) return r;
+  if (!manager) {
+    AddProcessPanels(r);
+    return r;
+  }
   r.ended = manager->matchEnd != MatchEnd::None;
   r.end = MatchEndName(manager->matchEnd);
   const auto ranking = manager->getFinalRakings();
@@ -41,13 +57,7 @@ MatchReport MatchReport::FromScene(float secondsPlayed) {
   }
   for (const GroupRef& g : manager->data) r.groupsAlive += g->isDead ? 0 : 1;
   r.people = static_cast<int>(engine::FindObjectsOfType<Kw_Follower>().size());
-  if (const Mx_ADManager* ads = Mx_ADManager::_instance.Get()) {
-    r.interstitialsShown = ads->interstitialsShown;
-    r.videosShown = ads->videosShown;
-  }
-  if (!manager->data.empty())
-    if (const engine::Object* leader = manager->data[0]->groupLeader.Get())
-      if (const auto* player = leader->GetComponent<Kw_PlayerController>()) r.ratingOffered = player->ratingOffers > 0;
+  AddProcessPanels(r);
   return r;
 }
 

@@ -22,8 +22,8 @@ struct MatchReport {
   /// Groups whose leader is still alive, the player's included.
   int groupsAlive = 0;
   float secondsPlayed = 0;
-  /// What the end of the match showed: the full-screen ads and whether the rating panel was
-  /// offered.
+  /// What the ends of the run's matches showed, in every scene of the process: the full-screen
+  /// ads that came on screen and whether the rating panel was offered.
   int interstitialsShown = 0;
   int videosShown = 0;
   bool ratingOffered = false;

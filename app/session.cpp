@@ -47,6 +47,10 @@ namespace {
 // has a player, who closes it: neither applies there.
 constexpr double kLingerAfterEnd = 1.0;
 constexpr double kHeadlessCap = 600.0;
+// The end's ads and rating panel keep a headless run going while the autopilot answers them,
+// but never longer than this after the last match ended: a panel that never goes (or comes
+// back each time) must not keep the run alive.
+constexpr double kEndPanelsCap = 15.0;
 constexpr int kDefaultFps = 30;
 // The cap on people started in a match, as a multiple of the people it starts with.
 constexpr int kPeopleLimitPerStartingPerson = 5;
@@ -69,7 +73,17 @@ engine::AdNetworkDef AdNetworkFromSettings(std::uint64_t seed) {
   def.loadDelaySeconds = s.adLoadDelaySeconds;
   def.failureMessage = s.adFailureMessage;
   def.countdownSeconds = s.adCountdownSeconds;
+  def.showFailRate = s.adShowFailRate;
   def.seed = seed;
+  return def;
+}
+
+/// The second ads service as the settings describe it.
+engine::VideoAdsDef VideoAdsFromSettings() {
+  const engine::Settings& s = engine::Settings::Get();
+  engine::VideoAdsDef def;
+  def.fillRate = s.videoAdsFillRate;
+  def.skipRate = s.videoAdsSkipRate;
   return def;
 }
 }  // namespace
@@ -125,6 +139,7 @@ Session::Session(const Options& options, GameSceneDef scene)
     autopilot_ = std::make_unique<Autopilot>(AutopilotStyle::FromSeed(options_.seed), AutopilotPlan());
   // Statics outlive scenes but not sessions: the engine built above started them afresh.
   engine::AdNetwork::Get().Reset(AdNetworkFromSettings(options_.seed));
+  engine::VideoAds::Configure(VideoAdsFromSettings());
   if (options_.scene.empty() ? !engine_->LoadScene(0) : !engine_->LoadScene(options_.scene))
     throw std::runtime_error("cannot load scene '" + options_.scene + "'");
 }
@@ -192,7 +207,7 @@ bool Session::ShouldStop(StopPolicy policy) const {
   if (options_.seconds) return clock_ >= *options_.seconds - 1e-9;
   if (policy == StopPolicy::MatchEnd && endedAt_ >= 0 && matchesEnded_ >= options_.matches) return true;
   if (endedAt_ >= 0 && matchesEnded_ >= options_.matches)
-    return clock_ >= std::max(endedAt_, panelsSeenAt_) + kLingerAfterEnd;
+    return clock_ >= std::min(std::max(endedAt_, panelsSeenAt_) + kLingerAfterEnd, endedAt_ + kEndPanelsCap);
   // The cap counts from the latest start, so that many matches in a row can outlast it.
   return clock_ - std::max(startedAt_, 0.0) >= kHeadlessCap;
 }

@@ -232,6 +232,16 @@ void ParseFeedback(const nlohmann::json& doc, const std::string& source, Setting
   }
 }
 
+// The ads block: retries, failed shows, the second ads service.
+void ParseAdsRetries(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const KeyReader r{doc, source};
+  r.Number("adRetryFirstSeconds", s.adRetryFirstSeconds, 0.1, 600);
+  r.Number("adRetryMaxSeconds", s.adRetryMaxSeconds, 0.1, 3600);
+  r.Number("adShowFailRate", s.adShowFailRate, 0, 1);
+  r.Number("videoAdsFillRate", s.videoAdsFillRate, 0, 1);
+  r.Number("videoAdsSkipRate", s.videoAdsSkipRate, 0, 1);
+}
+
 }  // namespace
 
 bool Settings::IsAdId(const std::string& id, char separator) {
@@ -285,6 +295,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   // end
   KeyReader{doc, source}.Number("resultBeforeAdsSeconds", s.resultBeforeAdsSeconds, 0, 10);
   ParseFeedback(doc, source, s);
+  ParseAdsRetries(doc, source, s);
   return s;
 }
 

@@ -105,6 +105,7 @@ struct Settings {
   /// Seconds the verdict of a match's end shows over the stopped match before the end's ads,
   /// the rating panel and the result panel [0, 10]; 0 shows them as the match stops.
   double resultBeforeAdsSeconds = 1.5;
+
   // --- feedback: what the player hears and sees as the match goes.
   /// Sound at the first start; the menu's sound button then keeps the player's own choice.
   bool sound = true;
@@ -117,6 +118,18 @@ struct Settings {
   /// Sizes of the player's crowd that show a banner the first time they are reached: 1 to 8
   /// increasing whole numbers from 2 to 100000.
   std::vector<int> feedbackMilestones = {25, 50, 100, 200};
+
+  // --- ads: retries of failed loads, shows that fail, the second ads service's fill and skips.
+  /// Seconds before a failed ad load is tried again [0.1, 600]; each failure in a row doubles
+  /// the wait, up to adRetryMaxSeconds [0.1, 3600] (never below the first); a fill starts over.
+  double adRetryFirstSeconds = 2.0;
+  double adRetryMaxSeconds = 64.0;
+  /// The simulated ad network: the share of shows of a loaded ad that fail [0, 1].
+  double adShowFailRate = 0.0;
+  /// The second ads service: the share of shows that get an ad (the others fail) [0, 1], and the
+  /// share of those the viewer skips [0, 1].
+  double videoAdsFillRate = 1.0;
+  double videoAdsSkipRate = 0.0;
 
   /// The settings in use: the file is read on the first call.
   static const Settings& Get();

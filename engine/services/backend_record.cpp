@@ -140,6 +140,14 @@ std::optional<int> RecordReader::Integer(std::string_view key) {
   return std::nullopt;
 }
 
+std::optional<int> RecordReader::Integer(std::string_view key, int min, int max) {
+  const std::optional<int> v = Integer(key);
+  if (!v || (*v >= min && *v <= max)) return v;
+  problems_.push_back(Quoted(key) + " must be from " + std::to_string(min) + " to " + std::to_string(max) + ", not " +
+                      std::to_string(*v));
+  return std::nullopt;
+}
+
 std::optional<RecordReader> RecordReader::Related(std::string_view key) {
   const nlohmann::json* v = Impl::Find(*this, key, false);
   if (!v) return std::nullopt;

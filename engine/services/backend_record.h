@@ -34,6 +34,9 @@ class RecordReader {
   std::optional<std::string> OptionalText(std::string_view key);
   /// The backend's integer, if it fits an int; empty when missing or not such an integer.
   std::optional<int> Integer(std::string_view key);
+  /// The backend's integer if it lies in min .. max (both included); empty, and a problem, for
+  /// one outside.
+  std::optional<int> Integer(std::string_view key, int min, int max);
   /// A related record that the answer holds inline; empty when missing (not a problem), when
   /// only a pointer to it came, or when it is of the wrong kind.
   std::optional<RecordReader> Related(std::string_view key);

@@ -1,5 +1,6 @@
 // Starts the analytics service when its scene starts: the application key and channel of the
-// settings, then a user profile sign-in. Its events go to the event log in the user's data folder.
+// settings, then a user profile sign-in with this install's own id (install_id.h). Its events
+// go to the event log in the user's data folder.
 #pragma once
 
 #include <string>
@@ -7,9 +8,6 @@
 #include "engine/core/component.h"
 
 class _AnalyticsBoot : public engine::Component {
- public:
-  static constexpr const char* kProfileId = "your name";
-
  protected:
   void Start() override;
 };

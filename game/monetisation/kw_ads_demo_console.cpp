@@ -8,7 +8,9 @@
 #include "engine/core/time.h"
 #include "engine/platform/settings.h"
 #include "engine/render/screen.h"
+#include "engine/services/video_ads.h"
 #include "engine/ui/gui.h"
+#include "game/promotion/ad_manager.h"
 
 using engine::Ad;
 using engine::AdEventArgs;
@@ -41,6 +43,7 @@ void Kw_AdsDemoConsole::Start() {
   engine::RewardBasedVideoAd& v = *rewardBasedVideo;
   v.OnAdLoaded.Subscribe(*this, &Kw_AdsDemoConsole::HandleRewardBasedVideoLoaded);
   v.OnAdFailedToLoad.Subscribe(*this, &Kw_AdsDemoConsole::HandleRewardBasedVideoFailedToLoad);
+  v.OnAdFailedToShow.Subscribe(*this, &Kw_AdsDemoConsole::HandleRewardBasedVideoFailedToShow);
   v.OnAdOpening.Subscribe(*this, &Kw_AdsDemoConsole::HandleRewardBasedVideoOpened);
   v.OnAdStarted.Subscribe(*this, &Kw_AdsDemoConsole::HandleRewardBasedVideoStarted);
   v.OnAdRewarded.Subscribe(*this, &Kw_AdsDemoConsole::HandleRewardBasedVideoRewarded);
@@ -76,7 +79,8 @@ void Kw_AdsDemoConsole::OnGUI() {
       case 3: ShowInterstitial(); break;
       case 4: DestroyInterstitial(); break;
       case 5: RequestRewardBasedVideo(); break;
-      default: ShowRewardBasedVideo(); break;
+      case 6: ShowRewardBasedVideo(); break;
+      default: ShowServiceVideo(); break;
     }
   }
 
@@ -119,6 +123,7 @@ void Kw_AdsDemoConsole::RequestInterstitial() {
   engine::InterstitialAd& i = *interstitial;
   i.OnAdLoaded.Subscribe(*this, &Kw_AdsDemoConsole::HandleInterstitialLoaded);
   i.OnAdFailedToLoad.Subscribe(*this, &Kw_AdsDemoConsole::HandleInterstitialFailedToLoad);
+  i.OnAdFailedToShow.Subscribe(*this, &Kw_AdsDemoConsole::HandleInterstitialFailedToShow);
   i.OnAdOpening.Subscribe(*this, &Kw_AdsDemoConsole::HandleInterstitialOpened);
   i.OnAdClosed.Subscribe(*this, &Kw_AdsDemoConsole::HandleInterstitialClosed);
   i.OnAdLeavingApplication.Subscribe(*this, &Kw_AdsDemoConsole::HandleInterstitialLeftApplication);
@@ -144,6 +149,17 @@ void Kw_AdsDemoConsole::ShowRewardBasedVideo() {
   else Log::Info("Reward based video ad is not ready yet");
 }
 
+void Kw_AdsDemoConsole::ShowServiceVideo() {
+  if (AdManager* boot = AdManager::instance.Get()) {
+    boot->ShowAd();
+    return;
+  }
+  if (!engine::VideoAds::isInitialized()) engine::VideoAds::Initialize(engine::Settings::Get().videoAdsGameId, true);
+  const bool shown = engine::VideoAds::Show(
+      {}, [](engine::VideoAds::ShowResult r) { AdManager::AdCallbackhandler(static_cast<int>(r)); });
+  if (!shown) Log::Info("Service video ad is not ready yet");
+}
+
 // --- the banner's events
 void Kw_AdsDemoConsole::HandleAdLoaded(const Ad&, const AdEventArgs&) { Log::Info("HandleAdLoaded event received"); }
 void Kw_AdsDemoConsole::HandleAdFailedToLoad(const Ad&, const AdEventArgs& args) {
@@ -162,6 +178,9 @@ void Kw_AdsDemoConsole::HandleInterstitialLoaded(const Ad&, const AdEventArgs&) 
 void Kw_AdsDemoConsole::HandleInterstitialFailedToLoad(const Ad&, const AdEventArgs& args) {
   Log::Info("HandleInterstitialFailedToLoad event received with message: " + std::string(args.Message));
 }
+void Kw_AdsDemoConsole::HandleInterstitialFailedToShow(const Ad&, const AdEventArgs& args) {
+  Log::Info("HandleInterstitialFailedToShow event received with message: " + std::string(args.Message));
+}
 void Kw_AdsDemoConsole::HandleInterstitialOpened(const Ad&, const AdEventArgs&) {
   Log::Info("HandleInterstitialOpened event received");
 }
@@ -178,6 +197,9 @@ void Kw_AdsDemoConsole::HandleRewardBasedVideoLoaded(const Ad&, const AdEventArg
 }
 void Kw_AdsDemoConsole::HandleRewardBasedVideoFailedToLoad(const Ad&, const AdEventArgs& args) {
   Log::Info("HandleRewardBasedVideoFailedToLoad event received with message: " + std::string(args.Message));
+}
+void Kw_AdsDemoConsole::HandleRewardBasedVideoFailedToShow(const Ad&, const AdEventArgs& args) {
+  Log::Info("HandleRewardBasedVideoFailedToShow event received with message: " + std::string(args.Message));
 }
 void Kw_AdsDemoConsole::HandleRewardBasedVideoOpened(const Ad&, const AdEventArgs&) {
   Log::Info("HandleRewardBasedVideoOpened event received");

@@ -1,6 +1,7 @@
 // An on-screen console for trying every ad format: buttons that request, show and destroy a
-// banner, an interstitial and the rewarded video, a smoothed frame-rate label and an output line;
-// every ad event is logged. It shows what is loaded whatever the remote ad switch says.
+// banner, an interstitial and the rewarded video, and show an ad of the second ads service; a
+// smoothed frame-rate label and an output line; every ad event is logged. It shows what is loaded whatever the remote
+// ad switch says.
 #pragma once
 
 #include <string>
@@ -23,7 +24,7 @@ class Kw_AdsDemoConsole : public engine::Component {
       {0.1f, 0.05f, "Request\nBanner"},        {0.1f, 0.225f, "Destroy\nBanner"},
       {0.1f, 0.4f, "Request\nInterstitial"},   {0.1f, 0.575f, "Show\nInterstitial"},
       {0.1f, 0.75f, "Destroy\nInterstitial"},  {0.55f, 0.05f, "Request\nRewarded Video"},
-      {0.55f, 0.225f, "Show\nRewarded Video"},
+      {0.55f, 0.225f, "Show\nRewarded Video"}, {0.55f, 0.4f, "Show\nService Video"},
   };
   /// The button's rectangle on a W x H screen.
   static engine::Rect ButtonRect(const ButtonSpot& b, float w, float h) {
@@ -46,6 +47,10 @@ class Kw_AdsDemoConsole : public engine::Component {
   void ShowInterstitial();
   void RequestRewardBasedVideo();
   void ShowRewardBasedVideo();
+  /// An ad of the second ads service, through the boot manager when there is one; a console
+  /// opened on its own starts the service first, as the boot manager would. The result is
+  /// logged as the boot manager logs it.
+  void ShowServiceVideo();
   static engine::AdRequest CreateAdRequest();
 
   void HandleAdLoaded(const engine::Ad&, const engine::AdEventArgs&);
@@ -55,11 +60,13 @@ class Kw_AdsDemoConsole : public engine::Component {
   void HandleAdLeftApplication(const engine::Ad&, const engine::AdEventArgs&);
   void HandleInterstitialLoaded(const engine::Ad&, const engine::AdEventArgs&);
   void HandleInterstitialFailedToLoad(const engine::Ad&, const engine::AdEventArgs& args);
+  void HandleInterstitialFailedToShow(const engine::Ad&, const engine::AdEventArgs& args);
   void HandleInterstitialOpened(const engine::Ad&, const engine::AdEventArgs&);
   void HandleInterstitialClosed(const engine::Ad&, const engine::AdEventArgs&);
   void HandleInterstitialLeftApplication(const engine::Ad&, const engine::AdEventArgs&);
   void HandleRewardBasedVideoLoaded(const engine::Ad&, const engine::AdEventArgs&);
   void HandleRewardBasedVideoFailedToLoad(const engine::Ad&, const engine::AdEventArgs& args);
+  void HandleRewardBasedVideoFailedToShow(const engine::Ad&, const engine::AdEventArgs& args);
   void HandleRewardBasedVideoOpened(const engine::Ad&, const engine::AdEventArgs&);
   void HandleRewardBasedVideoStarted(const engine::Ad&, const engine::AdEventArgs&);
   void HandleRewardBasedVideoClosed(const engine::Ad&, const engine::AdEventArgs&);

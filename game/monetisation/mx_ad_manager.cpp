@@ -1,5 +1,7 @@
 #include "game/monetisation/mx_ad_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
 #include "engine/platform/application.h"
@@ -15,6 +17,17 @@ namespace {
 constexpr const char* kStorePackage = "com.android.vending";
 constexpr const char* kStoreLink = "market://details?id=";
 constexpr const char* kDialogRecordId = "uQK34449";
+}  // namespace
+
+namespace {
+/// The wait before the next try of a load that failed, `wait` being the last one (0: none):
+/// ad networks ask their callers to back off, and a tight loop of failures floods the log.
+float NextRetry(float& wait) {
+  const engine::Settings& s = engine::Settings::Get();
+  const double longest = std::max(s.adRetryMaxSeconds, s.adRetryFirstSeconds);
+  wait = static_cast<float>(wait <= 0 ? s.adRetryFirstSeconds : std::min(2.0 * wait, longest));
+  return wait;
+}
 }  // namespace
 
 engine::Handle<Mx_ADManager> Mx_ADManager::_instance;
@@ -52,6 +65,7 @@ void Mx_ADManager::Init() {
   engine::RewardBasedVideoAd& v = *rewardBasedVideo;
   v.OnAdLoaded.Subscribe(*this, &Mx_ADManager::HandleRewardBasedVideoLoaded);
   v.OnAdFailedToLoad.Subscribe(*this, &Mx_ADManager::HandleRewardBasedVideoFailedToLoad);
+  v.OnAdFailedToShow.Subscribe(*this, &Mx_ADManager::HandleRewardBasedVideoFailedToShow);
   v.OnAdOpening.Subscribe(*this, &Mx_ADManager::HandleRewardBasedVideoOpened);
   v.OnAdStarted.Subscribe(*this, &Mx_ADManager::HandleRewardBasedVideoStarted);
   v.OnAdRewarded.Subscribe(*this, &Mx_ADManager::HandleRewardBasedVideoRewarded);
@@ -65,6 +79,7 @@ void Mx_ADManager::RequestInsert() {
   engine::InterstitialAd& i = *interstitial;
   i.OnAdLoaded.Subscribe(*this, &Mx_ADManager::HandleInterstitialLoaded);
   i.OnAdFailedToLoad.Subscribe(*this, &Mx_ADManager::HandleInterstitialFailedToLoad);
+  i.OnAdFailedToShow.Subscribe(*this, &Mx_ADManager::HandleInterstitialFailedToShow);
   i.OnAdOpening.Subscribe(*this, &Mx_ADManager::HandleInterstitialOpened);
   i.OnAdClosed.Subscribe(*this, &Mx_ADManager::HandleInterstitialClosed);
   i.OnAdLeavingApplication.Subscribe(*this, &Mx_ADManager::HandleInterstitialLeftApplication);
@@ -233,11 +248,17 @@ bool Mx_ADManager::JumEx(const std::string& appPkg) {
 
 void Mx_ADManager::HandleInterstitialLoaded(const Ad&, const AdEventArgs&) {
   Log::Info("HandleInterstitialLoaded event received");
+  interstitialRetrySeconds = 0;
 }
 
 void Mx_ADManager::HandleInterstitialFailedToLoad(const Ad&, const AdEventArgs& args) {
   Log::Info("HandleInterstitialFailedToLoad event received with message: " + std::string(args.Message));
   ++ti;
+  Invoke("RequestInsert", &Mx_ADManager::RequestInsert, NextRetry(interstitialRetrySeconds));
+}
+
+void Mx_ADManager::HandleInterstitialFailedToShow(const Ad&, const AdEventArgs& args) {
+  Log::Info("HandleInterstitialFailedToShow event received with message: " + std::string(args.Message));
   RequestInsert();
 }
 
@@ -253,9 +274,13 @@ void Mx_ADManager::HandleInterstitialLeftApplication(const Ad&, const AdEventArg
   Log::Info("HandleInterstitialLeftApplication event received");
 }
 
-void Mx_ADManager::HandleRewardBasedVideoLoaded(const Ad&, const AdEventArgs&) {}
+void Mx_ADManager::HandleRewardBasedVideoLoaded(const Ad&, const AdEventArgs&) { videoRetrySeconds = 0; }
 
-void Mx_ADManager::HandleRewardBasedVideoFailedToLoad(const Ad&, const AdEventArgs&) { RequestRevardAD(); }
+void Mx_ADManager::HandleRewardBasedVideoFailedToLoad(const Ad&, const AdEventArgs&) {
+  Invoke("RequestRevardAD", &Mx_ADManager::RequestRevardAD, NextRetry(videoRetrySeconds));
+}
+
+void Mx_ADManager::HandleRewardBasedVideoFailedToShow(const Ad&, const AdEventArgs&) { RequestRevardAD(); }
 
 void Mx_ADManager::HandleRewardBasedVideoOpened(const Ad&, const AdEventArgs&) {}
 

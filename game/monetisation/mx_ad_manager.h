@@ -35,6 +35,11 @@ class Mx_ADManager : public engine::Component {
   static bool isf;
   /// Failed interstitial loads since this manager was created.
   int ti = 0;
+  /// Seconds the next try of a failed load waits, per format: 0 until a load fails; each
+  /// failure in a row doubles it (from adRetryFirstSeconds up to adRetryMaxSeconds), a fill
+  /// sets it back to 0.
+  float interstitialRetrySeconds = 0;
+  float videoRetrySeconds = 0;
   static constexpr const char* TABLE_NAME = "GameBackground";
   /// The configuration record's id in TABLE_NAME.
   static constexpr const char* kRecordId = "NZgVXXXa";
@@ -86,11 +91,15 @@ class Mx_ADManager : public engine::Component {
 
   void HandleInterstitialLoaded(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleInterstitialFailedToLoad(const engine::Ad& sender, const engine::AdEventArgs& args);
+  /// A loaded interstitial that could not show is spent: logged, and a new one requested.
+  void HandleInterstitialFailedToShow(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleInterstitialOpened(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleInterstitialClosed(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleInterstitialLeftApplication(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleRewardBasedVideoLoaded(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleRewardBasedVideoFailedToLoad(const engine::Ad& sender, const engine::AdEventArgs& args);
+  /// A video that could not show is loaded again, unlogged as its failed loads are.
+  void HandleRewardBasedVideoFailedToShow(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleRewardBasedVideoOpened(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleRewardBasedVideoStarted(const engine::Ad& sender, const engine::AdEventArgs& args);
   void HandleRewardBasedVideoRewarded(const engine::Ad& sender, const engine::AdEventArgs& args);

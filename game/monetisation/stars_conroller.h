@@ -1,6 +1,8 @@
 // The rating panel's controller: the player picks stars by touching them (every star up to the
 // one under the finger lights up) and submits; a rating of 8 or more opens the store page and
-// the panel is never offered again. Submitting with no star shows a hint for 3 seconds.
+// the panel is never offered again. Submitting with no star shows a hint for 3 seconds. The
+// player may decline instead (NOT NOW, Escape, Return): the panel closes and may be offered
+// again at a later end. Each answer is an analytics event.
 #pragma once
 
 #include <vector>
@@ -29,9 +31,18 @@ class StarsConroller : public engine::Component {
   void SetStarNumber(int v);
   /// The submit button.
   void OnSubmitDown();
+  /// The NOT NOW button, and Escape while no ad is over the panel: closes it, stores nothing.
+  void OnNotNow();
+
+  /// The analytics event of an answer: "rating" with "not now" or "N stars".
+  static constexpr const char* kAnalyticsEvent = "rating";
+  /// Times a rating panel came on screen since the process started, whatever scene it was in.
+  static int shownInProcess;
 
  protected:
+  void OnEnable() override { ++shownInProcess; }
   void Start() override;
+  void Update() override;
 
  private:
   void ShowTips();

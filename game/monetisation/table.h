@@ -16,8 +16,11 @@ class Table : public engine::BackendRecord {
   bool isShowAd = false;
   bool UpdateIsForced = false;
   bool UpdateIsShow = false;
-  /// One chance in `number` of the rating prompt; empty until a record says.
+  /// One chance in `number` of the rating prompt; empty until a record says (or when it says a
+  /// number outside 0 .. kMaxRatingOdds, which is logged).
   std::optional<int> number;
+  /// The longest odds a record may give: past them the prompt would as good as never show.
+  static constexpr int kMaxRatingOdds = 10000;
   /// The related dialog record: neither read from nor written to the backend.
   std::shared_ptr<DialogInfo> DialogInfoID;
   std::string UpdateGpID;

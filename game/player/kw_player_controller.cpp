@@ -77,7 +77,9 @@ void Kw_PlayerController::ShowStarWin() {
   Mx_ADManager* ads = Mx_ADManager::_instance.Get();
   if (!ads) return;
   const int n = ads->randomNumber;
-  const int r = engine::Random::Range(0, n);
+  if (n <= 0) return;  // never offered; and n - 1 must not overflow
+  // A stream of its own: whether the prompt shows never moves the next match's numbers.
+  const int r = engine::Random::Stream("rating").Range(0, n);
   if (r == n - 1 && engine::PlayerPrefs::GetInt("save", 0) != 1 && starWin) {
     starWin->SetActive(true);
     ++ratingOffers;

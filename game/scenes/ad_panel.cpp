@@ -26,6 +26,14 @@ class AdCountdown : public engine::Component {
   }
 };
 
+/// Holds the drags that start on the ad's card. A finger that moves away from where it went
+/// down is steering or scrolling, not tapping: the event system gives no click to a press that
+/// turned into a drag, so only a tap follows the ad.
+class CardDrag : public engine::Component, public engine::IDragHandler {
+ public:
+  void OnDrag(engine::PointerEventData&) override {}
+};
+
 constexpr float kTrackWidth = 440;
 
 }  // namespace
@@ -123,6 +131,7 @@ AdPanel& BuildAdPanel(int sortingOrder) {
   card.AddComponent<engine::Button>().onClick.AddListener([self] {
     if (self) self->Follow();
   });
+  card.AddComponent<CardDrag>();
   Plate("Tag", card, {{0, 1}, {24, -24}, {64, 36}, {0, 1}}, look::kGold, 10);
   Label("Tag Text", card, {{0, 1}, {24, -24}, {64, 36}, {0, 1}}, "AD",
         {24, look::kInk, TextAnchor::MiddleCenter, false});

@@ -23,6 +23,7 @@
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
+#include "game/monetisation/analytics_boot.h"
 #include "game/monetisation/mx_ad_manager.h"
 #include "game/monetisation/offline_record.h"
 #include "game/player/kw_player_controller.h"
@@ -228,6 +229,8 @@ void BuildGameScene(const GameSceneDef& def) {
 
   Object& ads = engine::CreateObject("ADManager");
   auto& adManager = ads.AddComponent<Mx_ADManager>();
+  // The rating prompt's answers are analytics events.
+  ads.AddComponent<_AnalyticsBoot>();
   adManager.packageName = engine::Settings::Get().packageId;
   adManager.tipsad = tips.tips;
   if (def.adRecord) {

@@ -103,7 +103,12 @@ RatingPanelRefs BuildRatingPanel(int sortingOrder) {
   controller.tips = hint;
   hint.SetActive(false);
 
-  refs.submit = TextButton("Submit", block, {kCentre, {0, -190}, {320, 100}}, look::kPlay, "SUBMIT", 52, [self] {
+  // Side by side: a prompt the player cannot decline is no prompt to show.
+  refs.notNow = TextButton("Not Now", block, {kCentre, {-155, -190}, {280, 100}}, look::kChip, "NOT NOW", 44, [self] {
+    if (self) self->OnNotNow();
+  });
+  refs.notNow->isDefault = true;  // Return declines, over the result panel's default under it
+  refs.submit = TextButton("Submit", block, {kCentre, {155, -190}, {280, 100}}, look::kPlay, "SUBMIT", 52, [self] {
     if (self) self->OnSubmitDown();
   });
   root.SetActive(false);

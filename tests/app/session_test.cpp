@@ -23,6 +23,8 @@
 #include "game/agents/kw_leader.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
+#include "game/monetisation/offline_record.h"
+#include "game/player/kw_player_controller.h"
 #include "game/player/kw_touch_rotate_single.h"
 #include "game/monetisation/stars_conroller.h"
 #include "game/scenes/ad_panel.h"
@@ -190,6 +192,74 @@ TEST_F(SessionTest, TheAutopilotPlaysAgainAndTheRunEndsAfterTheLast) {
   EXPECT_EQ(log.Count("Start Game Called "), 3);
   EXPECT_TRUE(Kw_GameManager::isGameEnded) << "the run ended after the last match, not in it";
   EXPECT_EQ(Errors(log), 0);
+}
+
+TEST_F(SessionTest, TheReportCountsTheAdsOfEveryMatchOfTheRunAlsoInAFreshScene) {
+  Options o = Headless();
+  o.autoplay = true;
+  o.matches = 3;
+  o.leaders = 3;
+  GameSceneDef scene;
+  scene.adRecord = OfflineRecord{true, 1, ""};
+  Session s(o, scene);
+  ASSERT_EQ(s.RunHeadless(), 0);
+  MatchReport r = s.Report();
+  EXPECT_EQ(r.interstitialsShown, 3);
+  EXPECT_EQ(r.videosShown, 3);
+  EXPECT_TRUE(r.ratingOffered);
+  // A stop after PLAY AGAIN, in the fresh scene before its match: what the run showed stays.
+  engine::Button* again = Shown("Restart");
+  ASSERT_NE(again, nullptr);
+  Tap(s, *again);
+  ASSERT_FALSE(Kw_GameManager::isGameEnded) << "the scene was reloaded";
+  r = s.Report();
+  EXPECT_EQ(r.interstitialsShown, 3);
+  EXPECT_EQ(r.videosShown, 3);
+  EXPECT_TRUE(r.ratingOffered);
+  EXPECT_NE(r.Text().find("ads: 3 interstitial, 3 rewarded video; rating panel offered"), std::string::npos)
+      << r.Text();
+}
+
+TEST_F(SessionTest, AHeadlessRunEndsSoonAfterItsMatchWhateverPanelStaysOpen) {
+  Options o = Headless();
+  o.autoplay = true;
+  o.leaders = 3;
+  GameSceneDef scene;
+  scene.adRecord = OfflineRecord{false, 1, ""};
+  Session s(o, scene);
+  ASSERT_TRUE(StepUntil(s, 70, [] { return Kw_GameManager::isGameEnded; }));
+  // A rating panel that comes back each time it is answered.
+  auto* player = Kw_GameManager::Instance->data[0]->groupLeader->GetComponent<Kw_PlayerController>();
+  ASSERT_NE(player, nullptr);
+  const engine::Handle<engine::Object> starWin = player->starWin;
+  ASSERT_TRUE(starWin);
+  const bool stopped = StepUntil(s, 30, [&] {
+    starWin->SetActive(true);
+    return s.ShouldStop(StopPolicy::Headless);
+  });
+  EXPECT_TRUE(stopped) << "the panel kept the run going for 30 s after the end";
+}
+
+TEST_F(SessionTest, AfterTheRatingPanelIsDeclinedReturnPressesPlayAgain) {
+  Options o = Headless();
+  o.presses = {{engine::KeyCode::Return, 0.5}};
+  GameSceneDef scene;
+  scene.adRecord = OfflineRecord{false, 1, ""};  // no ads: only the rating panel over the result
+  Session s(o, scene);
+  ASSERT_TRUE(StepUntil(s, 70, [] { return Kw_GameManager::isGameEnded; }));
+  s.Step(kFrame);
+  ASSERT_NE(engine::FindObjectOfType<StarsConroller>(), nullptr) << "offered at every end";
+  const auto pressReturn = [&] {
+    engine::Input::PressKey(engine::KeyCode::Return);
+    s.Step(kFrame);
+    engine::Input::ReleaseKey(engine::KeyCode::Return);
+    s.Step(kFrame);
+  };
+  pressReturn();
+  EXPECT_EQ(engine::FindObjectOfType<StarsConroller>(), nullptr) << "the first Return declines";
+  EXPECT_TRUE(Kw_GameManager::isGameEnded) << "and only that";
+  pressReturn();
+  EXPECT_FALSE(Kw_GameManager::isGameEnded) << "the second pressed PLAY AGAIN: the scene was reloaded";
 }
 
 TEST_F(SessionTest, AHeadlessRunNeverMapsTheWindowAndSoundLibrary) {

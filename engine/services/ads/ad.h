@@ -56,6 +56,8 @@ class Ad : public Trackable {
 
   AdEvent OnAdLoaded;
   AdEvent OnAdFailedToLoad;  // Message: why
+  /// A loaded ad asked to show could not come on screen; it is spent and must be loaded again.
+  AdEvent OnAdFailedToShow;  // Message: why
   AdEvent OnAdOpening;
   AdEvent OnAdClosed;
   AdEvent OnAdLeavingApplication;

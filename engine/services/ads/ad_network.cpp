@@ -86,14 +86,13 @@ Ad* AdNetwork::Own(std::unique_ptr<Ad> ad) {
   return ads_.back().get();
 }
 
-bool AdNetwork::Draw() {
+double AdNetwork::Draw() {
   // splitmix64: the network's own stream, so that ads never shift the match's random numbers.
   std::uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
-  const double unit = static_cast<double>(z >> 11) * (1.0 / 9007199254740992.0);
-  return unit < def_.fillRate;
+  return static_cast<double>(z >> 11) * (1.0 / 9007199254740992.0);
 }
 
 void AdNetwork::Load(Ad& ad) {
@@ -149,8 +148,17 @@ void AdNetwork::PresentFront() {
     frontPresented_ = false;
   }
   if (showQueue_.empty() || frontPresented_) return;
-  frontPresented_ = true;
   Ad& ad = *showQueue_.front();
+  // No draw at a rate of 0, so that the fill draws go on as they would without the setting.
+  if (def_.showFailRate > 0 && Draw() < def_.showFailRate) {
+    ad.state_ = Ad::State::Idle;
+    ++counts_.showFailures;
+    Queue(ad, Kind::FailedToShow, def_.showFailureMessage);
+    showQueue_.erase(showQueue_.begin());
+    PresentFront();
+    return;
+  }
+  frontPresented_ = true;
   if (ad.format_ == AdFormat::Interstitial) ++counts_.interstitialsShown;
   else ++counts_.videosShown;
   Queue(ad, Kind::Opening);
@@ -191,7 +199,7 @@ void AdNetwork::Poll(double seconds) {
   });
   for (const PendingLoad& l : dueLoads_) {
     Ad& ad = *l.ad;
-    const bool filled = initialized_ && Draw();
+    const bool filled = initialized_ && Draw() < def_.fillRate;
     ad.state_ = filled ? Ad::State::Loaded : Ad::State::Idle;
     if (filled) ++counts_.fills;
     else ++counts_.failures;
@@ -222,6 +230,10 @@ void AdNetwork::Deliver(const PendingEvent& e) {
     case Kind::FailedToLoad:
       args.Message = e.message;
       ad->OnAdFailedToLoad.Invoke(*ad, args);
+      break;
+    case Kind::FailedToShow:
+      args.Message = e.message;
+      ad->OnAdFailedToShow.Invoke(*ad, args);
       break;
     case Kind::Opening: ad->OnAdOpening.Invoke(*ad, args); break;
     case Kind::Started:

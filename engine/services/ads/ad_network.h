@@ -1,6 +1,7 @@
 // The ads service's network, a stand-in for a real ad network: every load is answered after a
 // delay, filled or failed by a seeded draw at the configured fill rate; a shown ad goes to the
-// presenter (the game's full-screen ad panel), one at a time, until the player closes it.
+// presenter (the game's full-screen ad panel), one at a time, until the player closes it, or
+// fails to show at the configured rate.
 // Everything runs on the main thread: calls only queue work, and the AdsModule's poll at the
 // start of each frame delivers the answers and events. With nothing under way the poll does
 // nothing and allocates nothing.
@@ -23,6 +24,9 @@ struct AdNetworkDef {
   /// Seconds from a load to its answer.
   double loadDelaySeconds = 1.5;
   std::string failureMessage = "No fill";
+  /// Share of shows of a loaded ad that fail instead of coming on screen, 0 to 1.
+  double showFailRate = 0;
+  std::string showFailureMessage = "The ad could not be shown";
   /// Seconds a shown ad counts down before it may be closed.
   double countdownSeconds = 3;
   /// What a rewarded video grants when watched to its end.
@@ -82,6 +86,7 @@ class AdNetwork {
     int loads = 0;
     int fills = 0;
     int failures = 0;
+    int showFailures = 0;
     int interstitialsShown = 0;
     int videosShown = 0;
     int bannersShown = 0;
@@ -97,7 +102,7 @@ class AdNetwork {
   friend class BannerView;
   friend class MobileAds;
 
-  enum class Kind { Loaded, FailedToLoad, Opening, Started, Rewarded, Closed, LeftApplication };
+  enum class Kind { Loaded, FailedToLoad, FailedToShow, Opening, Started, Rewarded, Closed, LeftApplication };
   struct PendingLoad {
     Handle<Ad> ad;
     double due;
@@ -114,7 +119,8 @@ class AdNetwork {
   void Queue(Ad& ad, Kind kind, std::string_view message = {}) { events_.push_back({Handle<Ad>(ad), kind, message}); }
   void Deliver(const PendingEvent& e);
   void PresentFront();
-  bool Draw();
+  /// The network's own uniform draw in [0, 1).
+  double Draw();
   Ad* Own(std::unique_ptr<Ad> ad);
   void Collect();
 

@@ -42,6 +42,27 @@ TEST(RecordReader, EachKindReadsItsValueOrTheDefaultWithOneProblem) {
   }
 }
 
+TEST(RecordReader, ABoundedIntegerOutsideItsRangeReadsAsMissingWithAProblem) {
+  struct Case {
+    const char* json;
+    std::optional<int> read;
+  };
+  const Case cases[] = {
+      {R"({"v": 0})", 0},
+      {R"({"v": 100})", 100},
+      {R"({"v": -1})", std::nullopt},
+      {R"({"v": 101})", std::nullopt},
+      {R"({"v": -2147483648})", std::nullopt},
+      {R"({"v": 1000000000})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    RecordReader r = RecordReader::FromText(c.json, "rec");
+    EXPECT_EQ(r.Integer("v", 0, 100), c.read) << c.json;
+    EXPECT_EQ(r.problems().size(), c.read ? 0u : 1u) << c.json;
+    EXPECT_EQ(r.ProblemLine().find("\"v\" must be from 0 to 100") != std::string::npos, !c.read) << r.ProblemLine();
+  }
+}
+
 TEST(RecordReader, TextThatIsNoObjectReadsAsAnEmptyRecord) {
   for (const char* text : {"", "[1,2]", "\"showAD\"", "{\"showAD\": tru", "7", "\xff\xfe"}) {
     RecordReader r = RecordReader::FromText(text, "rec");

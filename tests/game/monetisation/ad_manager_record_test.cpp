@@ -72,4 +72,23 @@ TEST_F(AdManagerRecord, ARecordWithoutTheOddsKeepsThemAndAnAnswerForAGoneManager
   EXPECT_FALSE(Mx_ADManager::_instance);
 }
 
+TEST_F(AdManagerRecord, OddsOutsideTheirRangeAreLoggedOnceAndTheOddsKept) {
+  for (const char* odds : {"-2147483648", "-1", "1000000000"}) {
+    engine::ScopedLogCapture log;
+    Mx_ADManager& m = Manager(Embedded(std::string(R"({"GameBackground": [{"objectId": "NZgVXXXa", "showAD": true,
+          "feedbackProbability": )") + odds +
+                                       R"(, "UpdateIsShow": false, "UpdateIsForced": false,
+          "UpdateGpID": "com.example.other", "UpdateTitle": "t", "UpdateImgUrl": ""}]})"));
+    Step(3);
+    EXPECT_TRUE(m.mg.isShowAd) << "the rest of the record counts";
+    EXPECT_EQ(m.randomNumber, 7) << odds;
+    int lines = 0;
+    for (const auto& line : log.lines())
+      lines += line.text.find("\"feedbackProbability\" must be from 0 to 10000") != std::string::npos;
+    EXPECT_EQ(lines, 1) << odds;
+    engine.Destroy(m.gameObject());
+    Step();
+  }
+}
+
 }  // namespace

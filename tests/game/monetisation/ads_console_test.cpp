@@ -1,14 +1,19 @@
 // The ad test consoles: the console's buttons at their places drive each format whatever any
 // ad switch says, every event is logged in its own words, the rate label is a whole number;
 // the rewarded test bench loads the test unit and logs its two events; the analytics start
-// writes its key, channel and profile to the event log in the data folder.
+// writes its key, channel and this install's own id to the event log in the data folder; the
+// service video button shows the second ads service's ad and logs how it ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/services/video_ads.h"
 #include "engine/platform/application.h"
 #include "engine/platform/settings.h"
 #include "engine/render/screen.h"
@@ -17,6 +22,7 @@
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/monetisation/analytics_boot.h"
+#include "game/monetisation/install_id.h"
 #include "game/monetisation/kw_ads_demo_console.h"
 #include "game/monetisation/rewarded_ad_test.h"
 #include "support/test_world.h"
@@ -28,6 +34,7 @@ class AdsConsole : public TestWorld {
   AdsConsole() {
     engine.AddModule(ads);
     engine.AddModule(ui);
+    engine.AddModule(videoAds);
     engine::AdNetworkDef def;
     def.fillRate = 1;
     def.loadDelaySeconds = 0.5;
@@ -57,6 +64,7 @@ class AdsConsole : public TestWorld {
 
   engine::AdsModule ads;
   engine::UIEventSystem ui;
+  engine::VideoAdsModule videoAds;
 };
 
 TEST(AdsConsoleText, TheRateIsAWholeNumberRoundedHalfAway) {
@@ -76,13 +84,15 @@ TEST_F(AdsConsole, DrawsItsButtonsRateAndOutputAtTheirPlaces) {
   std::vector<engine::GUI::Command> buttons, labels;
   for (const auto& c : engine::GUI::commands())
     (c.kind == engine::GUI::Command::Kind::Button ? buttons : labels).push_back(c);
-  ASSERT_EQ(buttons.size(), 7u);
+  ASSERT_EQ(buttons.size(), 8u);
   EXPECT_EQ(buttons[0].text, "Request\nBanner");
   EXPECT_FLOAT_EQ(buttons[0].rect.x, w * 0.1f);
   EXPECT_FLOAT_EQ(buttons[0].rect.y, h * 0.05f);
   EXPECT_FLOAT_EQ(buttons[6].rect.x, w * 0.55f);
   EXPECT_FLOAT_EQ(buttons[6].rect.y, h * 0.225f);
   EXPECT_EQ(buttons[6].text, "Show\nRewarded Video");
+  EXPECT_EQ(buttons[7].text, "Show\nService Video");
+  EXPECT_FLOAT_EQ(buttons[7].rect.y, h * 0.4f);
   EXPECT_FLOAT_EQ(buttons[4].rect.y, h * 0.75f);
   EXPECT_FLOAT_EQ(buttons[4].rect.width, w * 0.35f);
   EXPECT_FLOAT_EQ(buttons[4].rect.height, h * 0.15f);
@@ -204,7 +214,8 @@ TEST_F(AdsConsole, TheRewardedBenchLoadsTheTestUnitAndLogsTheVideosOpeningAndSta
   EXPECT_EQ(log.Count("广告开始播放"), 1);
 }
 
-TEST_F(AdsConsole, TheAnalyticsStartWritesKeyChannelAndProfileToTheDataFolder) {
+TEST_F(AdsConsole, TheAnalyticsStartWritesKeyChannelAndThisInstallsProfileToTheDataFolder) {
+  engine::PlayerPrefs::DeleteAll();
   engine.CreateObject("Boot").AddComponent<_AnalyticsBoot>();
   Step();
   const std::filesystem::path file = std::filesystem::path(engine::Application::persistentDataPath()) / "analytics.log";
@@ -213,8 +224,55 @@ TEST_F(AdsConsole, TheAnalyticsStartWritesKeyChannelAndProfileToTheDataFolder) {
   std::stringstream s;
   s << in.rdbuf();
   const std::string& key = engine::Settings::Get().analyticsAppKey;
-  EXPECT_NE(s.str().find("start appKey=" + key + " channel=Android\nprofileSignIn your name\n"), std::string::npos)
+  const std::string id = InstallId();
+  EXPECT_EQ(id.size(), 16u);
+  EXPECT_NE(s.str().find("start appKey=" + key + " channel=Android\nprofileSignIn " + id + "\n"), std::string::npos)
       << s.str();
+}
+
+TEST_F(AdsConsole, EachInstallDrawsItsOwnIdOnceAndKeepsItWithoutTouchingTheMatchsNumbers) {
+  engine::PlayerPrefs::DeleteAll();
+  engine::Random::InitState(4);
+  const int untouched = engine::Random::Range(0, 1 << 30);
+  engine::Random::InitState(4);
+  const std::string first = InstallId();
+  EXPECT_EQ(engine::Random::Range(0, 1 << 30), untouched);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+  engine::PlayerPrefs::Reload();
+  EXPECT_EQ(InstallId(), first) << "kept in the preferences";
+  engine::PlayerPrefs::DeleteAll();  // another install
+  EXPECT_NE(InstallId(), first);
+  engine::ScopedLogCapture log;
+  engine::PlayerPrefs::DeleteKey(kInstallIdLowKey);
+  const std::string remade = InstallId();
+  EXPECT_EQ(log.Count("analytics: the stored install id is only half there; making a new one"), 1);
+  EXPECT_EQ(InstallId(), remade);
+}
+
+TEST_F(AdsConsole, TheServiceVideoButtonShowsTheSecondServicesAdAndLogsHowItEnded) {
+  struct Case {
+    double fill, skip;
+    const char* logged;
+    double seconds;  // until the result
+  };
+  const Case cases[] = {
+      {1, 0, "Ad Finished. Rewarding player...", engine::VideoAds::adSeconds},
+      {1, 1, "Ad skipped. Son, I am dissapointed in you", engine::VideoAds::adSeconds / 2},
+      {0, 0, "I swear this has never happened to me before", 0},
+  };
+  Console();
+  for (const Case& c : cases) {
+    engine::VideoAds::Configure({c.fill, c.skip});
+    engine::ScopedLogCapture log;
+    Tap(Spot(7));
+    EXPECT_TRUE(engine::VideoAds::isInitialized()) << "started as the boot manager would";
+    EXPECT_EQ(log.Count(c.logged), 0) << "never inside the show";
+    StepSeconds(std::max(0.0f, static_cast<float>(c.seconds) - 0.2f));
+    EXPECT_EQ(log.Count(c.logged), 0) << c.logged;
+    StepSeconds(0.3f);
+    EXPECT_EQ(log.Count(c.logged), 1) << c.logged;
+    EXPECT_FALSE(engine::VideoAds::isShowing());
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The ad manager: its start-up, what it shows and logs, its retries, the banner, the store
 // jump, and a shared rewarded video whose events never reach a manager of a scene gone.
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/platform/application.h"
 #include "engine/platform/settings.h"
 #include "support/ads_scene.h"
@@ -69,7 +73,7 @@ TEST_F(AdManager, ShowRewardBasedVideoAlwaysFetchesAndShowsOnlyWithTheRecordHeld
   EXPECT_EQ(manager().videosShown, 1);
 }
 
-TEST_F(AdManager, AFailedInterstitialCountsOnceAndIsRequestedAgainAtOnce) {
+TEST_F(AdManager, AFailedInterstitialCountsOnceAndIsRequestedAgainAfterAWait) {
   AdNetwork::Get().SetFillRate(0);
   engine::ScopedLogCapture log;
   Load();
@@ -78,6 +82,9 @@ TEST_F(AdManager, AFailedInterstitialCountsOnceAndIsRequestedAgainAtOnce) {
   Settle();
   EXPECT_EQ(manager().ti, 1);
   EXPECT_EQ(log.Count("HandleInterstitialFailedToLoad event received with message: No fill"), 1);
+  EXPECT_EQ(AdNetwork::Get().counts().loads, loads) << "not tried again at once";
+  const float wait = static_cast<float>(engine::Settings::Get().adRetryFirstSeconds);
+  StepSeconds(wait);
   EXPECT_TRUE(!first || first->destroyed()) << "the failed one is destroyed";
   ASSERT_TRUE(manager().interstitial);
   EXPECT_NE(manager().interstitial.Get(), first.Get());
@@ -86,7 +93,65 @@ TEST_F(AdManager, AFailedInterstitialCountsOnceAndIsRequestedAgainAtOnce) {
   EXPECT_EQ(AdNetwork::Get().counts().loads, loads + 2);
   Settle();
   EXPECT_EQ(manager().ti, 2) << "each retry waits for its own answer";
-  EXPECT_EQ(log.Count("HandleInterstitialFailedToLoad event received with message: No fill"), 2);
+}
+
+TEST_F(AdManager, FailedLoadsWaitLongerEachTimePerFormatAndAFillStartsOver) {
+  engine::AdNetworkDef def;
+  def.fillRate = 0;
+  def.loadDelaySeconds = 0;  // every answer on the next frame: a retry at once would fail every frame
+  AdNetwork::Get().Reset(def);
+  std::vector<float> videoFailures;
+  engine::RewardBasedVideoAd::Instance().OnAdFailedToLoad.Subscribe(
+      [&](const engine::Ad&, const engine::AdEventArgs&) { videoFailures.push_back(engine::Time::time()); });
+  Load();
+  std::vector<float> interstitialFailures;
+  for (int frame = 0; frame < 60 * 30; ++frame) {
+    const int before = manager().ti;
+    Step();
+    if (manager().ti != before) interstitialFailures.push_back(engine::Time::time());
+  }
+  const engine::Settings& s = engine::Settings::Get();
+  for (const auto* failures : {&interstitialFailures, &videoFailures}) {
+    ASSERT_GE(failures->size(), 4u);
+    EXPECT_LE(failures->size(), 12u) << "a minute of no fill";
+    for (std::size_t i = 1; i < failures->size(); ++i) {
+      const double expected =
+          std::min(s.adRetryFirstSeconds * std::pow(2.0, static_cast<double>(i - 1)), s.adRetryMaxSeconds);
+      EXPECT_NEAR((*failures)[i] - (*failures)[i - 1], expected, 0.1) << "wait " << i;
+    }
+  }
+  // A fill starts over: the next failure waits the first wait again.
+  AdNetwork::Get().SetFillRate(1);
+  StepSeconds(static_cast<float>(s.adRetryMaxSeconds) + 1);
+  ASSERT_TRUE(manager().interstitial->IsLoaded());
+  EXPECT_EQ(manager().interstitialRetrySeconds, 0);
+  AdNetwork::Get().SetFillRate(0);
+  manager().RequestInsert();
+  Step(2);
+  EXPECT_FLOAT_EQ(manager().interstitialRetrySeconds, static_cast<float>(s.adRetryFirstSeconds));
+}
+
+TEST_F(AdManager, AnAdThatFailsToShowIsLoggedAndLoadedAgain) {
+  engine::AdNetworkDef def;
+  def.fillRate = 1;
+  def.loadDelaySeconds = kDelay;
+  def.showFailRate = 1;
+  AdNetwork::Get().Reset(def);
+  engine::ScopedLogCapture log;
+  Load();
+  Settle();
+  Answer(true);
+  const engine::Handle<engine::InterstitialAd> first = manager().interstitial;
+  manager().ShowInterstitial();
+  manager().ShowRewardBasedVideo();
+  Step(2);
+  EXPECT_EQ(AdNetwork::Get().shownAd(), nullptr) << "neither came on screen";
+  EXPECT_EQ(AdNetwork::Get().counts().showFailures, 2);
+  EXPECT_EQ(AdNetwork::Get().counts().interstitialsShown + AdNetwork::Get().counts().videosShown, 0);
+  EXPECT_EQ(log.Count("HandleInterstitialFailedToShow event received with message: The ad could not be shown"), 1);
+  EXPECT_NE(manager().interstitial.Get(), first.Get()) << "a new interstitial";
+  EXPECT_EQ(manager().interstitial->state(), engine::Ad::State::Loading);
+  EXPECT_EQ(engine::RewardBasedVideoAd::Instance().state(), engine::Ad::State::Loading);
 }
 
 TEST_F(AdManager, AClosedVideoIsLoadedOnceMoreAndAClosedInterstitialNot) {
@@ -160,16 +225,18 @@ TEST_F(AdManager, AfterReloadsEveryRewardedVideoEventReachesOnlyTheLiveManager) 
     Step();
   }
   engine::RewardBasedVideoAd& video = engine::RewardBasedVideoAd::Instance();
-  for (const engine::AdEvent* e : {&video.OnAdLoaded, &video.OnAdFailedToLoad, &video.OnAdOpening, &video.OnAdStarted,
-                                   &video.OnAdRewarded, &video.OnAdClosed, &video.OnAdLeavingApplication})
+  for (const engine::AdEvent* e :
+       {&video.OnAdLoaded, &video.OnAdFailedToLoad, &video.OnAdFailedToShow, &video.OnAdOpening, &video.OnAdStarted,
+        &video.OnAdRewarded, &video.OnAdClosed, &video.OnAdLeavingApplication})
     EXPECT_EQ(e->subscriberCount(), 1) << "only the live manager listens";
   for (std::size_t i = 0; i + 1 < fetches.size(); ++i) EXPECT_FALSE(fetches[i]) << "manager " << i << " is gone";
   Answer(true);
 
-  // Failed to load: the live manager asks once more (a handler of a gone manager would run on a
-  // destroyed object here).
+  // Failed to load: the live manager asks once more after its wait (a handler of a gone manager
+  // would run on a destroyed object here).
   AdNetwork::Get().SetFillRate(0);
   Settle();
+  StepSeconds(static_cast<float>(engine::Settings::Get().adRetryFirstSeconds));
   EXPECT_EQ(video.state(), engine::Ad::State::Loading);
   AdNetwork::Get().SetFillRate(1);
   Settle();

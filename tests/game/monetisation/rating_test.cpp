@@ -4,19 +4,27 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/render/screen.h"
+#include "engine/services/analytics.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/monetisation/stars_conroller.h"
 #include "game/player/kw_player_controller.h"
+#include "game/scenes/ad_panel.h"
 #include "game/scenes/rating_panel.h"
 #include "support/ads_scene.h"
 #include "support/scoped_env.h"
@@ -49,6 +57,7 @@ class Rating : public AdsScene {
     player = p.AddComponent<Kw_PlayerController>();
     panel = BuildRatingPanel();
     player->starWin = panel.starWin;
+    BuildAdPanel();  // the end's ads come on screen over the panel
   }
   StarsConroller& stars() { return *panel.controller; }
   /// Offers the panel and lets it be laid out.
@@ -156,7 +165,13 @@ TEST_F(Rating, TheStopOffersThePanelWithOneChanceInRandomNumberUntilSaved) {
     int save;
     int minOffers, maxOffers;  // of 60 stops
   };
-  const Case cases[] = {{1, 0, 60, 60}, {0, 0, 0, 0}, {-2, 0, 0, 0}, {3, 0, 8, 35}, {1, 1, 0, 0}};
+  const Case cases[] = {{1, 0, 60, 60},
+                        {0, 0, 0, 0},
+                        {-2, 0, 0, 0},
+                        {3, 0, 8, 35},
+                        {1, 1, 0, 0},
+                        {std::numeric_limits<int>::min(), 0, 0, 0},
+                        {std::numeric_limits<int>::max(), 0, 0, 1}};
   for (const Case& c : cases) {
     engine::PlayerPrefs::SetInt("save", c.save);
     Load();
@@ -171,6 +186,67 @@ TEST_F(Rating, TheStopOffersThePanelWithOneChanceInRandomNumberUntilSaved) {
     EXPECT_LE(offers, c.maxOffers) << c.odds << " save " << c.save;
     EXPECT_EQ(player->ratingOffers, offers);
   }
+}
+
+TEST_F(Rating, TheRatingDrawNeverMovesTheMatchsRandomNumbers) {
+  auto nextMatchNumbers = [&](int odds) {
+    Load();
+    Answer(false, odds);
+    engine::Random::InitState(9);
+    for (int i = 0; i < 20; ++i) player->stopPlayer();
+    std::vector<int> v;
+    for (int i = 0; i < 10; ++i) v.push_back(engine::Random::Range(0, 1 << 30));
+    return v;
+  };
+  EXPECT_EQ(nextMatchNumbers(3), nextMatchNumbers(0)) << "20 draws at odds 3, none at 0";
+}
+
+TEST_F(Rating, NotNowEscapeAndReturnDeclineAndStoreNothingButAnAdOverThePanelKeepsItsKeys) {
+  engine::Analytics::Configure({dir_.string()});
+  engine::Analytics::Start("k", "c");
+  auto press = [&](engine::KeyCode key) {
+    engine::Input::PressKey(key);
+    Step();
+    engine::Input::ReleaseKey(key);
+    Step();
+  };
+  const std::function<void()> declines[] = {[&] {
+                                              const engine::Vector3 p = panel.notNow->transform().position();
+                                              Tap({p.x, p.y});
+                                            },
+                                            [&] { press(engine::KeyCode::Escape); },
+                                            [&] { press(engine::KeyCode::Return); }};
+  for (const auto& decline : declines) {
+    Load();
+    Offer();
+    Tap(StarAt(8));  // picked, but not sent
+    decline();
+    EXPECT_FALSE(panel.starWin->activeSelf());
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("save"));
+  }
+  std::ifstream in(engine::Analytics::logPath());
+  std::stringstream events;
+  events << in.rdbuf();
+  std::size_t declined = 0;
+  for (std::size_t at = 0; (at = events.str().find("rating not now\n", at)) != std::string::npos; ++at) ++declined;
+  EXPECT_EQ(declined, 3u) << events.str();
+
+  // The end's interstitial over the panel: its keys are the ad's until it goes.
+  Load();
+  Settle();
+  Answer(true, 1);
+  player->stopPlayer();
+  Step();
+  ASSERT_NE(AdNetwork::Get().shownAd(), nullptr);
+  press(engine::KeyCode::Escape);
+  press(engine::KeyCode::Return);
+  EXPECT_TRUE(panel.starWin->activeSelf());
+  AdNetwork::Get().CloseShownAd();
+  Step(2);
+  AdNetwork::Get().CloseShownAd();  // the video
+  Step(2);
+  press(engine::KeyCode::Escape);
+  EXPECT_FALSE(panel.starWin->activeSelf()) << "declined once the ads are gone";
 }
 
 TEST_F(Rating, TheStopAsksForBothAdsInOneFrameAndNoneWhileAdsAreOff) {

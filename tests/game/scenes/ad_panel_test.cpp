@@ -82,7 +82,7 @@ TEST_F(AdPanelTest, AShownAdCountsDownThenThePlayerClosesItAndTheVideoFollows) {
   EXPECT_EQ(AdNetwork::Get().counts().videosShown, 1);
 }
 
-TEST_F(AdPanelTest, ATapOnTheCardFollowsTheAd) {
+TEST_F(AdPanelTest, OnlyATapOnTheCardFollowsTheAdNeverADragThatStartsOnIt) {
   engine::ScopedLogCapture log;
   ShowBoth();
   engine::Object* card = nullptr;
@@ -90,6 +90,19 @@ TEST_F(AdPanelTest, ATapOnTheCardFollowsTheAd) {
     for (engine::Transform* u : t->children())
       if (u->gameObject().name == "Card") card = &u->gameObject();
   ASSERT_NE(card, nullptr);
+  const engine::Vector3 middle = card->transform().position();
+  // A steering drag across the card and back, lifted where it began.
+  const engine::Vector2 from{middle.x, middle.y};
+  engine::Input::TouchDown(0, from);
+  Step();
+  for (const float dx : {20.0f, 80.0f, 20.0f, 0.0f}) {
+    engine::Input::TouchMove(0, from + engine::Vector2{dx, 0});
+    Step();
+  }
+  engine::Input::TouchUp(0, from);
+  Step(2);
+  EXPECT_EQ(log.Count("HandleInterstitialLeftApplication event received"), 0) << "a drag is no click";
+
   TapAt(*card->GetComponent<engine::RectTransform>());
   Step();
   EXPECT_EQ(log.Count("HandleInterstitialLeftApplication event received"), 1);

@@ -35,6 +35,7 @@ struct Recorder {
     };
     ad.OnAdLoaded.Subscribe(add("loaded"));
     ad.OnAdFailedToLoad.Subscribe(add("failed"));
+    ad.OnAdFailedToShow.Subscribe(add("show failed"));
     ad.OnAdOpening.Subscribe(add("opening"));
     ad.OnAdClosed.Subscribe(add("closed"));
     ad.OnAdLeavingApplication.Subscribe(add("left"));
@@ -195,6 +196,33 @@ TEST_F(AdNetworkTest, ShowsGoOnScreenOneAtATimeWithTheirEventsInOrder) {
   inter->Show();
   Step(2);
   EXPECT_EQ(AdNetwork::Get().shownAd(), nullptr);
+}
+
+TEST_F(AdNetworkTest, AShowThatFailsNeverComesOnScreenAndSaysWhy) {
+  AdNetworkDef d = Filled();
+  d.showFailRate = 1;
+  Reset(d);
+  FakePresenter presenter;
+  AdNetwork::Get().SetPresenter(&presenter);
+  auto inter = InterstitialAd::Create("i-unit");
+  RewardBasedVideoAd& video = RewardBasedVideoAd::Instance();
+  rec.Attach(*inter, "i");
+  rec.Attach(video, "v");
+  inter->LoadAd({});
+  video.LoadAd({}, "v-unit");
+  Step(11, 0.1f);
+  rec.seen.clear();
+  inter->Show();
+  video.Show();
+  Step(2);
+  EXPECT_EQ(rec.seen, (std::vector<std::string>{"i show failed: The ad could not be shown",
+                                                "v show failed: The ad could not be shown"}));
+  EXPECT_TRUE(presenter.calls.empty());
+  EXPECT_EQ(AdNetwork::Get().shownAd(), nullptr);
+  EXPECT_EQ(AdNetwork::Get().queuedShows(), 0);
+  EXPECT_EQ(inter->state(), Ad::State::Idle) << "spent: it must be loaded again";
+  EXPECT_EQ(AdNetwork::Get().counts().showFailures, 2);
+  EXPECT_EQ(AdNetwork::Get().counts().interstitialsShown + AdNetwork::Get().counts().videosShown, 0);
 }
 
 TEST_F(AdNetworkTest, APresenterSetWhileAnAdIsOnScreenGetsIt) {
