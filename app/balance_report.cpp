@@ -1,12 +1,11 @@
 #include "app/balance_report.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <utility>
 #include <vector>
+
+#include "engine/core/file_write.h"
 
 namespace {
 std::string Escape(const std::string& text) {
@@ -103,16 +102,8 @@ std::string BalanceReportHtml(const BalanceTable& t, const std::string& title) {
 }
 
 bool WriteBalanceReport(const std::string& path, const BalanceTable& table, std::string& error) {
-  std::ofstream out(path, std::ios::trunc | std::ios::binary);
-  if (!out) {
-    error = "cannot write the report '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  out << BalanceReportHtml(table, "Throng balance: " + std::to_string(table.matches) + " matches");
-  out.flush();
-  if (!out) {
-    error = "the report '" + path + "' could not be written in full";
-    return false;
-  }
-  return true;
+  const engine::FileWriteResult written = engine::WriteFileAtomically(
+      path, BalanceReportHtml(table, "Throng balance: " + std::to_string(table.matches) + " matches"));
+  if (!written.ok) error = "the report '" + path + "' " + written.reason;
+  return written.ok;
 }
