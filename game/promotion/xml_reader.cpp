@@ -64,6 +64,7 @@ engine::Routine XMLReader::LoadAllCommonXML() {
   co_await engine::WaitUntil{[pending] { return pending->isDone(); }};
   if (!download->error().empty()) {
     Log::Error("---------- error DoSomething");
+    Log::Warning("promotion feed " + manager->AllCommonUrl + " failed: " + download->error());
     co_return;
   }
   Log::Info("implement code");
