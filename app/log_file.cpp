@@ -26,8 +26,8 @@ bool LogFile::Open(const std::string& path, std::string& why) {
 void LogFile::Write(engine::LogLevel level, std::string_view text) {
   // One write per line, from a buffer on the stack: a line costs no allocation.
   char head[64];
-  const int n = std::snprintf(head, sizeof head, "[%g] %s: ", engine::Time::realtimeSinceStartup(),
-                              engine::LogLevelName(level));
+  const int n =
+      std::snprintf(head, sizeof head, "[%g] %s: ", engine::Time::realtimeSinceStartup(), engine::LogLevelName(level));
   char end[] = "\n";
   iovec parts[] = {{head, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof head) - 1))},
                    {const_cast<char*>(text.data()), text.size()},

@@ -138,10 +138,8 @@ int OpenAppendFile(const std::string& path, bool truncate, std::string& reason) 
     struct stat st {};
     if (err == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
       reason = "is a symbolic link (not followed)";
-    else if (err == ENXIO)
-      reason = "is a FIFO with no reader";
-    else
-      reason = Because("could not be opened", err);
+    else if (err == ENXIO) reason = "is a FIFO with no reader";
+    else reason = Because("could not be opened", err);
     return -1;
   }
   struct stat st {};
