@@ -3,14 +3,13 @@
 #include "app/lead_watch.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "engine/core/file_write.h"
 
 namespace {
 std::string Escape(const std::string& text) {
@@ -172,16 +171,7 @@ bool WriteBalanceReport(const std::string& path, const BalanceTable& table, std:
 }
 
 bool WriteReport(const std::string& path, const std::string& html, std::string& error) {
-  std::ofstream out(path, std::ios::trunc | std::ios::binary);
-  if (!out) {
-    error = "cannot write the report '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  out << html;
-  out.flush();
-  if (!out) {
-    error = "the report '" + path + "' could not be written in full";
-    return false;
-  }
-  return true;
+  const engine::FileWriteResult written = engine::WriteFileAtomically(path, html);
+  if (!written.ok) error = "the report '" + path + "' " + written.reason;
+  return written.ok;
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,10 @@ bool WriteAll(int fd, const std::string& text) {
 
 /// The child's side: no terminal output of its own (the bar and the table are the parent's),
 /// the match, its row down the pipe.
-[[noreturn]] void RunChild(int fd, std::uint64_t seed, const BatchWorker& worker) {
+[[noreturn]] void RunChild(int fd, std::uint64_t seed, const BatchWorker& worker, pid_t parent) {
+  // A worker whose batch is gone (killed outright) has nobody to send its row to.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(4);  // gone already, before the line above took effect
   const int null = open("/dev/null", O_RDWR);
   if (null >= 0) {
     dup2(null, 0);
@@ -154,10 +158,11 @@ BatchResult RunBatch(const BatchDef& def, const BatchWorker& worker) {
       }
       // Whatever is buffered would be written twice, once by each copy.
       std::fflush(nullptr);
+      const pid_t parent = getpid();
       const pid_t pid = fork();
       if (pid == 0) {
         close(fds[0]);
-        RunChild(fds[1], seed, worker);
+        RunChild(fds[1], seed, worker, parent);
       }
       close(fds[1]);
       if (pid < 0) {

@@ -3,6 +3,7 @@
 #include "app/lead_watch.h"
 #include "app/session.h"
 #include "engine/core/engine.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "game/match/kw_game_manager.h"
@@ -41,7 +42,7 @@ BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed) {
   return BatchRow::FromScene(seed, session.Report().secondsPlayed, lead.changes());
 }
 
-void PrepareBatchMatches(const Options& options) {
+bool PrepareBatchMatches(const Options& options) {
   // The city every match builds (its seed is the scene's, not the match's), built as the game
   // scene builds it: inside a scene load, in an engine of its own that goes when it is done.
   const CityDef city = GameCityDef(SessionScene(MatchOptions(options, 0)));
@@ -52,4 +53,5 @@ void PrepareBatchMatches(const Options& options) {
   engine.AddModule(navigation);
   engine.RegisterScene("Batch city", [&city] { BuildCity(city); });
   engine.LoadScene("Batch city");
+  return engine::NavMesh::isBaked();
 }

@@ -13,4 +13,5 @@ BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed);
 /// Does, in the calling process, the work that every match of a batch with `options` does
 /// alike and keeps for the process: the bake of their city's navigation mesh. Workers forked
 /// afterwards copy the mesh instead of each baking it; what they play is the same either way.
-void PrepareBatchMatches(const Options& options);
+/// False when the mesh could not be baked: no match could be played.
+bool PrepareBatchMatches(const Options& options);

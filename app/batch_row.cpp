@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/match_report.h"
+#include "engine/core/json_nesting.h"
 #include "game/match/kw_game_manager.h"
 
 namespace {
@@ -81,6 +82,7 @@ std::string BatchRow::Json() const {
 }
 
 std::optional<BatchRow> BatchRow::FromJson(const std::string& text) {
+  if (!engine::JsonNestsWithin(text)) return std::nullopt;
   const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   try {

@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/balance_report.h"
 #include "app/balance_table.h"
+#include "app/log_file.h"
 #include "app/batch.h"
 #include "app/scratch_data_folder.h"
 #include "app/batch_match.h"
@@ -19,6 +19,7 @@
 #include "app/sweep_table.h"
 #include "app/session.h"
 #include "app/stop_signal.h"
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/window.h"
@@ -45,12 +46,23 @@ int RunBatchCommand(const Options& options) {
   def.jobs = options.jobs;
   def.matchTimeout = options.matchTimeout;
   def.progress = stderr;
+  // Found now, not after the whole batch has played.
+  if (!options.reportFile.empty()) {
+    const engine::FileWriteResult writable = engine::CheckWritable(options.reportFile);
+    if (!writable.ok) {
+      std::fprintf(stderr, "throng: the report '%s' %s\n", options.reportFile.c_str(), writable.reason.c_str());
+      return 2;
+    }
+  }
   const ScratchDataFolder folder;
   if (folder.path().empty()) {
     std::fprintf(stderr, "throng: %s\n", folder.error().c_str());
     return 1;
   }
-  PrepareBatchMatches(options);
+  if (!PrepareBatchMatches(options)) {
+    std::fprintf(stderr, "throng: the city's navigation mesh could not be baked: no match can be played\n");
+    return 1;
+  }
   const SweepResult played = RunSweep(
       def, SweepPoints(options.sweep), folder.path(),
       [&options](std::uint64_t seed) { return PlayBatchMatch(options, seed); }, stderr);
@@ -121,18 +133,10 @@ int main(int argc, char** argv) {
   CatchStopSignals();
   if (options.batch > 0) return RunBatchCommand(options);
 
-  std::ofstream logFile;
-  if (!options.logFile.empty()) {
-    logFile.open(options.logFile, std::ios::trunc);
-    if (!logFile) {
-      std::fprintf(stderr, "throng: cannot write the log file '%s': %s\n", options.logFile.c_str(),
-                   std::strerror(errno));
-      return 2;
-    }
-    engine::Log::AddSink([&logFile](engine::LogLevel level, std::string_view text) {
-      logFile << '[' << engine::Time::realtimeSinceStartup() << "] " << engine::LogLevelName(level) << ": " << text
-              << '\n';
-    });
+  LogFile logFile;
+  if (std::string why; !options.logFile.empty() && !logFile.Open(options.logFile, why)) {
+    std::fprintf(stderr, "throng: cannot write the log file '%s': it %s\n", options.logFile.c_str(), why.c_str());
+    return 2;
   }
   engine::Log::SetClock([] { return engine::Time::realtimeSinceStartup(); });
 
@@ -145,7 +149,7 @@ int main(int argc, char** argv) {
     if (rc == 1) return rc;  // nothing was played to the end worth reporting
     const MatchReport report = session.Report();
     if (!Print(options.json ? report.Json() + "\n" : report.Text())) rc = 1;
-    if (logFile.is_open() && !logFile.flush()) {
+    if (logFile.failed()) {
       std::fprintf(stderr, "throng: the log file '%s' could not be written in full\n", options.logFile.c_str());
       rc = rc ? rc : 1;
     }

@@ -58,7 +58,7 @@ std::string Usage() {
          "                         idle (taps PLAY, never steers) or random (a new heading about\n"
          "                         once a second)\n"
          "  --seed N               seed of the random generator (default 1)\n"
-         "  --seconds S            stop after S seconds of game time\n"
+         "  --seconds S            stop after S seconds of game time (up to 86400)\n"
          "  --frames N             stop after N frames\n"
          "  --fps N                simulated frame rate when headless (default: the game's target, 30)\n"
          "  --scene NAME           scene to load first (default: the first registered)\n"
@@ -71,7 +71,7 @@ std::string Usage() {
          "  --leaders N            groups in the match, yours included (3 to 10; default 10)\n"
          "  --matches N            with --autoplay: N matches in one process, PLAY AGAIN\n"
          "                         pressed after each (1 to 100000; default 1)\n"
-         "  --people N             people at the start of a match (10 to 20000; default 100);\n"
+         "  --people N             people at the start of a match (10 to 7000; default 100);\n"
          "                         the cap is 5 x N and the city grows to keep the density\n"
          "  --batch N              play N autopiloted headless matches, seeds S, S+1, ... on\n"
          "                         worker processes, and print a balance table (1 to 100000)\n"
@@ -132,7 +132,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--seconds") {
       if (!value(v)) return r;
       double s = 0;
-      if (!ParseNumber(v, s) || s <= 0) r.error = "--seconds needs a positive number, got '" + v + "'";
+      if (!ParseNumber(v, s) || s <= 0 || s > kMostSeconds)
+        r.error = "--seconds needs a number above 0 and up to " + std::to_string(kMostSeconds) + ", got '" + v + "'";
       o.seconds = s;
     } else if (a == "--frames") {
       if (!value(v)) return r;
@@ -164,8 +165,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--people") {
       if (!value(v)) return r;
       int n = 0;
-      if (!ParseNumber(v, n) || n < 10 || n > 20000)
-        r.error = "--people needs a whole number from 10 to 20000, got '" + v + "'";
+      if (!ParseNumber(v, n) || n < 10 || n > kMostPeople)
+        r.error = "--people needs a whole number from 10 to " + std::to_string(kMostPeople) + ", got '" + v + "'";
       o.people = n;
     } else if (a == "--batch") {
       if (!value(v)) return r;

@@ -8,7 +8,8 @@
 
 class ScratchDataFolder {
  public:
-  /// Makes the folder under $TMPDIR (else /tmp) and points THRONG_DATA_DIR at it.
+  /// Makes the folder under $TMPDIR (else /tmp), "throng-scratch-<pid>-XXXXXX", and points
+  /// THRONG_DATA_DIR at it; first removes the folders of owners that are gone.
   ScratchDataFolder();
   /// Puts THRONG_DATA_DIR back as it was and removes the folder with all it holds.
   ~ScratchDataFolder();
@@ -24,3 +25,6 @@ class ScratchDataFolder {
   std::string error_;
   std::optional<std::string> previous_;
 };
+
+/// Removes from `tmp` the scratch folders whose owner process is gone (killed before it could).
+void RemoveAbandonedScratchFolders(const std::string& tmp);

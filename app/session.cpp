@@ -234,6 +234,12 @@ MatchReport Session::Report() const {
   return MatchReport::FromScene(startedAt_ >= 0 ? static_cast<float>(end - startedAt_) : 0.0f);
 }
 
+bool Session::CityUnbaked() {
+  if (engine_->activeSceneName() != kGameSceneName || engine::NavMesh::isBaked()) return false;
+  error_ = "the city's navigation mesh could not be baked: no match can be played";
+  return true;
+}
+
 int Session::RunHeadless(const std::function<void()>& afterFrame, StopPolicy policy) {
   int rc = 0;
   while (!ShouldStop(policy)) {
@@ -241,6 +247,7 @@ int Session::RunHeadless(const std::function<void()>& afterFrame, StopPolicy pol
     const int target = engine::Time::targetFrameRate();
     const int fps = options_.fps ? *options_.fps : (target > 0 ? target : kDefaultFps);
     Step(1.0f / static_cast<float>(fps));
+    if (CityUnbaked()) return 1;
     if (afterFrame) afterFrame();
   }
   return 0;
@@ -275,6 +282,7 @@ int Session::RunWindowed() {
       dt = 1.0f / static_cast<float>(*options_.fps);
     }
     Step(dt);
+    if (CityUnbaked()) return 1;
     double busy = std::chrono::duration<double>(Clock::now() - frameStart).count();
     // Every picture due by now is of this frame, however many fall due at once.
     for (std::size_t i = 0; i < options_.screenshots.size(); ++i) {

@@ -70,6 +70,9 @@ class Session {
   AutopilotDef AutopilotPlan() const;
   /// Ends the run for a caught signal; true when one arrived.
   bool Interrupted(int& exitCode);
+  /// Ends the run when the game scene holds a city whose navigation mesh failed to bake:
+  /// nobody could move in it. True then, with the error set.
+  bool CityUnbaked();
 
   const Options& options_;
   // Declared first so that it goes last: the renderer's GL objects need its context to go.

@@ -1,5 +1,7 @@
 // The backend's records read from any bytes: no fault, a problem line exactly when something
 // was missing or mistyped, and a user record that always sends its promotion switch as false.
+// Each input is also read nested inside a related record as deep as its first two bytes say
+// (up to 131,070 levels), a depth no mutation of short inputs would reach.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,5 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string sent = writer.ToText();
   engine::RecordReader back = engine::RecordReader::FromText(sent);
   if (!back.valid() || back.BooleanText("showPromotion") != "False") std::abort();
+  if (size >= 2) {
+    const std::size_t depth = (std::size_t{data[0]} << 8 | data[1]) * 2;
+    std::string deep = R"({"objectId":"d","DialogInfoID":{"__type":"Object","objectId":"i","x":)";
+    deep.append(depth, '[');
+    deep.append(text, 2);
+    deep.append(depth, ']');
+    deep += "}}";
+    Read<Table>(deep);
+  }
   return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the program reports failure as failure and stops when asked: SIGINT and SIGTERM
-# end a run (headless and in a window) with 128 + the signal after a clean finish; a full or
-# closed stdout, an unwritable screenshot and a screenshot without a window exit non-zero with
-# one clear line; two pictures due in one frame are both written; a headless run opens no audio
+# end a run (headless and in a window) with 128 + the signal after a clean finish, also when
+# timeout(1) sends its signal twice; a full or closed stdout, a log file that is no regular file
+# or takes no byte, an unwritable report, an unwritable screenshot and a screenshot without a
+# window exit non-zero with one clear line; two pictures due in one frame are both written; a headless run opens no audio
 # device.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,12 +38,20 @@ signal_check() {
   grep -q "^match: " "$out/sig.out" || fail "$what: SIG$sig: no result printed"
 }
 
-signal_check INT 130 headless --headless --seconds 1e300
-signal_check TERM 143 headless --headless --seconds 1e300
+signal_check INT 130 headless --headless --seconds 86400
+signal_check TERM 143 headless --headless --seconds 86400
 if [ -n "${DISPLAY:-}" ]; then
   signal_check INT 130 window
   signal_check TERM 143 window --autoplay
 fi
+
+# timeout(1) signals the run and then its whole process group: the echo must not kill the run
+# before it prints its result.
+set +e
+timeout 2 "$bin" --headless --seconds 86400 >"$out/sig.out" 2>"$out/sig.err"
+set -e
+grep -q "stopped by SIGTERM" "$out/sig.err" || fail "timeout: the second SIGTERM killed the run instead of ending it"
+grep -q "^match: " "$out/sig.out" || fail "timeout: no result printed"
 
 # Exit code and a word of the line on stderr for each way a run can fail to do its job.
 expect() {
@@ -60,7 +69,20 @@ expect 1 "stdout is closed" sh -c "'$bin' --headless --frames 2 >&-"
 expect 2 "needs a window" "$bin" --headless --screenshot "$out/x.png@1"
 expect 2 "cannot write the log file" "$bin" --headless --frames 2 --log "$out/no/such/folder/x.log"
 expect 2 "--log needs a file name" "$bin" --headless --frames 2 --log ""
-expect 1 "could not be written in full" "$bin" --headless --frames 2 --log /dev/full >/dev/null
+expect 2 "is a device" "$bin" --headless --frames 2 --log /dev/full
+mkfifo "$out/fifo"
+expect 2 "is a FIFO with no reader" timeout 20 "$bin" --headless --frames 2 --log "$out/fifo"
+ln -s "$out/elsewhere.log" "$out/link.log"
+expect 2 "is a symbolic link" "$bin" --headless --frames 2 --log "$out/link.log"
+[ ! -e "$out/elsewhere.log" ] || fail "--log wrote through a symbolic link"
+# A file that takes no byte (a full disk): the file size limit is the run's alone, not stderr's.
+expect 1 "could not be written in full" bash -c \
+  "(trap '' XFSZ; ulimit -f 0; exec '$bin' --headless --frames 2 --log '$out/full.log') 2>&1 >/dev/null | cat >&2
+   exit \${PIPESTATUS[0]}"
+expect 2 "up to 86400" "$bin" --headless --seconds 1e20
+expect 2 "10 to 7000" "$bin" --headless --people 8000
+expect 2 "the report '$out/no/such/folder/r.html' could not be written" \
+  "$bin" --batch 2 --report "$out/no/such/folder/r.html"
 if [ -n "${DISPLAY:-}" ]; then
   expect 1 "cannot write the screenshot '$out/no/such/folder/x.png'" \
     "$bin" --screenshot "$out/no/such/folder/x.png@0.2" >/dev/null

@@ -19,6 +19,8 @@ cmake -S fuzz -B "$out" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" >/dev/null
 cmake --build "$out" --target "fuzz_$target" -j "${JOBS:-2}" >/dev/null
 mkdir -p "$out/corpus/$target"
 cd "$out"
+# The JSON parsers take inputs up to the backend's answer cap: deep nesting needs the room.
+case $target in backend_records | settings) set -- -max_len=1048576 "$@" ;; esac
 # Warnings the parsers log go to stderr with libFuzzer's own lines: the targets turn them off.
 "./fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$target-" \
   "$@" "corpus/$target" "../../fuzz/$target/corpus"

@@ -11,14 +11,6 @@
 namespace engine {
 namespace {
 
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a directory";
-  if (S_ISFIFO(mode)) return "is a FIFO";
-  if (S_ISSOCK(mode)) return "is a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
-  return "is not a regular file";
-}
-
 struct Fd {
   int fd;
   ~Fd() {
@@ -27,6 +19,15 @@ struct Fd {
 };
 
 }  // namespace
+
+std::string NotRegularFileReason(unsigned int mode) {
+  if (S_ISDIR(mode)) return "is a directory";
+  if (S_ISFIFO(mode)) return "is a FIFO";
+  if (S_ISSOCK(mode)) return "is a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+  if (S_ISLNK(mode)) return "is a symbolic link";
+  return "is not a regular file";
+}
 
 FileReadResult ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& out) {
   out.clear();
@@ -49,7 +50,7 @@ FileReadResult ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
     return r;
   }
   if (!S_ISREG(st.st_mode)) {
-    r.reason = KindOf(st.st_mode);
+    r.reason = NotRegularFileReason(st.st_mode);
     return r;
   }
   const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";

@@ -26,6 +26,9 @@ struct FileReadResult {
 /// Reads the whole of `path` into `out` when it is a regular file of at most `maxBytes` bytes.
 FileReadResult ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& out);
 
+/// What a file of `mode` (a stat's st_mode) is, when it is not a regular file: "is a FIFO".
+std::string NotRegularFileReason(unsigned int mode);
+
 /// `text` fit for a log line: printable ASCII kept, everything else (control bytes, bytes of
 /// 0x7f and above, backslashes) written as \xHH; cut to `maxChars` input bytes with "...".
 std::string EscapeForLog(std::string_view text, std::size_t maxChars = 80);

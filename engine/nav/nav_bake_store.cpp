@@ -1,19 +1,16 @@
 #include "engine/nav/nav_bake_store.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/file_read.h"
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_tile_check.h"
 
@@ -81,6 +78,8 @@ void SetNavBakeFolder(std::string folder) {
   Folder& f = TheFolder();
   std::lock_guard lock(f.mutex);
   f.path = std::move(folder);
+  // Writes a killed process left half done are of no use to anyone.
+  if (!f.path.empty()) RemoveStaleTemporaries(f.path);
 }
 
 std::string NavBakeFolder() {
@@ -183,24 +182,19 @@ void KeepStoredNavBake(const NavBakeKey& key, const CachedNavBake& bake) {
   if (folder.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const std::string path = StoredNavBakePath(folder, key);
-  // Written beside, then renamed over: a reader (another process of a batch) sees the old file
-  // or the new one, never half of one. A file cut short by a crash fails its checksum.
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  const std::vector<unsigned char> bytes = SerializeStoredNavBake(key, bake);
-  bool ok = false;
-  errno = 0;  // a stream that fails need not say why: the line must not give an older reason
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ok = static_cast<bool>(out.flush());
+  if (ec) {
+    Log::Warning("NavMesh: the baked mesh could not be kept: its folder " + folder + " could not be made (" +
+                 ec.message() + ")");
+    return;
   }
-  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    const int err = errno;
-    std::filesystem::remove(tmp, ec);
-    Log::Warning("NavMesh: the baked mesh could not be kept in " + folder + " (" +
-                 (err ? std::strerror(err) : "the write did not finish") + ")");
+  // Written beside, then renamed over: a reader (another process of a batch) sees the old file
+  // or the new one, never half of one. A file cut short by a power cut fails its checksum.
+  const std::vector<unsigned char> bytes = SerializeStoredNavBake(key, bake);
+  const std::string path = StoredNavBakePath(folder, key);
+  const FileWriteResult written =
+      WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!written.ok) {
+    Log::Warning("NavMesh: the baked mesh could not be kept in " + folder + ": " + path + " " + written.reason);
     return;
   }
   Prune(folder);

@@ -1,10 +1,6 @@
 #include "engine/platform/player_prefs.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +10,7 @@
 #include <map>
 
 #include "engine/core/file_read.h"
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/prefs_file.h"
@@ -23,8 +20,8 @@ namespace {
 
 // Far above what a game stores; a larger file is not ours.
 constexpr std::size_t kMaxPrefsBytes = 1 << 20;
-constexpr const char* kTempInfix = ".tmp";
-constexpr std::time_t kStaleTempSeconds = 60 * 60;
+// Copies set aside within one second of each other; past this many the folder is not ours.
+constexpr int kMostAsideTries = 100;
 
 struct Store {
   bool loaded = false;
@@ -40,12 +37,8 @@ Store& S() {
   return s;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-/// A free name beside `file` for a copy set aside: prefs.damaged-20261224T043000[-N].
+/// A free name beside `file` for a copy set aside: prefs.damaged-20261224T043000[-N]; empty when
+/// none can be found (only a name that surely holds nothing counts as free).
 std::string AsideName(const std::string& file) {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -53,32 +46,12 @@ std::string AsideName(const std::string& file) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
   const std::string base = file + ".damaged-" + stamp;
-  std::string name = base;
-  for (int i = 1; Exists(name); ++i) name = base + "-" + std::to_string(i);
-  return name;
-}
-
-/// Temporary files of saves that never finished (the game was killed mid-write): their
-/// writer is gone, or they are too old to belong to a save under way.
-void RemoveStaleTemporaries(const std::string& file) {
-  const std::filesystem::path p(file);
-  const std::string prefix = p.filename().string() + kTempInfix;
-  DIR* dir = ::opendir(p.parent_path().c_str());
-  if (!dir) return;
-  const std::time_t now = std::time(nullptr);
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    const std::string path = (p.parent_path() / name).string();
+  for (int i = 0; i < kMostAsideTries; ++i) {
+    const std::string name = i ? base + "-" + std::to_string(i) : base;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const bool writerGone = pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
-    if (writerGone || now - st.st_mtime > kStaleTempSeconds) ::unlink(path.c_str());
+    if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? name : std::string();
   }
-  ::closedir(dir);
+  return {};
 }
 
 void Load() {
@@ -95,8 +68,18 @@ void Load() {
     Log::Warning("no safe folder for stored preferences (" + noFolder + "): they are kept for this run only");
     return;
   }
+  struct stat st {};
+  const int statError = ::stat(folder.c_str(), &st) == 0 ? 0 : errno;
+  const std::string unsafe = UnsafeDataFolderReason(statError, static_cast<unsigned int>(st.st_mode));
+  if (!unsafe.empty()) {
+    s.file.clear();
+    s.writable = false;
+    Log::Warning("no safe folder for stored preferences (the data folder " + folder + " " + unsafe +
+                 "): they are kept for this run only");
+    return;
+  }
   s.file = folder + "/prefs";
-  RemoveStaleTemporaries(s.file);
+  RemoveStaleTemporaries(folder);
 
   std::string text;
   const FileReadResult read = ReadSmallFile(s.file, kMaxPrefsBytes, text);
@@ -120,10 +103,11 @@ void Load() {
   const std::string aside = AsideName(s.file);
   const std::string kept =
       std::to_string(s.values.size()) + (s.values.size() == 1 ? " good key kept" : " good keys kept");
-  if (std::rename(s.file.c_str(), aside.c_str()) != 0) {
+  if (aside.empty() || std::rename(s.file.c_str(), aside.c_str()) != 0) {
     s.writable = false;
-    Log::Warning("stored preferences " + s.file + " " + problem + " and could not be set aside (" +
-                 std::strerror(errno) + "): " + kept + ", changes are kept for this run only");
+    const std::string why = aside.empty() ? "no free name beside it" : std::strerror(errno);
+    Log::Warning("stored preferences " + s.file + " " + problem + " and could not be set aside (" + why + "): " + kept +
+                 ", changes are kept for this run only");
     return;
   }
   Log::Warning("stored preferences " + s.file + " " + problem + ": set aside as " + aside + ", " + kept);
@@ -135,14 +119,6 @@ bool ValidKey(const std::string& key) {
   Log::Warning("preference key \"" + EscapeForLog(key) +
                "\" refused: it must be non-empty, without tabs or line breaks");
   return false;
-}
-
-bool SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -190,35 +166,24 @@ bool PlayerPrefs::Save() {
   const Store& s = S();
   if (!s.writable) return false;  // said once, when the file was read
   std::error_code ec;
-  const std::filesystem::path file(s.file);
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const std::string text = FormatPrefsText(s.values);
-  // Write a temporary file beside the real one, flush it to disk, then rename over: readers
-  // see either the old file or the new one, never half of one.
-  const std::string tmp = s.file + kTempInfix + std::to_string(::getpid());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  bool ok = fd >= 0;
-  if (fd >= 0) {
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-  }
-  if (ok) ok = std::rename(tmp.c_str(), s.file.c_str()) == 0;
-  if (!ok) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    Log::Warning("stored preferences could not be written to " + s.file + " (" + std::strerror(err) + ")");
+  std::filesystem::create_directories(std::filesystem::path(s.file).parent_path(), ec);
+  const FileWriteResult written = WriteFileAtomically(s.file, FormatPrefsText(s.values));
+  if (!written.ok) {
+    Log::Warning("stored preferences " + s.file + " " + written.reason);
     return false;
   }
-  // The rename lives in the folder: sync it too, or a power cut can bring the old file back.
-  SyncFolder(file.parent_path().string());
   return true;
+}
+
+std::string UnsafeDataFolderReason(int statError, unsigned int mode) {
+  // Missing is fine: the first save makes it. Anything else that stat cannot see through is
+  // no place to keep files (and no name beside them can be told free).
+  if (statError == ENOENT) return {};
+  if (statError == ENOTDIR) return "has a file where a folder of its path should be";
+  if (statError == EACCES) return "cannot be searched (Permission denied)";
+  if (statError != 0) return std::string("cannot be examined (") + std::strerror(statError) + ")";
+  if (!S_ISDIR(mode)) return "is not a folder";
+  return {};
 }
 
 }  // namespace engine

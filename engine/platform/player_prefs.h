@@ -4,7 +4,8 @@
 // removed at the next start. Only a missing file means "never saved". A file that cannot be read
 // or is damaged is set aside whole (prefs.damaged-<time>) with one log line before anything is
 // written, and its good lines are kept. A file of a newer format is never replaced, and with no
-// safe data folder nothing is written: changes then last for this run only.
+// safe data folder (none named, or one that is a file or cannot be searched) nothing is written:
+// changes then last for this run only.
 #pragma once
 
 #include <string>
@@ -28,5 +29,10 @@ class PlayerPrefs {
   /// The file in use; empty when there is no safe data folder.
   static std::string path();
 };
+
+/// Why a data folder is no safe place for files, from what stat(2) said of it (its errno, or 0
+/// when it succeeded, and then the mode it gave); "" when it is one. A missing folder is safe:
+/// the first save makes it.
+std::string UnsafeDataFolderReason(int statError, unsigned int mode);
 
 }  // namespace engine

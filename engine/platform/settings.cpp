@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/file_read.h"
+#include "engine/core/json_nesting.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 
@@ -267,6 +268,11 @@ std::string Settings::path() {
 Settings Settings::Parse(const std::string& text, const std::string& source) {
   Settings s;
   nlohmann::json doc;
+  if (!JsonNestsWithin(text)) {
+    Log::Warning("settings " + source + " nest deeper than " + std::to_string(kMostJsonNesting) +
+                 " levels: using the defaults");
+    return s;
+  }
   try {
     doc = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {

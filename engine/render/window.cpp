@@ -7,6 +7,7 @@
 #include <charconv>
 #include <vector>
 
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl_library.h"
@@ -246,10 +247,17 @@ bool Window::SaveScreenshot(const std::string& path) const {
   for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
   // GL rows run bottom to top; PNG rows top to bottom.
   stbi_flip_vertically_on_write(1);
-  const int ok = stbi_write_png(path.c_str(), width_, height_, 4, px.data(), width_ * 4);
+  std::string png;
+  const auto append = [](void* to, void* bytes, int size) {
+    static_cast<std::string*>(to)->append(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  };
+  const int encoded = stbi_write_png_to_func(append, &png, width_, height_, 4, px.data(), width_ * 4);
   stbi_flip_vertically_on_write(0);
-  if (!ok) {
-    Log::Warning("screenshot " + path + " could not be written");
+  // Written as every file of ours is: whole or not at all, through no link planted at the name.
+  const FileWriteResult written =
+      encoded ? WriteFileAtomically(path, png) : FileWriteResult{false, "could not be encoded"};
+  if (!written.ok) {
+    Log::Warning("screenshot " + path + " " + written.reason);
     return false;
   }
   return true;

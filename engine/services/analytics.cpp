@@ -1,12 +1,15 @@
 #include "engine/services/analytics.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
-#include "engine/core/log.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/file_write.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -42,11 +45,18 @@ void Append(const std::string& line) {
     older += ".1";
     fs::rename(file, older, ec);
   }
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  if (out) out << line << '\n';
-  if (!out && !s.warned) {
+  std::string why;
+  const int fd = OpenAppendFile(file.string(), /*truncate=*/false, why);
+  if (fd >= 0) {
+    std::string text = line;
+    text += '\n';
+    // One write of O_APPEND: the line lands whole at the end, never in the middle of another.
+    if (!WriteAllTo(fd, text)) why = std::string("could not be written (") + std::strerror(errno) + ")";
+    ::close(fd);
+  }
+  if (!why.empty() && !s.warned) {
     s.warned = true;
-    Log::Warning("analytics: cannot write the event log " + file.string());
+    Log::Warning("analytics: the event log " + file.string() + " " + why);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/json_nesting.h"
 #include "engine/services/backend_json.h"
 
 namespace engine {
@@ -52,6 +53,11 @@ RecordReader RecordReaderAccess::Make(nlohmann::json object, std::string what) {
 }
 
 RecordReader RecordReader::FromText(std::string_view json, std::string what) {
+  if (!JsonNestsWithin(json)) {
+    RecordReader r = RecordReaderAccess::Make(nlohmann::json(), std::move(what));
+    r.problems_.back() = "nested deeper than " + std::to_string(kMostJsonNesting) + " levels";
+    return r;
+  }
   return RecordReaderAccess::Make(nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false), std::move(what));
 }
 

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
+#include "engine/core/file_read.h"
+#include "engine/core/json_nesting.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -38,20 +39,15 @@ std::string DefaultBackendRecordsFile() {
 
 EmbeddedTransport::EmbeddedTransport(const BackendDef& def) {
   const std::string file = def.recordsFile.empty() ? DefaultBackendRecordsFile() : def.recordsFile;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    unusable_ = "the records file " + file + " cannot be read";
+  std::string text;
+  const FileReadResult read = ReadSmallFile(file, def.maxAnswerBytes, text);
+  if (!read.ok()) {
+    unusable_ = "the records file " + file + " " + read.reason;
+  } else if (!JsonNestsWithin(text)) {
+    unusable_ = "the records file " + file + " nests deeper than " + std::to_string(kMostJsonNesting) + " levels";
   } else {
-    // Read one byte past the cap, so that an oversized file is told from one of exactly the cap.
-    std::string text(def.maxAnswerBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > def.maxAnswerBytes) {
-      unusable_ = "the records file " + file + " is larger than " + std::to_string(def.maxAnswerBytes) + " bytes";
-    } else {
-      records_ = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-      if (!records_.is_object()) unusable_ = "the records file " + file + " is not a JSON object";
-    }
+    records_ = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!records_.is_object()) unusable_ = "the records file " + file + " is not a JSON object";
   }
   if (!unusable_.empty()) {
     records_ = nlohmann::json::object();
@@ -115,7 +111,8 @@ BackendAnswer EmbeddedTransport::Answer(const BackendCall& call) {
       if (row && row->contains("sessionToken") && (*row)["sessionToken"].is_string())
         token = &(*row)["sessionToken"].get_ref<const std::string&>();
       if (!token || *token != call.sessionToken) return BackendAnswer::Failure(209, "Invalid session token");
-      const nlohmann::json fields = nlohmann::json::parse(call.body, nullptr, false);
+      const nlohmann::json fields = JsonNestsWithin(call.body) ? nlohmann::json::parse(call.body, nullptr, false)
+                                                               : nlohmann::json(nlohmann::json::value_t::discarded);
       if (!fields.is_object())
         return BackendAnswer::Failure(BackendError::kInvalidAnswer, "the update is not a JSON object");
       for (const auto& [key, value] : fields.items()) (*row)[key] = value;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include "engine/core/json_nesting.h"
 #include "engine/services/curl_library.h"
 #include "engine/services/curl_transfer.h"
 
@@ -141,6 +142,9 @@ BackendAnswer ParseRestTransport::Finish(Transfer& t, int curlCode) {
   }
   long status = 0;
   curl_->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (!JsonNestsWithin(t.answer))
+    return BackendAnswer::Failure(BackendError::kInvalidAnswer, "the answer from " + t.url + " nests deeper than " +
+                                                                    std::to_string(kMostJsonNesting) + " levels");
   nlohmann::json body = nlohmann::json::parse(t.answer, nullptr, /*allow_exceptions=*/false);
   if (status < 200 || status >= 300) {
     // Parse explains its refusals as {"code": n, "error": "text"}.

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "engine/core/file_read.h"
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -16,7 +17,11 @@
 #include "engine/ui/ui_layout.h"
 
 namespace engine {
+
 namespace {
+
+// A screen's rectangles take a few kB; anything far larger is not such a file.
+constexpr std::size_t kMostUIRectsBytes = 16u << 20;
 
 constexpr float kSlack = 0.5f;  // pixels of rounding that never count as meeting
 
@@ -133,26 +138,27 @@ UIRects CollectUIRects() {
 }
 
 bool SaveUIRects(const std::string& path, const UIRects& rects) {
-  std::ofstream f(path);
-  if (f) {
-    f << "window\t" << rects.width << "\t" << rects.height << "\n";
-    for (const UIRect& r : rects.rects)
-      f << r.canvas << "\t" << r.widget << "\t" << r.name << "\t" << r.rect.x << "\t" << r.rect.y << "\t"
-        << r.rect.width << "\t" << r.rect.height << "\n";
-  }
-  if (!f) {
-    Log::Warning("UI rectangles " + path + " could not be written");
+  std::ostringstream f;
+  f << "window\t" << rects.width << "\t" << rects.height << "\n";
+  for (const UIRect& r : rects.rects)
+    f << r.canvas << "\t" << r.widget << "\t" << r.name << "\t" << r.rect.x << "\t" << r.rect.y << "\t" << r.rect.width
+      << "\t" << r.rect.height << "\n";
+  const FileWriteResult written = WriteFileAtomically(path, f.str());
+  if (!written.ok) {
+    Log::Warning("UI rectangles " + path + " " + written.reason);
     return false;
   }
   return true;
 }
 
 bool LoadUIRects(const std::string& path, UIRects& out) {
-  std::ifstream f(path);
   out = {};
+  std::string text;
+  const FileReadResult read = ReadSmallFile(path, kMostUIRectsBytes, text);
+  std::istringstream f(text);
   std::string line;
-  if (!f || !std::getline(f, line)) {
-    Log::Warning("UI rectangles " + path + " could not be read");
+  if (!read.ok() || !std::getline(f, line)) {
+    Log::Warning("UI rectangles " + path + " could not be read" + (read.ok() ? "" : ": it " + read.reason));
     return false;
   }
   std::istringstream head(line);

@@ -64,6 +64,8 @@ engine::Routine XMLReader::LoadAllCommonXML() {
   co_await engine::WaitUntil{[pending] { return pending->isDone(); }};
   if (!download->error().empty()) {
     Log::Error("---------- error DoSomething");
+    // Beside the fault line, not a second one: the reason says why.
+    Log::Info("promotion feed " + manager->AllCommonUrl + " failed: " + download->error());
     co_return;
   }
   Log::Info("implement code");

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <stdexcept>
 #include <thread>
 
@@ -133,6 +135,49 @@ TEST(Batch, AStopSignalEndsTheBatchAndEveryWorker) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not stopped by SIGINT, 2: a worker left, 3: rows lost";
 }
 
+/// Whether process `pid` has ended (gone, or a zombie no one has reaped yet).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+TEST(Batch, WorkersDieWithABatchThatIsKilledOutright) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t batch = fork();
+  ASSERT_GE(batch, 0);
+  if (batch == 0) {
+    close(ready[0]);
+    BatchDef def;
+    def.matches = 2;
+    def.jobs = 2;
+    def.matchTimeout = 600;
+    RunBatch(def, [&](std::uint64_t) -> BatchRow {
+      const pid_t self = getpid();
+      if (write(ready[1], &self, sizeof self) != sizeof self) _exit(90);
+      for (;;) pause();
+    });
+    _exit(1);
+  }
+  close(ready[1]);
+  pid_t workers[2] = {0, 0};
+  for (pid_t& w : workers) ASSERT_EQ(read(ready[0], &w, sizeof w), static_cast<ssize_t>(sizeof w));
+  close(ready[0]);
+  kill(batch, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(batch, &status, 0), batch);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!Ended(workers[0]) || !Ended(workers[1])) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (const pid_t w : workers) {
+    EXPECT_TRUE(Ended(w)) << "worker " << w << " outlived its batch";
+    if (!Ended(w)) kill(w, SIGKILL);
+  }
+}
+
 /// Short real matches: a small crowd at a coarser frame rate (the same seed plays the same at
 /// any rate).
 Options ShortMatches(int leaders) {
@@ -192,7 +237,7 @@ TEST(Batch, APreparedBatchBakesItsCityOnceAndPlaysTheSame) {
   const BatchRow biggerAlone = PlayBatchMatch(bigger, 5);
   engine::ClearNavBakeCache();
 
-  PrepareBatchMatches(o);
+  EXPECT_TRUE(PrepareBatchMatches(o));
   const engine::NavBakeCacheStats prepared = engine::GetNavBakeCacheStats();
   EXPECT_EQ(prepared.misses, 1);
   EXPECT_EQ(prepared.entries, 1);

@@ -32,14 +32,16 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       {{"--screenshot", "a.png@1e999"}, {"time"}},
       {{"--headless", "--screenshot", "a.png@1"}, {"needs a window", "--headless"}},
       {{"--screenshot", "a.png@1", "--headless"}, {"needs a window"}},
-      {{"--seconds", "0"}, {"positive"}},
+      {{"--seconds", "0"}, {"above 0", "'0'"}},
       {{"--matches", "0"}, {"1 to 100000", "'0'"}},
       {{"--matches", "3"}, {"needs --autoplay"}},
       {{"--no-such-option"}, {"'--no-such-option'"}},
       {{"--seed"}, {"needs a value"}},
-      {{"--people", "9"}, {"10 to 20000", "'9'"}},
-      {{"--people", "20001"}, {"10 to 20000", "'20001'"}},
-      {{"--people", "1e3"}, {"10 to 20000", "'1e3'"}},
+      {{"--people", "9"}, {"10 to 7000", "'9'"}},
+      {{"--people", "7001"}, {"10 to 7000", "'7001'"}},
+      {{"--people", "1e3"}, {"10 to 7000", "'1e3'"}},
+      {{"--seconds", "86400.5"}, {"up to 86400", "'86400.5'"}},
+      {{"--seconds", "1e20"}, {"up to 86400", "'1e20'"}},
       {{"--batch", "0"}, {"1 to 100000", "'0'"}},
       {{"--batch", "4", "--jobs", "0"}, {"1 to 256", "'0'"}},
       {{"--batch", "4", "--jobs", "257"}, {"1 to 256"}},
@@ -92,7 +94,7 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
 TEST(Options, GoodCommandLinesAreRead) {
   {
     const ParseResult r = ParseOptions({"--leaders", "3", "--press", "return@2.5", "--log", "x.log", "--seconds",
-                                        "1e300", "--matches", "4", "--autoplay"});
+                                        "86400", "--matches", "4", "--autoplay"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.matches, 4);
     EXPECT_EQ(r.options.leaders, 3);
@@ -100,7 +102,7 @@ TEST(Options, GoodCommandLinesAreRead) {
     EXPECT_EQ(r.options.presses[0].key, engine::KeyCode::Return);
     EXPECT_EQ(r.options.presses[0].atSeconds, 2.5);
     EXPECT_EQ(r.options.logFile, "x.log");
-    EXPECT_EQ(*r.options.seconds, 1e300);
+    EXPECT_EQ(*r.options.seconds, 86400);
     EXPECT_FALSE(r.options.frameTimes);
     EXPECT_TRUE(ParseOptions({"--frame-times", "--autoplay"}).options.frameTimes);
   }
@@ -113,12 +115,12 @@ TEST(Options, GoodCommandLinesAreRead) {
     EXPECT_EQ(r.options.screenshots[1].atSeconds, 3.0);
   }
   {
-    const ParseResult r = ParseOptions({"--batch", "200", "--jobs", "8", "--people", "20000", "--seed", "7", "--csv",
+    const ParseResult r = ParseOptions({"--batch", "200", "--jobs", "8", "--people", "7000", "--seed", "7", "--csv",
                                         "--report", "b.html", "--match-timeout", "2.5", "--leaders", "3"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.batch, 200);
     EXPECT_EQ(r.options.jobs, 8);
-    EXPECT_EQ(r.options.people, 20000);
+    EXPECT_EQ(r.options.people, 7000);
     EXPECT_EQ(r.options.seed, 7u);
     EXPECT_TRUE(r.options.csv);
     EXPECT_EQ(r.options.reportFile, "b.html");

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/platform/player_prefs.h"
@@ -39,6 +42,34 @@ TEST(ScratchDataFolderTest, MatchesSaveInTheirOwnFolderAndLeaveThePlayersAlone) 
   // The player's own preferences are read again, without the scratch score.
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("BestScore"));
   std::filesystem::remove_all(tmp);
+}
+
+TEST(ScratchDataFolderTest, AFolderWhoseOwnerIsGoneIsRemovedAtTheNextBatch) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = fs::temp_directory_path() / ("throng-scratch-owners-" + std::to_string(getpid()));
+  fs::remove_all(tmp);
+  const std::string live = "throng-scratch-" + std::to_string(getppid()) + "-abc123";
+  for (const std::string name : {"throng-scratch-999999999-abc123", live.c_str(), "throng-scratch-abc123"}) {
+    fs::create_directories(tmp / name / "navmesh");
+    std::ofstream(tmp / name / "prefs") << "throng-prefs 1\n";
+  }
+  // A link named like a dead owner's folder is not followed: what it points to stays whole.
+  fs::create_directories(tmp / "elsewhere");
+  std::ofstream(tmp / "elsewhere" / "keep") << "x";
+  fs::create_directory_symlink(tmp / "elsewhere", tmp / "throng-scratch-999999998-link");
+  {
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    const ScratchDataFolder folder;
+    ASSERT_FALSE(folder.path().empty()) << folder.error();
+    EXPECT_EQ(fs::path(folder.path()).filename().string().rfind("throng-scratch-" + std::to_string(getpid()) + "-", 0),
+              0u)
+        << folder.path() << ": the owner is in the name";
+    EXPECT_FALSE(fs::exists(tmp / "throng-scratch-999999999-abc123"));
+    EXPECT_TRUE(fs::exists(tmp / live)) << "its owner is alive";
+    EXPECT_TRUE(fs::exists(tmp / "throng-scratch-abc123")) << "no owner named: not ours to judge";
+    EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "keep"));
+  }
+  fs::remove_all(tmp);
 }
 
 TEST(ScratchDataFolderTest, NoPlaceForTheFolderIsAReason) {

@@ -247,8 +247,9 @@ TEST_F(SessionTest, AfterTheRatingPanelIsDeclinedReturnPressesPlayAgain) {
   scene.adRecord = OfflineRecord{false, 1, ""};  // no ads: only the rating panel over the result
   Session s(o, scene);
   ASSERT_TRUE(StepUntil(s, 70, [] { return Kw_GameManager::isGameEnded; }));
-  s.Step(kFrame);
-  ASSERT_NE(engine::FindObjectOfType<StarsConroller>(), nullptr) << "offered at every end";
+  // The panel comes once the end's verdict has been shown.
+  ASSERT_TRUE(StepUntil(s, 5, [] { return engine::FindObjectOfType<StarsConroller>() != nullptr; }))
+      << "offered at every end";
   const auto pressReturn = [&] {
     engine::Input::PressKey(engine::KeyCode::Return);
     s.Step(kFrame);

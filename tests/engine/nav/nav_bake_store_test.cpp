@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/nav/nav_bake_cache.h"
+#include "engine/core/file_write.h"
 #include "engine/nav/nav_bake_store.h"
 #include "engine/nav/nav_mesh_bake.h"
 #include "engine/nav/nav_tile_check.h"
@@ -258,6 +259,29 @@ TEST_F(NavBakeStoreTest, AFolderThatCannotBeWrittenCostsALineAndNotTheBake) {
   FreeBakedNavData(out);
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_NE(lines_[0].find("could not be kept"), std::string::npos) << lines_[0];
+  EXPECT_NE(lines_[0].find("its folder " + (folder_ / "navmesh").string() + " could not be made (Not a directory)"),
+            std::string::npos)
+      << "the reason: " << lines_[0];
+}
+
+TEST_F(NavBakeStoreTest, ALinkPlantedAtTheTemporaryIsNotFollowedAndDeadWritersTemporariesGo) {
+  const std::filesystem::path navmesh = folder_ / "navmesh";
+  std::filesystem::create_directories(navmesh);
+  const std::string file = StoredNavBakePath(navmesh.string(), key_);
+  std::ofstream(folder_ / "target") << "the target's own bytes";
+  std::filesystem::create_symlink(folder_ / "target", TemporaryName(file));
+  std::ofstream(navmesh / "0123456789abcdef.navmesh.tmp999999999") << "half a mesh";
+  SetNavBakeFolder(navmesh.string());  // as a new start does
+  EXPECT_FALSE(std::filesystem::exists(navmesh / "0123456789abcdef.navmesh.tmp999999999"));
+
+  BakedNavData out;
+  std::string error;
+  ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
+  FreeBakedNavData(out);
+  std::ifstream target(folder_ / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "the target's own bytes");
+  EXPECT_EQ(ReadAll(file), SerializeStoredNavBake(key_, Baked(settings_, boxes_)));
+  EXPECT_TRUE(lines_.empty()) << lines_[0];
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -38,8 +39,9 @@ class PlatformPrefs : public ::testing::Test {
     std::filesystem::remove_all(dir);
     engine::Log::SetStderr(true);
   }
-  std::string FileText() const {
-    std::ifstream in(dir / "prefs");
+  std::string FileText() const { return FileTextOf(dir / "prefs"); }
+  static std::string FileTextOf(const std::filesystem::path& p) {
+    std::ifstream in(p);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -265,6 +267,43 @@ TEST_F(PlatformPrefs, TheDataFolderFollowsTheEnvironmentAndOnlyAbsolutePaths) {
     EXPECT_EQ(engine::Application::persistentDataPath(why), c.expected);
     EXPECT_EQ(why.empty(), !c.expected.empty()) << why;
   }
+}
+
+TEST_F(PlatformPrefs, ADataFolderThatIsAFileIsNoSafePlaceAndNeverHoldsUpTheStart) {
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "file") << "a file where the data folder should be";
+  for (const auto& folder : {dir / "file", dir / "file" / "data"}) {
+    SCOPED_TRACE(folder);
+    ScopedEnv d("THRONG_DATA_DIR", folder.c_str());
+    PlayerPrefs::Reload();
+    engine::ScopedLogCapture log;
+    PlayerPrefs::SetInt("BestScore", 12);
+    EXPECT_EQ(PlayerPrefs::GetInt("BestScore"), 12) << "kept for the run";
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::path(), "");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("no safe folder"), std::string::npos) << log.lines()[0].text;
+  }
+  PlayerPrefs::Reload();
+  EXPECT_EQ(FileTextOf(dir / "file"), "a file where the data folder should be");
+}
+
+TEST(PlatformPrefsFolder, OnlyAFolderThatCanBeSearchedOrIsYetToBeMadeIsSafe) {
+  const struct {
+    int statError;
+    unsigned int mode;
+    std::string reason;
+  } cases[] = {
+      {0, S_IFDIR | 0755, ""},
+      {ENOENT, 0, ""},
+      {ENOTDIR, 0, "has a file where a folder of its path should be"},
+      {EACCES, 0, "cannot be searched (Permission denied)"},
+      {ELOOP, 0, "cannot be examined (Too many levels of symbolic links)"},
+      {0, S_IFREG | 0644, "is not a folder"},
+      {0, S_IFIFO | 0644, "is not a folder"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(engine::UnsafeDataFolderReason(c.statError, c.mode), c.reason) << c.statError << " " << c.mode;
 }
 
 TEST_F(PlatformPrefs, WithNoSafeFolderPreferencesLastForTheRunAndNothingIsWritten) {

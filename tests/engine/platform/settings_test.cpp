@@ -50,6 +50,7 @@ TEST_F(SettingsFile, BadFilesAndBadValuesGiveTheDefaultWithOneLogLine) {
   };
   for (const Case& c : cases) {
     const std::string path = c.text ? Write(c.text) : std::string(testing::TempDir()) + "/no_such_settings.json";
+    SCOPED_TRACE(c.what);
     setenv("THRONG_SETTINGS", path.c_str(), 1);
     Settings::Reload();
     engine::ScopedLogCapture log;
@@ -57,6 +58,18 @@ TEST_F(SettingsFile, BadFilesAndBadValuesGiveTheDefaultWithOneLogLine) {
     EXPECT_EQ(Settings::Get().privacyPolicyUrl, c.url) << c.what << ": read once";
     EXPECT_EQ(static_cast<int>(log.lines().size()), c.logLines) << c.what;
   }
+}
+
+TEST_F(SettingsFile, AFileNestedDeeperThanAnyOfOursGivesTheDefaultsWithOneLine) {
+  std::string deep = R"({"privacyPolicyUrl": "https://pub.example/p", "x": )";
+  for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+  deep += "1" + std::string(100000, '}') + "}";
+  setenv("THRONG_SETTINGS", Write(deep).c_str(), 1);
+  Settings::Reload();
+  engine::ScopedLogCapture log;
+  EXPECT_EQ(Settings::Get().privacyPolicyUrl, Settings::kDefaultPrivacyPolicyUrl);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].text.find("nest deeper than 64 levels"), std::string::npos) << log.lines()[0].text;
 }
 
 TEST_F(SettingsFile, APathThatIsNoSmallRegularFileIsRefusedAtOnceNamingThePathAndWhy) {

@@ -72,6 +72,19 @@ TEST_F(AnalyticsTest, AFolderThatCannotBeWrittenCostsOneLine) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
+TEST_F(AnalyticsTest, ALinkPlantedAtTheLogIsNeverWrittenThrough) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "target") << "the target's own bytes";
+  std::filesystem::create_symlink(folder / "target", folder / Analytics::kLogName);
+  Analytics::Configure({folder.string()});
+  engine::ScopedLogCapture log;
+  Analytics::Start("k", "c");
+  Analytics::Event("b", "c");
+  EXPECT_EQ(Read(folder / "target"), "the target's own bytes");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].text.find("symbolic link"), std::string::npos) << log.lines()[0].text;
+}
+
 TEST_F(AnalyticsTest, ANewEngineStartsTheServiceAfresh) {
   Analytics::Configure({folder.string()});
   Analytics::Start("k", "c");

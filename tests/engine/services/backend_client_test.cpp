@@ -1,6 +1,11 @@
 // The backend client over its embedded back end: when callbacks run, what each call answers,
 // and what a damaged records file gives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "engine/core/log.h"
 #include "support/backend_world.h"
@@ -179,11 +184,26 @@ TEST_F(BackendClientTest, ACallbackOfADestroyedClientNeverRuns) {
 TEST_F(BackendClientTest, ADamagedRecordsFileFailsEveryCallWithItsReason) {
   struct Case {
     const char* what;
-    const char* text;  // null: no file
+    std::string text;
+    const char* file;  // in place of a file holding the text: a name under the temporary folder
+    const char* says;  // in the error
   };
-  for (const Case& c : {Case{"not JSON", "{\"Config\": ["}, Case{"a list", "[]"}, Case{"no file", nullptr}}) {
-    engine::BackendDef def = Embedded(c.text ? c.text : "");
-    if (!c.text) def.recordsFile = testing::TempDir() + "/no_such_records.json";
+  const std::string fifo = testing::TempDir() + "/records_fifo_" + std::to_string(::getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  // Answering a fetch copies the record: 100,000 levels would exhaust the stack.
+  const std::string deep =
+      R"({"Config": [{"objectId": "c1", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}";
+  const Case cases[] = {
+      {"not JSON", "{\"Config\": [", nullptr, "not a JSON object"},
+      {"a list", "[]", nullptr, "not a JSON object"},
+      {"no file", "", "no_such_records.json", "does not exist"},
+      {"a FIFO with no writer", "", "", "is a FIFO"},
+      {"nested 100,000 deep", deep, nullptr, "nests deeper than 64 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::BackendDef def = Embedded(c.text);
+    if (c.file) def.recordsFile = *c.file ? testing::TempDir() + "/" + c.file : fifo;
     engine::ScopedLogCapture log;
     BackendClient& client = Use(def);
     EXPECT_EQ(log.lines().size(), 1u) << c.what;
@@ -194,7 +214,9 @@ TEST_F(BackendClientTest, ADamagedRecordsFileFailsEveryCallWithItsReason) {
     Step();
     ASSERT_TRUE(error) << c.what;
     EXPECT_NE(error->message.find("records file"), std::string::npos) << error->message;
+    EXPECT_NE(error->message.find(c.says), std::string::npos) << error->message;
   }
+  std::remove(fifo.c_str());
 }
 
 TEST_F(BackendClientTest, ARecordsFileOverTheCapIsRefused) {

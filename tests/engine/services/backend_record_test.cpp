@@ -72,6 +72,17 @@ TEST(RecordReader, TextThatIsNoObjectReadsAsAnEmptyRecord) {
   }
 }
 
+TEST(RecordReader, TextNestedDeeperThanAnyRecordIsRefusedUnread) {
+  // Reading the related record copies it: 100,000 levels would exhaust the stack.
+  const std::string deep = R"({"objectId": "t1", "DialogInfoID": {"__type": "Object", "x": )" +
+                           std::string(100000, '[') + std::string(100000, ']') + "}}";
+  RecordReader r = RecordReader::FromText(deep, "rec");
+  EXPECT_FALSE(r.valid());
+  EXPECT_FALSE(r.Related("DialogInfoID"));
+  EXPECT_EQ(r.Text("objectId"), "");
+  EXPECT_NE(r.ProblemLine().find("nested deeper than 64 levels"), std::string::npos) << r.ProblemLine();
+}
+
 TEST(RecordReader, OnlyAnInlinedRecordIsReadAsTheRelatedOne) {
   struct Case {
     const char* what;

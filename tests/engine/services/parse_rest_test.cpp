@@ -46,6 +46,11 @@ class ParseRestTest : public BackendWorld {
     s.Get("/parse/classes/T/garbage", [](const httplib::Request&, httplib::Response& a) {
       a.set_content(std::string("\x00\xff{not json", 11), "application/json");
     });
+    // Within the size cap, but a record whose every copy recurses 100,000 levels deep.
+    s.Get("/parse/classes/T/deep", [](const httplib::Request&, httplib::Response& a) {
+      a.set_content(R"({"objectId":"deep","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+                    "application/json");
+    });
     s.Get("/parse/classes/T/list",
           [](const httplib::Request&, httplib::Response& a) { a.set_content("[1,2,3]", "application/json"); });
     s.Get("/parse/classes/Q", [](const httplib::Request& q, httplib::Response& a) {
@@ -143,6 +148,7 @@ TEST_F(ParseRestTest, EveryFailureArrivesAsOneErrorWithAMessage) {
       {"Parse's error", "", "missing", 101, "Object not found."},
       {"garbage", "", "garbage", BackendError::kInvalidAnswer, "not JSON"},
       {"a list, not a record", "", "list", BackendError::kInvalidAnswer, "not a record"},
+      {"nested 100,000 deep", "", "deep", BackendError::kInvalidAnswer, "nests deeper than 64 levels"},
       {"100 MB with its length", "", "huge", BackendError::kConnectionFailed, "larger than 262144 bytes"},
       {"100 MB in chunks", "", "hugechunks", BackendError::kConnectionFailed, "larger than 262144 bytes"},
       {"not a web address", "file:///etc", "ok", BackendError::kConnectionFailed, "not an http or https address"},

@@ -1,8 +1,10 @@
 // The rule that no two UI elements meet, on small hand-made screens, and the file that carries
 // the rectangles from the game to the screenshot checker.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 
 #include "engine/core/log.h"
@@ -87,7 +89,19 @@ TEST(UIRectFile, WhatIsSavedIsReadBackAndADamagedFileIsRefused) {
     EXPECT_FALSE(engine::LoadUIRects(path, read)) << damaged;
   }
   EXPECT_FALSE(engine::LoadUIRects((dir / "missing").string(), read));
-  EXPECT_EQ(log.lines().size(), 5u) << "one clear line for each refusal";
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);  // no writer: a blocking open would never return
+  EXPECT_FALSE(engine::LoadUIRects((dir / "fifo").string(), read));
+  EXPECT_EQ(log.lines().size(), 6u) << "one clear line for each refusal";
+  EXPECT_NE(log.lines().back().text.find("is a FIFO"), std::string::npos) << log.lines().back().text;
+
+  // A link planted at the name is replaced, never written through.
+  std::ofstream(dir / "target") << "the target's own bytes";
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink(dir / "target", path);
+  ASSERT_TRUE(engine::SaveUIRects(path, saved));
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  std::ifstream target(dir / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "the target's own bytes");
   engine::Log::SetStderr(true);
   std::filesystem::remove_all(dir);
 }

@@ -288,6 +288,11 @@ TEST_F(FeedTest, EveryFaultCostsOneLineAtMostAndLeavesThePromotionEmpty) {
     if (c.line) {
       EXPECT_EQ(log.Count(c.line), 1);
     }
+    // A failed download says why beside its line.
+    const std::string failed = "promotion feed " + Url(c.path) + " failed: ";
+    int reasons = 0;
+    for (const auto& l : log.lines()) reasons += l.text.rfind(failed, 0) == 0 && l.text.size() > failed.size();
+    EXPECT_EQ(reasons, c.line && c.network ? 1 : 0);
     if (!c.network) {
       EXPECT_EQ(Hits(c.path), 0);
     }
