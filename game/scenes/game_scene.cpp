@@ -26,6 +26,7 @@
 #include "game/monetisation/mx_ad_manager.h"
 #include "game/monetisation/offline_record.h"
 #include "game/player/kw_player_controller.h"
+#include "game/player/kw_player_movement.h"
 #include "game/player/kw_touch_rotate_single.h"
 #include "game/scenes/ad_panel.h"
 #include "game/scenes/city.h"
@@ -90,10 +91,16 @@ std::vector<GroupRef> BuildRoster(int rows) {
   return roster;
 }
 
+struct Streets {
+  /// The waypoint nearest the centre, where the player starts.
+  Vector3 start;
+  /// The edge the player's leader turns back from.
+  Vector3 edgeMin, edgeMax;
+};
+
 /// The city with its waypoints registered and a wall around it, so that the player's leader,
-/// who never stops, turns back at the edge instead of running off the map. Returns the
-/// waypoint nearest the centre, where the player starts.
-Vector3 BuildStreets(const GameSceneDef& def) {
+/// who never stops, turns back at the edge instead of running off the map.
+Streets BuildStreets(const GameSceneDef& def) {
   const CityInfo info = BuildCity(GameCityDef(def));
   const Vector3 lo = info.boundsMin, hi = info.boundsMax;
   const Vector3 mid = (lo + hi) * 0.5f;
@@ -131,7 +138,7 @@ Vector3 BuildStreets(const GameSceneDef& def) {
     mesh.center = {0, h / 2, 0};
     mesh.SetSharedMaterial(look);
   }
-  return start;
+  return {start, lo, hi};
 }
 
 /// Where the menu's camera stands to frame a figure of `figureHeight` standing at `feet` as the
@@ -164,7 +171,8 @@ void BuildDragPad() {
 
 void BuildGameScene(const GameSceneDef& def) {
   layers::ConfigureCollisionMatrix();
-  const Vector3 start = BuildStreets(def);
+  const Streets streets = BuildStreets(def);
+  const Vector3 start = streets.start;
   BuildDragPad();
   if (auto* systems = engine::Engine::Current().GetModule<engine::SystemRunner>();
       systems && !systems->Get<Kw_MoveToTargetSystem>())
@@ -172,6 +180,10 @@ void BuildGameScene(const GameSceneDef& def) {
 
   Object& player = PlayerTemplate();
   player.transform().SetPosition(start);
+  if (auto* movement = player.GetComponent<Kw_PlayerMovement>()) {
+    movement->edgeMin = streets.edgeMin;
+    movement->edgeMax = streets.edgeMax;
+  }
   player.AddComponent<Kw_PlayerMaterialChanger>();
   HudDef hud;
   hud.badges = def.leaderCount;
