@@ -12,8 +12,6 @@
 #include "engine/ui/text.h"
 #include "engine/ecs/system.h"
 #include "engine/render/camera.h"
-#include "engine/physics/box_collider.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -30,6 +28,7 @@
 #include "game/player/kw_touch_rotate_single.h"
 #include "game/scenes/ad_panel.h"
 #include "game/scenes/city.h"
+#include "game/scenes/city_border.h"
 #include "game/scenes/hud.h"
 #include "game/scenes/hud_layout.h"
 #include "game/scenes/layers.h"
@@ -98,8 +97,9 @@ struct Streets {
   Vector3 edgeMin, edgeMax;
 };
 
-/// The city with its waypoints registered and a wall around it, so that the player's leader,
-/// who never stops, turns back at the edge instead of running off the map.
+/// The city with its waypoints registered and its border around it: a wall, so that the
+/// player's leader, who never stops, turns back at the edge instead of running off the map,
+/// and land and sea beyond it.
 Streets BuildStreets(const GameSceneDef& def) {
   const CityInfo info = BuildCity(GameCityDef(def));
   const Vector3 lo = info.boundsMin, hi = info.boundsMax;
@@ -117,27 +117,7 @@ Streets BuildStreets(const GameSceneDef& def) {
       }
     }
   }
-  const float w = hi.x - lo.x, d = hi.z - lo.z, t = 2.0f, h = 1.2f;
-  struct Side {
-    Vector3 at, size;
-  };
-  const Side sides[] = {{{mid.x, 0, lo.z - t / 2}, {w + 2 * t, h, t}},
-                        {{mid.x, 0, hi.z + t / 2}, {w + 2 * t, h, t}},
-                        {{lo.x - t / 2, 0, mid.z}, {t, h, d}},
-                        {{hi.x + t / 2, 0, mid.z}, {t, h, d}}};
-  auto look = std::make_shared<Material>("City wall", Color{0.55f, 0.57f, 0.6f});
-  for (const Side& side : sides) {
-    Object& wall = engine::CreateObject("City wall");
-    wall.transform().SetPosition(side.at);
-    auto& box = wall.AddComponent<engine::BoxCollider>();
-    box.size = side.size;
-    box.center = {0, h / 2, 0};
-    auto& mesh = wall.AddComponent<engine::MeshRenderer>();
-    mesh.mesh = engine::MeshKind::Box;
-    mesh.size = side.size;
-    mesh.center = {0, h / 2, 0};
-    mesh.SetSharedMaterial(look);
-  }
+  BuildCityBorder(info);
   return {start, lo, hi};
 }
 
