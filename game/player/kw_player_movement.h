@@ -29,15 +29,14 @@ class Kw_PlayerMovement : public engine::Component {
   /// How far ahead of the leader's body a wall or the edge turns it (m).
   float lookAhead = 0.5f;
 
-  /// The direction the leader turns toward this frame: the heading, turned back from the edge
-  /// and along a wall that blocks it. Zero keeps the facing.
-  engine::Vector3 SteeringHeading();
-
  protected:
   void Start() override;
   void Update() override;
 
  private:
+  /// The direction the leader turns toward this frame: the heading, turned back from the edge
+  /// and along a wall that blocks it. Zero keeps the facing.
+  engine::Vector3 SteeringHeading();
   /// `heading` with its parts that run out of the city near the edge turned back in; `turned`
   /// tells whether any was.
   engine::Vector3 AwayFromEdge(engine::Vector3 heading, bool& turned) const;
