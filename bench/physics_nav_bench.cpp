@@ -191,7 +191,9 @@ Scene BuildScene(int n) {
       a.radius = kPersonRadius;
       a.speed = k == 0 ? kLeaderSpeed : 4;
       a.acceleration = k == 0 ? kLeaderSpeed : 4;
-      a.stoppingDistance = k == 0 ? 1.0f : 0.5f;
+      // The game's person template: followers run right up to where the leader was, unbraked.
+      a.stoppingDistance = k == 0 ? 1.0f : 0.0f;
+      a.autoBraking = k == 0;
       a.updateRotation = k == 0;  // followers face their leader's way, not their own (the game's steering)
       s.transforms.push_back(&o.transform());
       s.agents.push_back(&a);

@@ -9,14 +9,29 @@
 
 namespace engine {
 
+float CharacterController::FlatRadius() const {
+  const Vector3 s = transform().lossyScale();
+  return std::max(0.01f, radius * std::max(std::fabs(s.x), std::fabs(s.z)));
+}
+
+bool CharacterController::WouldBeBlocked(Vector3 displacement) const {
+  PhysicsWorld* w = world();
+  if (!w) return false;
+  Vector3 p = transform().position();
+  p.x += displacement.x;
+  p.z += displacement.z;
+  bool pushed = false;
+  w->ResolveStaticOverlap(*this, p, FlatRadius(), pushed);
+  return pushed;
+}
+
 std::uint32_t CharacterController::Move(Vector3 displacement) {
   flags_ = None;
   Transform& t = transform();
   const Vector3 start = t.position();
   Vector3 p = start;
   PhysicsWorld* w = world();
-  const Vector3 s = t.lossyScale();
-  const float r = std::max(0.01f, radius * std::max(std::fabs(s.x), std::fabs(s.z)));
+  const float r = FlatRadius();
   const float dx = displacement.x, dz = displacement.z;
   const float length = std::sqrt(dx * dx + dz * dz);
   if (w) {

@@ -24,6 +24,9 @@ class CharacterController : public Collider {
   /// Moves by `displacement` (world units), sliding along what it meets. Returns the flags of
   /// what it touched. The vertical part is applied as given: the ground plane is not solid.
   std::uint32_t Move(Vector3 displacement);
+  /// Whether the cylinder, moved by `displacement` (x, z) from where it stands, would overlap a
+  /// static solid that Move stops at. A look ahead: nothing moves. False without a world.
+  bool WouldBeBlocked(Vector3 displacement) const;
   /// World velocity of the last Move (displacement actually made / frame duration).
   Vector3 velocity() const { return velocity_; }
   std::uint32_t collisionFlags() const { return flags_; }
@@ -33,6 +36,9 @@ class CharacterController : public Collider {
   }
 
  private:
+  /// The radius on the ground plane, with the Transform's scale.
+  float FlatRadius() const;
+
   Vector3 velocity_{};
   std::uint32_t flags_ = None;
 };

@@ -12,8 +12,6 @@
 #include "engine/ui/text.h"
 #include "engine/ecs/system.h"
 #include "engine/render/camera.h"
-#include "engine/physics/box_collider.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -27,9 +25,11 @@
 #include "game/monetisation/mx_ad_manager.h"
 #include "game/monetisation/offline_record.h"
 #include "game/player/kw_player_controller.h"
+#include "game/player/kw_player_movement.h"
 #include "game/player/kw_touch_rotate_single.h"
 #include "game/scenes/ad_panel.h"
 #include "game/scenes/city.h"
+#include "game/scenes/city_border.h"
 #include "game/scenes/feedback_overlay.h"
 #include "game/scenes/hud.h"
 #include "game/scenes/hud_layout.h"
@@ -92,10 +92,17 @@ std::vector<GroupRef> BuildRoster(int rows) {
   return roster;
 }
 
-/// The city with its waypoints registered and a wall around it, so that the player's leader,
-/// who never stops, turns back at the edge instead of running off the map. Returns the
-/// waypoint nearest the centre, where the player starts.
-Vector3 BuildStreets(const GameSceneDef& def) {
+struct Streets {
+  /// The waypoint nearest the centre, where the player starts.
+  Vector3 start;
+  /// The edge the player's leader turns back from.
+  Vector3 edgeMin, edgeMax;
+};
+
+/// The city with its waypoints registered and its border around it: a wall, so that the
+/// player's leader, who never stops, turns back at the edge instead of running off the map,
+/// and land and sea beyond it.
+Streets BuildStreets(const GameSceneDef& def) {
   const CityInfo info = BuildCity(GameCityDef(def));
   const Vector3 lo = info.boundsMin, hi = info.boundsMax;
   const Vector3 mid = (lo + hi) * 0.5f;
@@ -112,28 +119,8 @@ Vector3 BuildStreets(const GameSceneDef& def) {
       }
     }
   }
-  const float w = hi.x - lo.x, d = hi.z - lo.z, t = 2.0f, h = 1.2f;
-  struct Side {
-    Vector3 at, size;
-  };
-  const Side sides[] = {{{mid.x, 0, lo.z - t / 2}, {w + 2 * t, h, t}},
-                        {{mid.x, 0, hi.z + t / 2}, {w + 2 * t, h, t}},
-                        {{lo.x - t / 2, 0, mid.z}, {t, h, d}},
-                        {{hi.x + t / 2, 0, mid.z}, {t, h, d}}};
-  auto look = std::make_shared<Material>("City wall", Color{0.55f, 0.57f, 0.6f});
-  for (const Side& side : sides) {
-    Object& wall = engine::CreateObject("City wall");
-    wall.transform().SetPosition(side.at);
-    auto& box = wall.AddComponent<engine::BoxCollider>();
-    box.size = side.size;
-    box.center = {0, h / 2, 0};
-    auto& mesh = wall.AddComponent<engine::MeshRenderer>();
-    mesh.mesh = engine::MeshKind::Box;
-    mesh.size = side.size;
-    mesh.center = {0, h / 2, 0};
-    mesh.SetSharedMaterial(look);
-  }
-  return start;
+  BuildCityBorder(info);
+  return {start, lo, hi};
 }
 
 /// Where the menu's camera stands to frame a figure of `figureHeight` standing at `feet` as the
@@ -166,7 +153,8 @@ void BuildDragPad() {
 
 void BuildGameScene(const GameSceneDef& def) {
   layers::ConfigureCollisionMatrix();
-  const Vector3 start = BuildStreets(def);
+  const Streets streets = BuildStreets(def);
+  const Vector3 start = streets.start;
   BuildDragPad();
   if (auto* systems = engine::Engine::Current().GetModule<engine::SystemRunner>();
       systems && !systems->Get<Kw_MoveToTargetSystem>())
@@ -174,6 +162,10 @@ void BuildGameScene(const GameSceneDef& def) {
 
   Object& player = PlayerTemplate();
   player.transform().SetPosition(start);
+  if (auto* movement = player.GetComponent<Kw_PlayerMovement>()) {
+    movement->edgeMin = streets.edgeMin;
+    movement->edgeMax = streets.edgeMax;
+  }
   player.AddComponent<Kw_PlayerMaterialChanger>().earnedLooks = EarnedLooks();
   HudDef hud;
   hud.badges = def.leaderCount;

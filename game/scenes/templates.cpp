@@ -73,7 +73,11 @@ Object& PersonTemplate() {
   agent.height = FigureSizes::kHeight;
   agent.speed = 4;
   agent.acceleration = 4;
-  agent.stoppingDistance = 0.5f;
+  // A member's destination is where its leader was at the last refresh, up to a second
+  // behind it: braking for that point, or stopping short of it, only drops the member farther
+  // back. A wanderer stops at its node either way.
+  agent.stoppingDistance = 0.0f;
+  agent.autoBraking = false;
   AddTouchCircle(person, FigureSizes::kPersonTouchRadius);
   auto& follower = person.AddComponent<Kw_Follower>();
   follower.thisAnimator = AddAnimation(person);

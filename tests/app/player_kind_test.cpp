@@ -58,20 +58,17 @@ class PlayerKindTest : public SessionFixture {
 TEST_F(PlayerKindTest, TheIdlePlayerStartsTheMatchAndNeverSteers) {
   const Options o = Small(PlayerKind::Idle, 3);
   Session s(o);
-  bool seenStart = false;
-  engine::Quaternion start;
   int runningFrames = 0;
   s.RunHeadless(
       [&] {
         if (!Kw_GameManager::isGameStarted) return;
         engine::Object* leader = PlayersLeader();
         ASSERT_NE(leader, nullptr);
-        if (!seenStart) start = leader->transform().rotation();
-        seenStart = true;
+        // The leader itself may turn along a wall it runs into; the player never steers it.
         ++runningFrames;
         ASSERT_EQ(engine::Input::touchCount(), 0) << "a finger on the screen during the match";
-        ASSERT_EQ(Kw_TouchRotateSingle::eulerRotation, engine::Vector3{});
-        ASSERT_EQ(leader->transform().rotation(), start) << "the leader turned at frame " << runningFrames;
+        ASSERT_EQ(Kw_TouchRotateSingle::eulerRotation, engine::Vector3{}) << "a heading published at frame "
+                                                                           << runningFrames;
       },
       StopPolicy::MatchEnd);
   EXPECT_EQ(s.matchesStarted(), 1);

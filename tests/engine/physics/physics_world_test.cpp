@@ -930,6 +930,28 @@ TEST_F(PhysicsTest, CharacterControllerSlidesAlongAWallAndNeverEntersIt) {
   EXPECT_LT(player.transform().position().z, 3.5f + 1e-3f);
 }
 
+TEST_F(PhysicsTest, CharacterControllerLooksAheadForWhatWouldStopItWithoutMoving) {
+  Building("Wall", {0, 0, 5}, {20, 4, 2});  // face at z = 4
+  Building("Gate", {20, 0, 5}, {20, 4, 2}, /*trigger=*/true);
+  Person("Bystander", {0, 0, 2}, 0, /*trigger=*/false);  // a moving body: never in the way
+  Object& player = engine.CreateObject("Player");
+  auto& cc = player.AddComponent<CharacterController>();
+  cc.radius = 0.5f;
+  player.transform().SetPosition({0, 0, 3});  // a metre from the face: half a metre of room
+  Step();
+  struct Case {
+    Vector3 from, move;
+    bool blocked;
+  };
+  for (const Case& c : {Case{{0, 0, 3}, {0, 0, 0.4f}, false}, Case{{0, 0, 3}, {0, 0, 0.6f}, true},
+                        Case{{0, 0, 3}, {5, 0, 0.4f}, false}, Case{{0, 0, 3}, {0, 0, -1}, false},
+                        Case{{-11, 0, 3}, {0, 0, 0.6f}, false}, Case{{20, 0, 3}, {0, 0, 3}, false}}) {
+    player.transform().SetPosition(c.from);
+    EXPECT_EQ(cc.WouldBeBlocked(c.move), c.blocked) << "from x " << c.from.x << " by " << c.move.x << ", " << c.move.z;
+    EXPECT_EQ(player.transform().position(), c.from) << "a look ahead moves nothing";
+  }
+}
+
 TEST_F(PhysicsTest, CharacterControllerIgnoresTriggersAndMovingBodies) {
   Building("Gate", {0, 0, 5}, {20, 4, 2}, /*trigger=*/true);
   Person("Bystander", {0, 0, 2}, 0, /*trigger=*/false);
