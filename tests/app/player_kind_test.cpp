@@ -67,8 +67,8 @@ TEST_F(PlayerKindTest, TheIdlePlayerStartsTheMatchAndNeverSteers) {
         // The leader itself may turn along a wall it runs into; the player never steers it.
         ++runningFrames;
         ASSERT_EQ(engine::Input::touchCount(), 0) << "a finger on the screen during the match";
-        ASSERT_EQ(Kw_TouchRotateSingle::eulerRotation, engine::Vector3{}) << "a heading published at frame "
-                                                                           << runningFrames;
+        ASSERT_EQ(Kw_TouchRotateSingle::eulerRotation, engine::Vector3{})
+            << "a heading published at frame " << runningFrames;
       },
       StopPolicy::MatchEnd);
   EXPECT_EQ(s.matchesStarted(), 1);
