@@ -36,6 +36,7 @@
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rects.h"
+#include "game/match/difficulty.h"
 #include "game/match/kw_game_manager.h"
 #include "game/monetisation/stars_conroller.h"
 #include "game/scenes/boot_scene.h"
@@ -48,8 +49,6 @@ namespace {
 constexpr double kLingerAfterEnd = 1.0;
 constexpr double kHeadlessCap = 600.0;
 constexpr int kDefaultFps = 30;
-// The cap on people started in a match, as a multiple of the people it starts with.
-constexpr int kPeopleLimitPerStartingPerson = 5;
 
 /// This process's resident memory in kB, or -1 where the system does not say.
 long ResidentKilobytes() {
@@ -94,11 +93,7 @@ struct Session::Modules {
 
 GameSceneDef SessionScene(const Options& options, GameSceneDef scene) {
   if (options.leaders > 0) scene.leaderCount = options.leaders;
-  if (options.people > 0) {
-    scene.startingPeople = options.people;
-    scene.peopleLimit = kPeopleLimitPerStartingPerson * options.people;
-  }
-  return scene;
+  return WithCrowd(std::move(scene), StoredDifficulty::Numbers(), options.people);
 }
 
 Session::Session(const Options& options, GameSceneDef scene)

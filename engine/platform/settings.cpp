@@ -203,6 +203,82 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
   r.Number("promoTimeoutSeconds", s.promoTimeoutSeconds, 0.05, 600);
 }
 
+// --- rivals. Every difficulty starts from its preset; a key at the top level of the file sets
+// that number for every difficulty, and a key in "rivalPresets"."easy" (or "normal", "hard")
+// for that one alone, over the top level. Each bad value keeps what it would have had.
+struct RivalKey {
+  const char* key;
+  double Settings::Rivals::*real;
+  int Settings::Rivals::*whole;
+  double lo, hi;
+};
+constexpr RivalKey kRivalKeys[] = {
+    {"leaderSpeed", &Settings::Rivals::leaderSpeed, nullptr, 0.5, 30},
+    {"leaderAcceleration", &Settings::Rivals::leaderAcceleration, nullptr, 0.5, 200},
+    {"leaderTouchRadius", &Settings::Rivals::leaderTouchRadius, nullptr, 0.2, 6},
+    {"memberTouchRadius", &Settings::Rivals::memberTouchRadius, nullptr, 0.2, 3},
+    {"scannerRadius", &Settings::Rivals::scannerRadius, nullptr, 0.5, 10},
+    {"scannerScanArea", nullptr, &Settings::Rivals::scannerScanArea, 2, 20},
+    {"leaderGraceSeconds", &Settings::Rivals::leaderGraceSeconds, nullptr, 0, 60},
+    {"startingPeople", nullptr, &Settings::Rivals::startingPeople, 10, 20000},
+    {"peopleLimit", nullptr, &Settings::Rivals::peopleLimit, 10, 100000},
+    {"peopleRefillPerTick", &Settings::Rivals::peopleRefillPerTick, nullptr, 0, 100},
+};
+
+/// The rival keys of `doc` over each of `outs`; `where` names the object in the log line of a
+/// bad value, which keeps what each of them had.
+void ReadRivalKeys(const nlohmann::json& doc, const std::string& where, Settings::Rivals* outs, int count) {
+  for (const RivalKey& k : kRivalKeys) {
+    const auto it = doc.find(k.key);
+    if (it == doc.end()) continue;
+    const bool inRange = it->is_number() && it->get<double>() >= k.lo && it->get<double>() <= k.hi;
+    if (inRange && (k.real || it->is_number_integer())) {
+      for (int i = 0; i < count; ++i) {
+        if (k.real) outs[i].*k.real = it->get<double>();
+        else outs[i].*k.whole = it->get<int>();
+      }
+      continue;
+    }
+    const std::string kept =
+        count == 1 ? KeyReader::Plain(k.real ? outs[0].*k.real : outs[0].*k.whole) : "each difficulty's own";
+    Log::Warning("settings " + where + k.key + " must be " + (k.whole ? "a whole number" : "a number") + " from " +
+                 KeyReader::Plain(k.lo) + " to " + KeyReader::Plain(k.hi) + "; using " + kept);
+  }
+}
+
+void ParseRivals(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  if (const auto it = doc.find("difficulty"); it != doc.end()) {
+    bool known = false;
+    for (int d = 0; d < Settings::kDifficulties; ++d)
+      if (it->is_string() && it->get<std::string>() == Settings::DifficultyName(static_cast<Settings::Difficulty>(d))) {
+        s.difficulty = static_cast<Settings::Difficulty>(d);
+        known = true;
+      }
+    if (!known)
+      Log::Warning("settings " + source + ": difficulty must be \"easy\", \"normal\" or \"hard\"; using " +
+                   Settings::DifficultyName(s.difficulty));
+  }
+  ReadRivalKeys(doc, source + ": ", s.rivalPresets, Settings::kDifficulties);
+  const auto presets = doc.find("rivalPresets");
+  if (presets == doc.end()) return;
+  if (!presets->is_object()) {
+    Log::Warning("settings " + source +
+                 ": rivalPresets must be an object of \"easy\", \"normal\" and \"hard\"; "
+                 "using the presets");
+    return;
+  }
+  for (const auto& [name, value] : presets->items()) {
+    int d = 0;
+    while (d < Settings::kDifficulties && name != Settings::DifficultyName(static_cast<Settings::Difficulty>(d))) ++d;
+    if (d == Settings::kDifficulties || !value.is_object()) {
+      Log::Warning("settings " + source + ": rivalPresets." + EscapeForLog(name, 40) +
+                   " is not an object of a difficulty (easy, normal, hard); left out");
+      continue;
+    }
+    ReadRivalKeys(value, source + ": rivalPresets." + name + ".", &s.rivalPresets[d], 1);
+  }
+}
+
 }  // namespace
 
 bool Settings::IsAdId(const std::string& id, char separator) {
@@ -253,6 +329,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   ParseAds(doc, source, s);
   ReadBackendSettings(doc, source, s);
   ParseBoot(doc, source, s);
+  ParseRivals(doc, source, s);
   return s;
 }
 
@@ -276,5 +353,33 @@ const Settings& Settings::Get() {
 }
 
 void Settings::Reload() { Loaded().reset(); }
+
+Settings::Rivals Settings::Preset(Difficulty d) {
+  // Easy leaders are slower, touch less far and stay harmless longer; hard ones the reverse.
+  Rivals r;
+  switch (d) {
+    case Difficulty::Easy:
+      r.leaderSpeed = 4;
+      r.leaderTouchRadius = 2;
+      r.leaderGraceSeconds = 10;
+      break;
+    case Difficulty::Normal: break;
+    case Difficulty::Hard:
+      r.leaderSpeed = 5.25;
+      r.leaderTouchRadius = 3;
+      r.leaderGraceSeconds = 3;
+      break;
+  }
+  return r;
+}
+
+const char* Settings::DifficultyName(Difficulty d) {
+  switch (d) {
+    case Difficulty::Easy: return "easy";
+    case Difficulty::Hard: return "hard";
+    case Difficulty::Normal: break;
+  }
+  return "normal";
+}
 
 }  // namespace engine

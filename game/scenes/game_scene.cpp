@@ -1,6 +1,7 @@
 #include "game/scenes/game_scene.h"
 #include "game/scenes/boot_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -206,8 +207,7 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& manager = managerObject.AddComponent<Kw_GameManager>();
   manager.leaderCount = def.leaderCount;
   manager.startingPeopleCount = def.startingPeople;
-  manager.peoplePerSpawnTick =
-      static_cast<float>(def.startingPeople) / static_cast<float>(GameSceneDef{}.startingPeople);
+  manager.peoplePerSpawnTick = def.peoplePerSpawnTick;
   manager.globalFollowersLimit = def.peopleLimit;
   manager.data = BuildRoster(def.leaderCount);
   manager.data[0]->groupLeader = player;
@@ -235,6 +235,21 @@ void BuildGameScene(const GameSceneDef& def) {
     adManager.backendClient = ads.AddComponent<engine::BackendClient>();
     adManager.fetchRecord = Mx_ADManager::FromBackend(adManager.backendClient);
   }
+}
+
+GameSceneDef WithCrowd(GameSceneDef def, const engine::Settings::Rivals& numbers, int people) {
+  const int defaultCity = GameSceneDef{}.startingPeople;
+  def.startingPeople = numbers.startingPeople;
+  def.peopleLimit = numbers.peopleLimit;
+  def.peoplePerSpawnTick = static_cast<float>(numbers.peopleRefillPerTick);
+  def.cityPeople = defaultCity;
+  if (people <= 0 || numbers.startingPeople <= 0) return def;
+  const double scale = static_cast<double>(people) / numbers.startingPeople;
+  def.startingPeople = people;
+  def.peopleLimit = static_cast<int>(std::lround(std::min(numbers.peopleLimit * scale, 1e9)));
+  def.peoplePerSpawnTick = static_cast<float>(numbers.peopleRefillPerTick * scale);
+  def.cityPeople = std::max(1, static_cast<int>(std::lround(defaultCity * scale)));
+  return def;
 }
 
 CityDef GameCityDef(const GameSceneDef& def) {
