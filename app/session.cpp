@@ -36,7 +36,6 @@
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rects.h"
-#include "game/match/difficulty.h"
 #include "game/match/kw_game_manager.h"
 #include "game/monetisation/stars_conroller.h"
 #include "game/scenes/boot_scene.h"
@@ -93,7 +92,7 @@ struct Session::Modules {
 
 GameSceneDef SessionScene(const Options& options, GameSceneDef scene) {
   if (options.leaders > 0) scene.leaderCount = options.leaders;
-  return WithCrowd(std::move(scene), StoredDifficulty::Numbers(), options.people);
+  return WithCrowd(std::move(scene), engine::Settings::Get().crowd, options.people);
 }
 
 Session::Session(const Options& options, GameSceneDef scene)

@@ -205,13 +205,17 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
 
 // --- rivals. Every difficulty starts from its preset; a key at the top level of the file sets
 // that number for every difficulty, and a key in "rivalPresets"."easy" (or "normal", "hard")
-// for that one alone, over the top level. Each bad value keeps what it would have had.
-struct RivalKey {
+// for that one alone, over the top level. The crowd's keys are top-level only. Each bad value
+// keeps what it would have had.
+template <typename Numbers>
+struct NumberKey {
   const char* key;
-  double Settings::Rivals::*real;
-  int Settings::Rivals::*whole;
+  double Numbers::*real;
+  int Numbers::*whole;
   double lo, hi;
 };
+using RivalKey = NumberKey<Settings::Rivals>;
+using CrowdKey = NumberKey<Settings::Crowd>;
 constexpr RivalKey kRivalKeys[] = {
     {"leaderSpeed", &Settings::Rivals::leaderSpeed, nullptr, 0.5, 30},
     {"leaderAcceleration", &Settings::Rivals::leaderAcceleration, nullptr, 0.5, 200},
@@ -220,22 +224,27 @@ constexpr RivalKey kRivalKeys[] = {
     {"scannerRadius", &Settings::Rivals::scannerRadius, nullptr, 0.5, 10},
     {"scannerScanArea", nullptr, &Settings::Rivals::scannerScanArea, 2, 20},
     {"leaderGraceSeconds", &Settings::Rivals::leaderGraceSeconds, nullptr, 0, 60},
-    {"startingPeople", nullptr, &Settings::Rivals::startingPeople, 10, 20000},
-    {"peopleLimit", nullptr, &Settings::Rivals::peopleLimit, 10, 100000},
-    {"peopleRefillPerTick", &Settings::Rivals::peopleRefillPerTick, nullptr, 0, 100},
+};
+constexpr CrowdKey kCrowdKeys[] = {
+    {"startingPeople", nullptr, &Settings::Crowd::startingPeople, 10, 20000},
+    {"peopleLimit", nullptr, &Settings::Crowd::peopleLimit, 10, 100000},
+    {"peopleRefillPerTick", &Settings::Crowd::peopleRefillPerTick, nullptr, 0, 100},
 };
 
-/// The rival keys of `doc` over each of `outs`; `where` names the object in the log line of a
-/// bad value, which keeps what each of them had.
-void ReadRivalKeys(const nlohmann::json& doc, const std::string& where, Settings::Rivals* outs, int count) {
-  for (const RivalKey& k : kRivalKeys) {
-    const auto it = doc.find(k.key);
+/// The keys of `keys` found in `doc`, over each of `outs`; `where` names the object in the log
+/// line of a bad value, which keeps what each of them had.
+template <typename Numbers, std::size_t N>
+void ReadNumbers(const nlohmann::json& doc, const NumberKey<Numbers> (&keys)[N], const std::string& where,
+                 Numbers* outs, int count) {
+  for (const NumberKey<Numbers>& k : keys) {
+    const nlohmann::json::const_iterator it = doc.find(k.key);
     if (it == doc.end()) continue;
-    const bool inRange = it->is_number() && it->get<double>() >= k.lo && it->get<double>() <= k.hi;
-    if (inRange && (k.real || it->is_number_integer())) {
+    const nlohmann::json& v = *it;
+    const bool inRange = v.is_number() && v.get<double>() >= k.lo && v.get<double>() <= k.hi;
+    if (inRange && (k.real || v.is_number_integer())) {
       for (int i = 0; i < count; ++i) {
-        if (k.real) outs[i].*k.real = it->get<double>();
-        else outs[i].*k.whole = it->get<int>();
+        if (k.real) outs[i].*k.real = v.get<double>();
+        else outs[i].*k.whole = v.get<int>();
       }
       continue;
     }
@@ -258,7 +267,8 @@ void ParseRivals(const nlohmann::json& doc, const std::string& source, Settings&
       Log::Warning("settings " + source + ": difficulty must be \"easy\", \"normal\" or \"hard\"; using " +
                    Settings::DifficultyName(s.difficulty));
   }
-  ReadRivalKeys(doc, source + ": ", s.rivalPresets, Settings::kDifficulties);
+  ReadNumbers(doc, kCrowdKeys, source + ": ", &s.crowd, 1);
+  ReadNumbers(doc, kRivalKeys, source + ": ", s.rivalPresets, Settings::kDifficulties);
   const auto presets = doc.find("rivalPresets");
   if (presets == doc.end()) return;
   if (!presets->is_object()) {
@@ -275,7 +285,15 @@ void ParseRivals(const nlohmann::json& doc, const std::string& source, Settings&
                    " is not an object of a difficulty (easy, normal, hard); left out");
       continue;
     }
-    ReadRivalKeys(value, source + ": rivalPresets." + name + ".", &s.rivalPresets[d], 1);
+    const std::string where = source + ": rivalPresets." + name + ".";
+    ReadNumbers(value, kRivalKeys, where, &s.rivalPresets[d], 1);
+    for (const auto& entry : value.items()) {
+      bool known = false;
+      for (const RivalKey& k : kRivalKeys) known = known || entry.key() == k.key;
+      if (!known)
+        Log::Warning("settings " + where + EscapeForLog(entry.key(), 40) +
+                     " is not a number a difficulty sets; left out");
+    }
   }
 }
 

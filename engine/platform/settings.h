@@ -112,7 +112,7 @@ struct Settings {
   /// regular file or larger than kMaxFileBytes.
   static Settings Load(const std::string& file);
 
-  // --- rivals: the computer leaders' and the crowd's numbers, one set per difficulty.
+  // --- rivals: the computer leaders' numbers, one set per difficulty, and the crowd's.
   enum class Difficulty { Easy = 0, Normal = 1, Hard = 2 };
   static constexpr int kDifficulties = 3;
   /// What a difficulty sets, at normal's numbers. Distances in metres, speeds in metres per
@@ -130,11 +130,6 @@ struct Settings {
     int scannerScanArea = 5;
     /// Seconds after its start during which a computer leader neither takes people nor dies.
     double leaderGraceSeconds = 5;
-    /// People at the start of a match in the default city, the cap on people started, and the
-    /// people each of the two spawn schedules asks for every half second.
-    int startingPeople = 100;
-    int peopleLimit = 500;
-    double peopleRefillPerTick = 1;
   };
   /// The code's numbers for `d`, before any file.
   static Rivals Preset(Difficulty d);
@@ -145,6 +140,15 @@ struct Settings {
   /// Each difficulty's numbers: its preset, with the file's keys over it.
   Rivals rivalPresets[kDifficulties] = {Preset(Difficulty::Easy), Preset(Difficulty::Normal), Preset(Difficulty::Hard)};
   const Rivals& rivals(Difficulty d) const { return rivalPresets[static_cast<int>(d)]; }
+  /// The crowd, the same at every difficulty: the people at the start of a match in the
+  /// default city, the cap on people started, and the people each of the two spawn schedules
+  /// asks for every half second.
+  struct Crowd {
+    int startingPeople = 100;
+    int peopleLimit = 500;
+    double peopleRefillPerTick = 1;
+  };
+  Crowd crowd;
 };
 
 }  // namespace engine

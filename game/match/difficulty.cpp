@@ -12,7 +12,8 @@ StoredDifficulty::Level StoredDifficulty::Get() {
   const int stored = engine::PlayerPrefs::GetInt(kKey, static_cast<int>(Settings::Get().difficulty));
   if (stored >= 0 && stored < Settings::kDifficulties) return static_cast<Level>(stored);
   engine::Log::Warning("preference " + std::string(kKey) + " " + std::to_string(stored) +
-                       " names no difficulty; forgotten, playing " + Settings::DifficultyName(Settings::Get().difficulty));
+                       " names no difficulty; forgotten, playing " +
+                       Settings::DifficultyName(Settings::Get().difficulty));
   engine::PlayerPrefs::DeleteKey(kKey);
   return Settings::Get().difficulty;
 }

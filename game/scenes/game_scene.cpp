@@ -237,17 +237,17 @@ void BuildGameScene(const GameSceneDef& def) {
   }
 }
 
-GameSceneDef WithCrowd(GameSceneDef def, const engine::Settings::Rivals& numbers, int people) {
+GameSceneDef WithCrowd(GameSceneDef def, const engine::Settings::Crowd& crowd, int people) {
   const int defaultCity = GameSceneDef{}.startingPeople;
-  def.startingPeople = numbers.startingPeople;
-  def.peopleLimit = numbers.peopleLimit;
-  def.peoplePerSpawnTick = static_cast<float>(numbers.peopleRefillPerTick);
+  def.startingPeople = crowd.startingPeople;
+  def.peopleLimit = crowd.peopleLimit;
+  def.peoplePerSpawnTick = static_cast<float>(crowd.peopleRefillPerTick);
   def.cityPeople = defaultCity;
-  if (people <= 0 || numbers.startingPeople <= 0) return def;
-  const double scale = static_cast<double>(people) / numbers.startingPeople;
+  if (people <= 0 || crowd.startingPeople <= 0) return def;
+  const double scale = static_cast<double>(people) / crowd.startingPeople;
   def.startingPeople = people;
-  def.peopleLimit = static_cast<int>(std::lround(std::min(numbers.peopleLimit * scale, 1e9)));
-  def.peoplePerSpawnTick = static_cast<float>(numbers.peopleRefillPerTick * scale);
+  def.peopleLimit = static_cast<int>(std::lround(std::min(crowd.peopleLimit * scale, 1e9)));
+  def.peoplePerSpawnTick = static_cast<float>(crowd.peopleRefillPerTick * scale);
   def.cityPeople = std::max(1, static_cast<int>(std::lround(defaultCity * scale)));
   return def;
 }

@@ -33,10 +33,10 @@ struct GameSceneDef {
 };
 
 /// `def` with the crowd of a match: the people at the start, their cap and the refill of
-/// `numbers`, in the default city. `people` > 0 asks for that many at the start instead: the
+/// `crowd`, in the default city. `people` > 0 asks for that many at the start instead: the
 /// cap and the refill scale with them, and the city grows or shrinks to keep the street area
-/// per person of `numbers`' crowd in the default city.
-GameSceneDef WithCrowd(GameSceneDef def, const engine::Settings::Rivals& numbers, int people);
+/// per person of `crowd` in the default city.
+GameSceneDef WithCrowd(GameSceneDef def, const engine::Settings::Crowd& crowd, int people);
 
 /// The city of the scene: the default city for the default crowd, and for another crowd a
 /// city grown or shrunk to the same street area per person.

@@ -16,8 +16,8 @@ constexpr Level kLevels[] = {Level::Easy, Level::Normal, Level::Hard};
 
 TEST(RivalSettings, FileKeysOverThePresetsKeyByKey) {
   const Settings s = Settings::Parse(
-      R"({"leaderAcceleration": 12, "startingPeople": 150,
-          "rivalPresets": {"hard": {"leaderSpeed": 7, "startingPeople": 90}, "easy": {"scannerScanArea": 3}}})",
+      R"({"leaderAcceleration": 12, "leaderGraceSeconds": 4,
+          "rivalPresets": {"hard": {"leaderSpeed": 7, "leaderGraceSeconds": 2}, "easy": {"scannerScanArea": 3}}})",
       "test");
   for (const Level d : kLevels) {
     SCOPED_TRACE(Settings::DifficultyName(d));
@@ -26,7 +26,7 @@ TEST(RivalSettings, FileKeysOverThePresetsKeyByKey) {
     EXPECT_EQ(r.leaderAcceleration, 12) << "a top-level key counts for every difficulty";
     EXPECT_EQ(r.leaderTouchRadius, preset.leaderTouchRadius) << "a key the file leaves out keeps the preset's";
     EXPECT_EQ(r.leaderSpeed, d == Level::Hard ? 7 : preset.leaderSpeed);
-    EXPECT_EQ(r.startingPeople, d == Level::Hard ? 90 : 150) << "a difficulty's own key wins over the top level";
+    EXPECT_EQ(r.leaderGraceSeconds, d == Level::Hard ? 2 : 4) << "a difficulty's own key wins over the top level";
     EXPECT_EQ(r.scannerScanArea, d == Level::Easy ? 3 : preset.scannerScanArea);
   }
 }
@@ -45,7 +45,7 @@ TEST(RivalSettings, EachBadValueKeepsWhatItHadWithOneLogLine) {
   const Settings::Rivals normal = Settings::Preset(Level::Normal);
   const struct {
     const char* json;
-    double got;  // normal's leaderSpeed, scannerScanArea or peopleLimit as the case reads it
+    double got;  // the leaderSpeed or scannerScanArea the case reads
     double Settings::Rivals::*real;
     int Settings::Rivals::*whole;
     Level difficulty;
@@ -54,11 +54,10 @@ TEST(RivalSettings, EachBadValueKeepsWhatItHadWithOneLogLine) {
       {R"({"leaderSpeed": 6.5})", 6.5, &Settings::Rivals::leaderSpeed, nullptr, Level::Normal, 0},
       {R"({"leaderSpeed": 0})", normal.leaderSpeed, &Settings::Rivals::leaderSpeed, nullptr, Level::Normal, 1},
       {R"({"leaderSpeed": "fast"})", normal.leaderSpeed, &Settings::Rivals::leaderSpeed, nullptr, Level::Normal, 1},
-      {R"({"scannerScanArea": 2.5})", static_cast<double>(normal.scannerScanArea), nullptr, &Settings::Rivals::scannerScanArea,
-       Level::Normal, 1},
-      {R"({"scannerScanArea": 21})", static_cast<double>(normal.scannerScanArea), nullptr, &Settings::Rivals::scannerScanArea,
-       Level::Normal, 1},
-      {R"({"peopleLimit": 100001})", static_cast<double>(normal.peopleLimit), nullptr, &Settings::Rivals::peopleLimit, Level::Normal, 1},
+      {R"({"scannerScanArea": 2.5})", static_cast<double>(normal.scannerScanArea), nullptr,
+       &Settings::Rivals::scannerScanArea, Level::Normal, 1},
+      {R"({"scannerScanArea": 21})", static_cast<double>(normal.scannerScanArea), nullptr,
+       &Settings::Rivals::scannerScanArea, Level::Normal, 1},
       {R"({"rivalPresets": {"normal": {"leaderSpeed": -1}}})", normal.leaderSpeed, &Settings::Rivals::leaderSpeed,
        nullptr, Level::Normal, 1},
       {R"({"rivalPresets": "hard"})", normal.leaderSpeed, &Settings::Rivals::leaderSpeed, nullptr, Level::Normal, 1},
@@ -73,6 +72,20 @@ TEST(RivalSettings, EachBadValueKeepsWhatItHadWithOneLogLine) {
     EXPECT_EQ(c.real ? r.*c.real : r.*c.whole, c.got) << c.json;
     EXPECT_EQ(static_cast<int>(log.lines().size()), c.logLines) << c.json;
   }
+  engine::Log::SetStderr(true);
+}
+
+TEST(RivalSettings, TheCrowdIsTheSameAtEveryDifficulty) {
+  engine::Log::SetStderr(false);
+  engine::ScopedLogCapture log;
+  const Settings s = Settings::Parse(
+      R"({"startingPeople": 150, "peopleLimit": 100001, "peopleRefillPerTick": 1.5,
+          "rivalPresets": {"hard": {"startingPeople": 90}}})",
+      "test");
+  EXPECT_EQ(s.crowd.startingPeople, 150) << "a difficulty sets no crowd";
+  EXPECT_EQ(s.crowd.peopleLimit, Settings::Crowd{}.peopleLimit);
+  EXPECT_EQ(s.crowd.peopleRefillPerTick, 1.5);
+  EXPECT_EQ(log.lines().size(), 2u) << "the cap out of range, the crowd key in a preset";
   engine::Log::SetStderr(true);
 }
 
@@ -109,10 +122,11 @@ TEST(RivalSettings, TheShippedFileHoldsThePresetsOfTheCode) {
     EXPECT_EQ(r.scannerRadius, p.scannerRadius);
     EXPECT_EQ(r.scannerScanArea, p.scannerScanArea);
     EXPECT_EQ(r.leaderGraceSeconds, p.leaderGraceSeconds);
-    EXPECT_EQ(r.startingPeople, p.startingPeople);
-    EXPECT_EQ(r.peopleLimit, p.peopleLimit);
-    EXPECT_EQ(r.peopleRefillPerTick, p.peopleRefillPerTick);
   }
+  const Settings::Crowd crowd;
+  EXPECT_EQ(s.crowd.startingPeople, crowd.startingPeople);
+  EXPECT_EQ(s.crowd.peopleLimit, crowd.peopleLimit);
+  EXPECT_EQ(s.crowd.peopleRefillPerTick, crowd.peopleRefillPerTick);
 }
 
 }  // namespace
