@@ -1,11 +1,13 @@
 #include "game/screens/menu_screen.h"
 
+#include <cctype>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/platform/application.h"
 #include "engine/platform/settings.h"
 #include "game/match/best_score.h"
+#include "game/match/difficulty.h"
 #include "game/match/kw_game_manager.h"
 #include "game/screens/mx_ui_manager.h"
 
@@ -20,6 +22,20 @@ void MenuScreen::Start() {
 void MenuScreen::FirstFill() {
   if (bestscoreTxt) bestscoreTxt->text = std::to_string(BestScore::Get());
   if (nameTxt) nameTxt->text = "You";
+  ShowDifficulty(StoredDifficulty::Get());
+}
+
+void MenuScreen::DifficultyBtnPress() {
+  const StoredDifficulty::Level next = StoredDifficulty::Next(StoredDifficulty::Get());
+  StoredDifficulty::Set(next);
+  ShowDifficulty(next);
+}
+
+void MenuScreen::ShowDifficulty(engine::Settings::Difficulty level) {
+  if (!difficultyTxt) return;
+  std::string name = engine::Settings::DifficultyName(level);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  difficultyTxt->text = name;
 }
 
 void MenuScreen::SoundBtnPress() {

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/platform/audio_source.h"
+#include "engine/platform/settings.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -27,13 +28,19 @@ class MenuScreen : public engine::Component {
   /// The sound button's image and its two faces.
   engine::Handle<engine::Image> sound;
   engine::TextureRef soundOn, soundOff;
+  /// The difficulty button's label.
+  engine::Handle<engine::Text> difficultyTxt;
   /// The Play button, so that a scripted player can find where to tap.
   engine::Handle<engine::Button> playButton;
 
-  /// Score = the player's best result (BestScore), as the menu starts; name = "You".
+  /// Score = the player's best result (BestScore), as the menu starts; name = "You"; the
+  /// difficulty in play.
   void FirstFill();
   /// Mutes, or unmutes at full volume, and shows the matching face.
   void SoundBtnPress();
+  /// Steps the difficulty (easy, normal, hard, then easy again), stores it and shows it; the
+  /// computer leaders and people made from then on have its numbers.
+  void DifficultyBtnPress();
   /// Opens the privacy-policy page (a setting, read when the menu starts) in the browser.
   void PrivacyPolicy();
   /// Shows the in-game panel, then runs the menu's start action.
@@ -45,4 +52,7 @@ class MenuScreen : public engine::Component {
  protected:
   void Start() override;
   virtual void StartAction() = 0;
+
+ private:
+  void ShowDifficulty(engine::Settings::Difficulty level);
 };
