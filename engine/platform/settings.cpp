@@ -203,10 +203,11 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
   r.Number("promoTimeoutSeconds", s.promoTimeoutSeconds, 0.05, 600);
 }
 
-// --- rivals. Every difficulty starts from its preset; a key at the top level of the file sets
-// that number for every difficulty, and a key in "rivalPresets"."easy" (or "normal", "hard")
-// for that one alone, over the top level. The crowd's keys are top-level only. Each bad value
-// keeps what it would have had.
+// --- rivals. Every difficulty starts from its preset; a key in "rivalPresets"."easy" (or
+// "normal", "hard") sets that number for that difficulty, and a key at the top level of the
+// file sets it for every difficulty, over the presets (so that one line tries a value whatever
+// the presets hold). The crowd's keys are top-level only. Each bad value keeps what it would
+// have had.
 template <typename Numbers>
 struct NumberKey {
   const char* key;
@@ -255,29 +256,14 @@ void ReadNumbers(const nlohmann::json& doc, const NumberKey<Numbers> (&keys)[N],
   }
 }
 
-void ParseRivals(const nlohmann::json& doc, const std::string& source, Settings& s) {
-  if (const auto it = doc.find("difficulty"); it != doc.end()) {
-    bool known = false;
-    for (int d = 0; d < Settings::kDifficulties; ++d)
-      if (it->is_string() && it->get<std::string>() == Settings::DifficultyName(static_cast<Settings::Difficulty>(d))) {
-        s.difficulty = static_cast<Settings::Difficulty>(d);
-        known = true;
-      }
-    if (!known)
-      Log::Warning("settings " + source + ": difficulty must be \"easy\", \"normal\" or \"hard\"; using " +
-                   Settings::DifficultyName(s.difficulty));
-  }
-  ReadNumbers(doc, kCrowdKeys, source + ": ", &s.crowd, 1);
-  ReadNumbers(doc, kRivalKeys, source + ": ", s.rivalPresets, Settings::kDifficulties);
-  const auto presets = doc.find("rivalPresets");
-  if (presets == doc.end()) return;
-  if (!presets->is_object()) {
+void ReadPresets(const nlohmann::json& presets, const std::string& source, Settings& s) {
+  if (!presets.is_object()) {
     Log::Warning("settings " + source +
                  ": rivalPresets must be an object of \"easy\", \"normal\" and \"hard\"; "
                  "using the presets");
     return;
   }
-  for (const auto& [name, value] : presets->items()) {
+  for (const auto& [name, value] : presets.items()) {
     int d = 0;
     while (d < Settings::kDifficulties && name != Settings::DifficultyName(static_cast<Settings::Difficulty>(d))) ++d;
     if (d == Settings::kDifficulties || !value.is_object()) {
@@ -295,6 +281,23 @@ void ParseRivals(const nlohmann::json& doc, const std::string& source, Settings&
                      " is not a number a difficulty sets; left out");
     }
   }
+}
+
+void ParseRivals(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  if (const auto it = doc.find("difficulty"); it != doc.end()) {
+    bool known = false;
+    for (int d = 0; d < Settings::kDifficulties; ++d)
+      if (it->is_string() && it->get<std::string>() == Settings::DifficultyName(static_cast<Settings::Difficulty>(d))) {
+        s.difficulty = static_cast<Settings::Difficulty>(d);
+        known = true;
+      }
+    if (!known)
+      Log::Warning("settings " + source + ": difficulty must be \"easy\", \"normal\" or \"hard\"; using " +
+                   Settings::DifficultyName(s.difficulty));
+  }
+  ReadNumbers(doc, kCrowdKeys, source + ": ", &s.crowd, 1);
+  if (const auto presets = doc.find("rivalPresets"); presets != doc.end()) ReadPresets(*presets, source, s);
+  ReadNumbers(doc, kRivalKeys, source + ": ", s.rivalPresets, Settings::kDifficulties);
 }
 
 }  // namespace

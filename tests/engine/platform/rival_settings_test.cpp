@@ -1,6 +1,6 @@
 // The rivals' numbers in the settings: each difficulty starts from its preset, the file's
-// top-level keys count for every difficulty and its per-difficulty keys for one, and every bad
-// value keeps what it would have had with one log line.
+// per-difficulty keys count for one and its top-level keys for every difficulty, over those;
+// every bad value keeps what it would have had with one log line.
 #include <string>
 
 #include "engine/core/log.h"
@@ -26,7 +26,7 @@ TEST(RivalSettings, FileKeysOverThePresetsKeyByKey) {
     EXPECT_EQ(r.leaderAcceleration, 12) << "a top-level key counts for every difficulty";
     EXPECT_EQ(r.leaderTouchRadius, preset.leaderTouchRadius) << "a key the file leaves out keeps the preset's";
     EXPECT_EQ(r.leaderSpeed, d == Level::Hard ? 7 : preset.leaderSpeed);
-    EXPECT_EQ(r.leaderGraceSeconds, d == Level::Hard ? 2 : 4) << "a difficulty's own key wins over the top level";
+    EXPECT_EQ(r.leaderGraceSeconds, 4) << "a top-level key wins over a difficulty's own";
     EXPECT_EQ(r.scannerScanArea, d == Level::Easy ? 3 : preset.scannerScanArea);
   }
 }
