@@ -90,12 +90,15 @@ struct Session::Modules {
   engine::VideoAdsModule videoAds;
 };
 
-GameSceneDef SessionScene(const Options& options, GameSceneDef scene) {
+GameSceneDef SessionScene(const Options& options, std::optional<GameSceneDef> given) {
+  GameSceneDef scene = given ? *given : WithCrowd({}, engine::Settings::Get().crowd, 0);
   if (options.leaders > 0) scene.leaderCount = options.leaders;
-  return WithCrowd(std::move(scene), engine::Settings::Get().crowd, options.people);
+  if (options.people <= 0) return scene;
+  const engine::Settings::Crowd own{scene.startingPeople, scene.peopleLimit, scene.peoplePerSpawnTick};
+  return WithCrowd(std::move(scene), own, options.people);
 }
 
-Session::Session(const Options& options, GameSceneDef scene)
+Session::Session(const Options& options, std::optional<GameSceneDef> scene)
     : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
   engine::Random::InitState(options_.seed);
   // A headless match makes no sound: it opens no audio device at all, so that it neither
