@@ -52,8 +52,6 @@ constexpr double kHeadlessCap = 600.0;
 // back each time) must not keep the run alive.
 constexpr double kEndPanelsCap = 15.0;
 constexpr int kDefaultFps = 30;
-// The cap on people started in a match, as a multiple of the people it starts with.
-constexpr int kPeopleLimitPerStartingPerson = 5;
 
 /// This process's resident memory in kB, or -1 where the system does not say.
 long ResidentKilobytes() {
@@ -106,16 +104,15 @@ struct Session::Modules {
   engine::VideoAdsModule videoAds;
 };
 
-GameSceneDef SessionScene(const Options& options, GameSceneDef scene) {
+GameSceneDef SessionScene(const Options& options, std::optional<GameSceneDef> given) {
+  GameSceneDef scene = given ? *given : WithCrowd({}, engine::Settings::Get().crowd, 0);
   if (options.leaders > 0) scene.leaderCount = options.leaders;
-  if (options.people > 0) {
-    scene.startingPeople = options.people;
-    scene.peopleLimit = kPeopleLimitPerStartingPerson * options.people;
-  }
-  return scene;
+  if (options.people <= 0) return scene;
+  const engine::Settings::Crowd own{scene.startingPeople, scene.peopleLimit, scene.peoplePerSpawnTick};
+  return WithCrowd(std::move(scene), own, options.people);
 }
 
-Session::Session(const Options& options, GameSceneDef scene)
+Session::Session(const Options& options, std::optional<GameSceneDef> scene)
     : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
   engine::Random::InitState(options_.seed);
   // A headless match makes no sound: it opens no audio device at all, so that it neither

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/autopilot.h"
@@ -26,14 +27,16 @@ enum class StopPolicy {
   Windowed,
 };
 
-/// The game scene's values a session plays under `options`: `scene` with the command line's
-/// --leaders and --people on top.
-GameSceneDef SessionScene(const Options& options, GameSceneDef scene = {});
+/// The game scene's values a session plays under `options`: `scene`, or without one the
+/// settings' crowd in the default scene, with the command line's --leaders and --people on top
+/// (--people scales the crowd it is given).
+GameSceneDef SessionScene(const Options& options, std::optional<GameSceneDef> scene = std::nullopt);
 
 class Session {
  public:
-  /// `scene` overrides the game scene's own values (the options' --leaders goes on top).
-  explicit Session(const Options& options, GameSceneDef scene = {});
+  /// `scene` overrides the game scene's own values and the settings' crowd (the options'
+  /// --leaders and --people go on top).
+  explicit Session(const Options& options, std::optional<GameSceneDef> scene = std::nullopt);
   ~Session();
 
   /// Runs frames until the stop condition of the options under `policy` (Headless or

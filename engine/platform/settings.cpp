@@ -243,6 +243,103 @@ void ParseAdsRetries(const nlohmann::json& doc, const std::string& source, Setti
   r.Number("videoAdsSkipRate", s.videoAdsSkipRate, 0, 1);
 }
 
+// --- rivals. Every difficulty starts from its preset; a key in "rivalPresets"."easy" (or
+// "normal", "hard") sets that number for that difficulty, and a key at the top level of the
+// file sets it for every difficulty, over the presets (so that one line tries a value whatever
+// the presets hold). The crowd's keys are top-level only. Each bad value keeps what it would
+// have had.
+template <typename Numbers>
+struct NumberKey {
+  const char* key;
+  double Numbers::*real;
+  int Numbers::*whole;
+  double lo, hi;
+};
+using RivalKey = NumberKey<Settings::Rivals>;
+using CrowdKey = NumberKey<Settings::Crowd>;
+constexpr RivalKey kRivalKeys[] = {
+    {"leaderSpeed", &Settings::Rivals::leaderSpeed, nullptr, 0.5, 30},
+    {"leaderAcceleration", &Settings::Rivals::leaderAcceleration, nullptr, 0.5, 200},
+    {"leaderTouchRadius", &Settings::Rivals::leaderTouchRadius, nullptr, 0.2, 6},
+    {"memberTouchRadius", &Settings::Rivals::memberTouchRadius, nullptr, 0.2, 3},
+    {"scannerRadius", &Settings::Rivals::scannerRadius, nullptr, 0.5, 10},
+    {"scannerScanArea", nullptr, &Settings::Rivals::scannerScanArea, 2, 20},
+    {"leaderGraceSeconds", &Settings::Rivals::leaderGraceSeconds, nullptr, 0, 60},
+};
+constexpr CrowdKey kCrowdKeys[] = {
+    {"startingPeople", nullptr, &Settings::Crowd::startingPeople, 10, 20000},
+    {"peopleLimit", nullptr, &Settings::Crowd::peopleLimit, 10, 100000},
+    {"peopleRefillPerTick", &Settings::Crowd::peopleRefillPerTick, nullptr, 0, 100},
+};
+
+/// The keys of `keys` found in `doc`, over each of `outs`; `where` names the object in the log
+/// line of a bad value, which keeps what each of them had.
+template <typename Numbers, std::size_t N>
+void ReadNumbers(const nlohmann::json& doc, const NumberKey<Numbers> (&keys)[N], const std::string& where,
+                 Numbers* outs, int count) {
+  for (const NumberKey<Numbers>& k : keys) {
+    const nlohmann::json::const_iterator it = doc.find(k.key);
+    if (it == doc.end()) continue;
+    const nlohmann::json& v = *it;
+    const bool inRange = v.is_number() && v.get<double>() >= k.lo && v.get<double>() <= k.hi;
+    if (inRange && (k.real || v.is_number_integer())) {
+      for (int i = 0; i < count; ++i) {
+        if (k.real) outs[i].*k.real = v.get<double>();
+        else outs[i].*k.whole = v.get<int>();
+      }
+      continue;
+    }
+    const std::string kept =
+        count == 1 ? KeyReader::Plain(k.real ? outs[0].*k.real : outs[0].*k.whole) : "each difficulty's own";
+    Log::Warning("settings " + where + k.key + " must be " + (k.whole ? "a whole number" : "a number") + " from " +
+                 KeyReader::Plain(k.lo) + " to " + KeyReader::Plain(k.hi) + "; using " + kept);
+  }
+}
+
+void ReadPresets(const nlohmann::json& presets, const std::string& source, Settings& s) {
+  if (!presets.is_object()) {
+    Log::Warning("settings " + source +
+                 ": rivalPresets must be an object of \"easy\", \"normal\" and \"hard\"; "
+                 "using the presets");
+    return;
+  }
+  for (const auto& [name, value] : presets.items()) {
+    int d = 0;
+    while (d < Settings::kDifficulties && name != Settings::DifficultyName(static_cast<Settings::Difficulty>(d))) ++d;
+    if (d == Settings::kDifficulties || !value.is_object()) {
+      Log::Warning("settings " + source + ": rivalPresets." + EscapeForLog(name, 40) +
+                   " is not an object of a difficulty (easy, normal, hard); left out");
+      continue;
+    }
+    const std::string where = source + ": rivalPresets." + name + ".";
+    ReadNumbers(value, kRivalKeys, where, &s.rivalPresets[d], 1);
+    for (const auto& entry : value.items()) {
+      bool known = false;
+      for (const RivalKey& k : kRivalKeys) known = known || entry.key() == k.key;
+      if (!known)
+        Log::Warning("settings " + where + EscapeForLog(entry.key(), 40) +
+                     " is not a number a difficulty sets; left out");
+    }
+  }
+}
+
+void ParseRivals(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  if (const auto it = doc.find("difficulty"); it != doc.end()) {
+    bool known = false;
+    for (int d = 0; d < Settings::kDifficulties; ++d)
+      if (it->is_string() && it->get<std::string>() == Settings::DifficultyName(static_cast<Settings::Difficulty>(d))) {
+        s.difficulty = static_cast<Settings::Difficulty>(d);
+        known = true;
+      }
+    if (!known)
+      Log::Warning("settings " + source + ": difficulty must be \"easy\", \"normal\" or \"hard\"; using " +
+                   Settings::DifficultyName(s.difficulty));
+  }
+  ReadNumbers(doc, kCrowdKeys, source + ": ", &s.crowd, 1);
+  if (const auto presets = doc.find("rivalPresets"); presets != doc.end()) ReadPresets(*presets, source, s);
+  ReadNumbers(doc, kRivalKeys, source + ": ", s.rivalPresets, Settings::kDifficulties);
+}
+
 }  // namespace
 
 bool Settings::IsAdId(const std::string& id, char separator) {
@@ -302,6 +399,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   KeyReader{doc, source}.Number("resultBeforeAdsSeconds", s.resultBeforeAdsSeconds, 0, 10);
   ParseFeedback(doc, source, s);
   ParseAdsRetries(doc, source, s);
+  ParseRivals(doc, source, s);
   return s;
 }
 
@@ -325,5 +423,33 @@ const Settings& Settings::Get() {
 }
 
 void Settings::Reload() { Loaded().reset(); }
+
+Settings::Rivals Settings::Preset(Difficulty d) {
+  // Easy leaders are slower, touch less far and stay harmless longer; hard ones the reverse.
+  Rivals r;
+  switch (d) {
+    case Difficulty::Easy:
+      r.leaderSpeed = 4;
+      r.leaderTouchRadius = 2;
+      r.leaderGraceSeconds = 10;
+      break;
+    case Difficulty::Normal: break;
+    case Difficulty::Hard:
+      r.leaderSpeed = 5.25;
+      r.leaderTouchRadius = 3;
+      r.leaderGraceSeconds = 3;
+      break;
+  }
+  return r;
+}
+
+const char* Settings::DifficultyName(Difficulty d) {
+  switch (d) {
+    case Difficulty::Easy: return "easy";
+    case Difficulty::Hard: return "hard";
+    case Difficulty::Normal: break;
+  }
+  return "normal";
+}
 
 }  // namespace engine

@@ -142,6 +142,44 @@ struct Settings {
   /// Reads a settings file: the defaults, with one log line, when it is missing, damaged, not a
   /// regular file or larger than kMaxFileBytes.
   static Settings Load(const std::string& file);
+
+  // --- rivals: the computer leaders' numbers, one set per difficulty, and the crowd's.
+  enum class Difficulty { Easy = 0, Normal = 1, Hard = 2 };
+  static constexpr int kDifficulties = 3;
+  /// What a difficulty sets, at normal's numbers. Distances in metres, speeds in metres per
+  /// second.
+  struct Rivals {
+    double leaderSpeed = 4.5;
+    double leaderAcceleration = 10;
+    /// The computer leader's touch circle; with a person's, it decides how near a goal
+    /// must be to count as reached (a leader must be able to touch what it has reached).
+    double leaderTouchRadius = 2.5;
+    /// A person's touch circle, neutral or member.
+    double memberTouchRadius = 0.55;
+    /// The scanner's resting radius, and its full size as a multiple of it.
+    double scannerRadius = 2;
+    int scannerScanArea = 5;
+    /// Seconds after its start during which a computer leader neither takes people nor dies.
+    double leaderGraceSeconds = 5;
+  };
+  /// The code's numbers for `d`, before any file.
+  static Rivals Preset(Difficulty d);
+  /// "easy", "normal", "hard".
+  static const char* DifficultyName(Difficulty d);
+  /// The difficulty a match is played at until the player picks one.
+  Difficulty difficulty = Difficulty::Normal;
+  /// Each difficulty's numbers: its preset, with the file's keys over it.
+  Rivals rivalPresets[kDifficulties] = {Preset(Difficulty::Easy), Preset(Difficulty::Normal), Preset(Difficulty::Hard)};
+  const Rivals& rivals(Difficulty d) const { return rivalPresets[static_cast<int>(d)]; }
+  /// The crowd, the same at every difficulty: the people at the start of a match in the
+  /// default city, the cap on people started, and the people each of the two spawn schedules
+  /// asks for every half second.
+  struct Crowd {
+    int startingPeople = 100;
+    int peopleLimit = 500;
+    double peopleRefillPerTick = 1;
+  };
+  Crowd crowd;
 };
 
 }  // namespace engine

@@ -55,8 +55,8 @@ void Kw_Leader::FixedUpdate() {
   const GroupRef player = PlayerRow();
   if (!data || !player) return;
   engine::Object* playerLeader = player->groupLeader.Get();
-  const float speed = static_cast<float>(followingSpeed);
-  const float accel = static_cast<float>(followingAccel);
+  const float speed = followingSpeed;
+  const float accel = followingAccel;
 
   if (data->isLeaderOnScreen && data->GroupCount > player->GroupCount) {
     if (thisAgent && playerLeader) thisAgent->SetDestination(playerLeader->transform().position());
@@ -72,7 +72,7 @@ void Kw_Leader::FixedUpdate() {
   }
   const Vector3 goal = scanner->SearchedTransform->position();
   distanceToTarget = Vector3::Distance(transform().position(), goal);
-  if (distanceToTarget > kReachDistance) {
+  if (distanceToTarget > reachDistance) {
     if (thisAgent) thisAgent->SetDestination(goal);
   } else {
     if (thisAgent && playerLeader) thisAgent->SetDestination(playerLeader->transform().position());
@@ -83,7 +83,7 @@ void Kw_Leader::FixedUpdate() {
 
 void Kw_Leader::OnTriggerEnter(engine::Collider& other) {
   if (Kw_GameManager::isGameEnded || !data) return;
-  if (engine::Time::time() - TimeStarted < kGraceSeconds) return;
+  if (engine::Time::time() - TimeStarted < graceSeconds) return;
   engine::Object& o = other.gameObject();
   const GroupRef player = PlayerRow();
 

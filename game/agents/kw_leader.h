@@ -18,8 +18,8 @@ enum class LeaderStates { getFollowers = 0, TravelArround = 1, AttackOthers = 2,
 
 class Kw_Leader : public MatchLeader {
  public:
-  int followingSpeed = 10;
-  int followingAccel = 10;
+  float followingSpeed = 10;
+  float followingAccel = 10;
   engine::Handle<Kw_TriggerSearch> scanTrigger;
   int killCount = 0;
   float distanceToTarget = 0;
@@ -27,10 +27,14 @@ class Kw_Leader : public MatchLeader {
   GroupRef data;
   LeaderStates currentState = LeaderStates::getFollowers;
 
-  /// A leader can neither take people nor die this long after it starts.
+  /// A leader can neither take people nor die this long after it starts (graceSeconds,
+  /// which the template may set otherwise).
   static constexpr float kGraceSeconds = 5.0f;
-  /// A goal this close counts as reached.
+  float graceSeconds = kGraceSeconds;
+  /// A goal this close counts as reached: at most kReachDistance, and no farther than the
+  /// leader touches a person, or it would stop short of the person it came for.
   static constexpr float kReachDistance = 4.0f;
+  float reachDistance = kReachDistance;
 
   /// Leads `row` (sets data); the leader reads the row's material when it starts.
   void LeadRow(const GroupRef& row) override { data = row; }

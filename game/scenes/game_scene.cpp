@@ -1,6 +1,7 @@
 #include "game/scenes/game_scene.h"
 #include "game/scenes/boot_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -201,8 +202,7 @@ void BuildGameScene(const GameSceneDef& def) {
   auto& manager = managerObject.AddComponent<Kw_GameManager>();
   manager.leaderCount = def.leaderCount;
   manager.startingPeopleCount = def.startingPeople;
-  manager.peoplePerSpawnTick =
-      static_cast<float>(def.startingPeople) / static_cast<float>(GameSceneDef{}.startingPeople);
+  manager.peoplePerSpawnTick = def.peoplePerSpawnTick;
   manager.globalFollowersLimit = def.peopleLimit;
   manager.data = BuildRoster(def.leaderCount);
   manager.data[0]->groupLeader = player;
@@ -233,6 +233,21 @@ void BuildGameScene(const GameSceneDef& def) {
     adManager.backendClient = ads.AddComponent<engine::BackendClient>();
     adManager.fetchRecord = Mx_ADManager::FromBackend(adManager.backendClient);
   }
+}
+
+GameSceneDef WithCrowd(GameSceneDef def, const engine::Settings::Crowd& crowd, int people) {
+  const int defaultCity = GameSceneDef{}.startingPeople;
+  def.startingPeople = crowd.startingPeople;
+  def.peopleLimit = crowd.peopleLimit;
+  def.peoplePerSpawnTick = static_cast<float>(crowd.peopleRefillPerTick);
+  def.cityPeople = defaultCity;
+  if (people <= 0 || crowd.startingPeople <= 0) return def;
+  const double scale = static_cast<double>(people) / crowd.startingPeople;
+  def.startingPeople = people;
+  def.peopleLimit = static_cast<int>(std::lround(std::min(crowd.peopleLimit * scale, 1e9)));
+  def.peoplePerSpawnTick = static_cast<float>(crowd.peopleRefillPerTick * scale);
+  def.cityPeople = std::max(1, static_cast<int>(std::lround(defaultCity * scale)));
+  return def;
 }
 
 CityDef GameCityDef(const GameSceneDef& def) {

@@ -9,6 +9,7 @@
 #include "engine/core/color.h"
 
 #include "engine/core/engine.h"
+#include "engine/platform/settings.h"
 #include "game/monetisation/offline_record.h"
 #include "game/scenes/city.h"
 
@@ -20,6 +21,8 @@ struct GameSceneDef {
   /// People at the start of a match, and the cap on people started in one.
   int startingPeople = 100;
   int peopleLimit = 500;
+  /// People each of the two spawn schedules asks for every half second; a fraction carries over.
+  float peoplePerSpawnTick = 1;
   /// The crowd the city is sized for; 0: startingPeople.
   int cityPeople = 0;
   /// Length of a match in seconds.
@@ -28,6 +31,12 @@ struct GameSceneDef {
   /// the settings' when empty).
   std::optional<OfflineRecord> adRecord;
 };
+
+/// `def` with the crowd of a match: the people at the start, their cap and the refill of
+/// `crowd`, in the default city. `people` > 0 asks for that many at the start instead: the
+/// cap and the refill scale with them, and the city grows or shrinks to keep the street area
+/// per person of `crowd` in the default city.
+GameSceneDef WithCrowd(GameSceneDef def, const engine::Settings::Crowd& crowd, int people);
 
 /// The city of the scene: the default city for the default crowd, and for another crowd a
 /// city grown or shrunk to the same street area per person.

@@ -154,6 +154,19 @@ void BuildMenu(Object& panel, HudRefs& refs) {
               .gameObject(),
           refs);
 
+  // The difficulty: a tap steps it.
+  Object& level = Block(HudBlock::MenuDifficulty, "Difficulty", panel, refs);
+  auto& levelHit = level.AddComponent<Image>();
+  levelHit.color = Color::clear();  // the plate under the labels takes no touches; this does
+  Decor("Plate", level, {kCentre, {}, HudBlockSize(HudBlock::MenuDifficulty)}, look::kChip, 38);
+  Label("Caption", level, {kTop, {0, -6}, {180, 24}, {0.5f, 1}}, "LEVEL",
+        {18, look::kMuted, TextAnchor::MiddleCenter, false});
+  screen.difficultyTxt = Label("Value", level, {kBottom, {0, 6}, {180, 40}, {0.5f, 0}}, "NORMAL",
+                               {30, look::kGold, TextAnchor::MiddleCenter});
+  level.AddComponent<engine::Button>().onClick.AddListener([self] {
+    if (self) self->DifficultyBtnPress();
+  });
+
   Object& header = Block(HudBlock::MenuHeader, "Header", panel, refs);
   Label("Title", header, {kTop, {0, 0}, {700, 136}, {0.5f, 1}}, "THRONG",
         {118, look::kWhite, TextAnchor::MiddleCenter, true, 6});

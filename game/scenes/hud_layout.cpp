@@ -40,11 +40,16 @@ void LayOutMenu(Laying& l) {
   const Vector2 score = l.Size(HudBlock::MenuScore) * kc, sound = l.Size(HudBlock::MenuSound) * kc;
   l.Put(HudBlock::MenuScore, {kMargin + score.x * 0.5f, H - kMargin - score.y * 0.5f}, kc);
   l.Put(HudBlock::MenuSound, {W - kMargin - sound.x * 0.5f, H - kMargin - sound.y * 0.5f}, kc);
-  const float barBottom = H - kMargin - std::max(score.y, sound.y);
+  // The difficulty beside the sound switch.
+  const Vector2 level = l.Size(HudBlock::MenuDifficulty) * kc;
+  const float levelRight = W - kMargin - sound.x - kGap * kc;
+  l.Put(HudBlock::MenuDifficulty, {levelRight - level.x * 0.5f, H - kMargin - level.y * 0.5f}, kc);
+  const float rightBar = sound.x + kGap * kc + level.x;
+  const float barBottom = H - kMargin - std::max({score.y, sound.y, level.y});
 
   // The title: between the chips when it fits there, else under them; always above the stage.
   const Vector2 header = l.Size(HudBlock::MenuHeader);
-  const float besideWidth = W - 2 * (kMargin + std::max(score.x, sound.x) + kGap);
+  const float besideWidth = W - 2 * (kMargin + std::max(score.x, rightBar) + kGap);
   const float kBeside = std::min(Fit(besideWidth, header.x), Fit(H - kMargin - stageTop - kGap, header.y));
   const float kUnder = std::min(Fit(W - 2 * kMargin, header.x), Fit(barBottom - stageTop - 2 * kGap, header.y));
   if (kBeside > kUnder) {
@@ -166,6 +171,7 @@ Vector2 HudBlockSize(HudBlock block, Vector2 canvas) {
     case HudBlock::MenuLook: return {360, 150};
     case HudBlock::MenuPlay: return {460, 140};
     case HudBlock::MenuPrivacy: return {360, 64};
+    case HudBlock::MenuDifficulty: return {200, 76};
     case HudBlock::GameRanking: return {262, 150};
     case HudBlock::GameTime: return {190, 84};
     case HudBlock::GameKills: return {170, 84};

@@ -27,6 +27,7 @@ enum class HudBlock : int {
   MenuLook,
   MenuPlay,
   MenuPrivacy,
+  MenuDifficulty,
   GameRanking,
   GameTime,
   GameKills,

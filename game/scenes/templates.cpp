@@ -1,5 +1,7 @@
 #include "game/scenes/templates.h"
 
+#include <algorithm>
+
 #include "engine/anim/animation_instance.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
@@ -16,6 +18,7 @@
 #include "game/agents/kw_trigger_search.h"
 #include "game/camera/kw_on_screen_leader.h"
 #include "game/camera/kw_on_screen_objs_count.h"
+#include "game/match/difficulty.h"
 #include "game/player/kw_player_controller.h"
 #include "game/player/kw_player_movement.h"
 #include "game/scenes/layers.h"
@@ -64,6 +67,10 @@ void AddTouchCircle(Object& o, float radius) {
 
 }  // namespace
 
+float LeaderReachDistance(float leaderTouch, float personTouch) {
+  return std::clamp(leaderTouch + personTouch - FigureSizes::kReachMargin, 0.0f, Kw_Leader::kReachDistance);
+}
+
 Object& PersonTemplate() {
   Object& person = engine::CreateObject("Follower");
   person.tag = "Followers";
@@ -78,7 +85,7 @@ Object& PersonTemplate() {
   // back. A wanderer stops at its node either way.
   agent.stoppingDistance = 0.0f;
   agent.autoBraking = false;
-  AddTouchCircle(person, FigureSizes::kPersonTouchRadius);
+  AddTouchCircle(person, static_cast<float>(StoredDifficulty::Numbers().memberTouchRadius));
   auto& follower = person.AddComponent<Kw_Follower>();
   follower.thisAnimator = AddAnimation(person);
   follower.particle = Kw_ParticleController::AddJoiningBurst(person);
@@ -88,6 +95,8 @@ Object& PersonTemplate() {
 }
 
 Object& LeaderTemplate() {
+  const engine::Settings::Rivals& numbers = StoredDifficulty::Numbers();
+  const float touch = static_cast<float>(numbers.leaderTouchRadius);
   Object& leader = engine::CreateObject("Leader");
   leader.SetLayer(layers::kLeader);
   auto& agent = leader.AddComponent<engine::NavMeshAgent>();
@@ -95,18 +104,22 @@ Object& LeaderTemplate() {
   agent.height = FigureSizes::kHeight;
   agent.angularSpeed = 360;
   agent.stoppingDistance = 1.0f;
-  AddTouchCircle(leader, FigureSizes::kLeaderTouchRadius);
+  AddTouchCircle(leader, touch);
 
   Object& scanner = engine::CreateObject("Scanner", &leader.transform());
   scanner.SetLayer(layers::kScanner);
-  AddTriggerCircle(scanner, FigureSizes::kScannerRadius);
+  AddTriggerCircle(scanner, static_cast<float>(numbers.scannerRadius));
   auto& search = scanner.AddComponent<Kw_TriggerSearch>();
+  search.scanArea = numbers.scannerScanArea;
 
   auto& ai = leader.AddComponent<Kw_Leader>();
-  // Leaders outrun walkers (4 m/s) but not the player's leader (6 m/s): a smaller leader can
-  // be caught and a larger one escaped, and members (up to ~16 m/s) keep up with either.
-  ai.followingSpeed = 5;
-  ai.followingAccel = 10;
+  // At the default numbers leaders outrun walkers (4 m/s) but not the player's leader
+  // (6 m/s): a smaller leader can be caught and a larger one escaped, and members (up to
+  // ~16 m/s) keep up with either.
+  ai.followingSpeed = static_cast<float>(numbers.leaderSpeed);
+  ai.followingAccel = static_cast<float>(numbers.leaderAcceleration);
+  ai.graceSeconds = static_cast<float>(numbers.leaderGraceSeconds);
+  ai.reachDistance = LeaderReachDistance(touch, static_cast<float>(numbers.memberTouchRadius));
   ai.scanTrigger = search;
   ai.KwAnimationController = AddAnimation(leader);
   AddCrown(leader);

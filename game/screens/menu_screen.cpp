@@ -1,5 +1,6 @@
 #include "game/screens/menu_screen.h"
 
+#include <cctype>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -7,6 +8,7 @@
 #include "engine/platform/settings.h"
 #include "game/match/best_score.h"
 #include "engine/core/time.h"
+#include "game/match/difficulty.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/player_progress.h"
 #include "game/screens/label_fit.h"
@@ -27,6 +29,7 @@ void MenuScreen::FirstFill() {
   if (bestscoreTxt) bestscoreTxt->text = std::to_string(BestScore::Get());
   if (nameTxt) nameTxt->text = "You";
   if (rankTxt) rankTxt->text = PlayerProgress::TitleFor(BestScore::Get()).name;
+  ShowDifficulty(StoredDifficulty::Get());
 }
 
 void MenuScreen::ShowLookNote(const std::string& note) {
@@ -46,6 +49,19 @@ void MenuScreen::Update() {
   if (!lookCaption) return;
   lookCaption->text = caption_;
   lookCaption->fontSize = captionFontSize_;
+}
+
+void MenuScreen::DifficultyBtnPress() {
+  const StoredDifficulty::Level next = StoredDifficulty::Next(StoredDifficulty::Get());
+  StoredDifficulty::Set(next);
+  ShowDifficulty(next);
+}
+
+void MenuScreen::ShowDifficulty(engine::Settings::Difficulty level) {
+  if (!difficultyTxt) return;
+  std::string name = engine::Settings::DifficultyName(level);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  difficultyTxt->text = name;
 }
 
 void MenuScreen::SoundBtnPress() {

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/platform/audio_source.h"
+#include "engine/platform/settings.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -31,11 +32,13 @@ class MenuScreen : public engine::Component {
   /// The sound button's image and its two faces.
   engine::Handle<engine::Image> sound;
   engine::TextureRef soundOn, soundOff;
+  /// The difficulty button's label.
+  engine::Handle<engine::Text> difficultyTxt;
   /// The Play button, so that a scripted player can find where to tap.
   engine::Handle<engine::Button> playButton;
 
   /// Score = the player's best result (BestScore), as the menu starts; name = "You"; rank =
-  /// the title that best has earned.
+  /// the title that best has earned; the difficulty in play.
   void FirstFill();
   /// Puts `note` in the look caption's place for kNoteSeconds, then the caption again.
   void ShowLookNote(const std::string& note);
@@ -43,6 +46,9 @@ class MenuScreen : public engine::Component {
   /// Mutes every sound, or unmutes it at full volume, keeps the choice in the preferences and
   /// shows the matching face.
   void SoundBtnPress();
+  /// Steps the difficulty (easy, normal, hard, then easy again), stores it and shows it; the
+  /// computer leaders and people made from then on have its numbers.
+  void DifficultyBtnPress();
   /// Opens the privacy-policy page (a setting, read when the menu starts) in the browser.
   void PrivacyPolicy();
   /// Shows the in-game panel, then runs the menu's start action.
@@ -58,6 +64,7 @@ class MenuScreen : public engine::Component {
 
  private:
   void ShowSound(bool on);
+  void ShowDifficulty(engine::Settings::Difficulty level);
   std::string caption_;  // the look caption's own text and size, while a note is shown
   int captionFontSize_ = 0;
   float noteUntil_ = -1;  // scene time the note goes, -1 while none is shown

@@ -19,10 +19,12 @@
 #include "app/balance_table.h"
 #include "app/batch.h"
 #include "app/batch_match.h"
+#include "app/lead_watch.h"
 #include "app/session.h"
 #include "app/stop_signal.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_bake_cache.h"
+#include "game/match/kw_game_manager.h"
 
 namespace {
 
@@ -269,8 +271,13 @@ TEST(Batch, AMatchThatStopsAtItsEndGivesTheRowOfTheWholeRun) {
     BatchRow after;
     {
       Session s(whole);
-      ASSERT_EQ(s.RunHeadless(), 0);  // on through the end's ads and panels
-      after = BatchRow::FromScene(seed, s.Report().secondsPlayed);
+      LeadWatch lead;
+      // On through the end's ads and panels.
+      ASSERT_EQ(s.RunHeadless([&] {
+        if (Kw_GameManager::isGameStarted) lead.Observe(s.matchSeconds());
+      }),
+                0);
+      after = BatchRow::FromScene(seed, s.Report().secondsPlayed, lead.changes());
     }
     EXPECT_EQ(PlayBatchMatch(o, seed).Json(), after.Json());
   }

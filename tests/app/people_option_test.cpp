@@ -81,4 +81,26 @@ TEST(PeopleOption, TheLargestCrowdBakesItsCityAndACityThatDoesNotBakeEndsTheRun)
   engine::Log::SetStderr(true);
 }
 
+TEST(PeopleOption, AGivenSceneKeepsItsOwnCrowdAndTheOptionScalesIt) {
+  engine::Log::SetStderr(false);
+  GameSceneDef scene;
+  scene.startingPeople = 40;
+  scene.peopleLimit = 40;  // no refill, as a benchmark plays
+  scene.peoplePerSpawnTick = 0;
+  for (const auto& [people, start, cap] : {std::tuple{0, 40, 40}, std::tuple{80, 80, 80}}) {
+    SCOPED_TRACE(people);
+    Options o;
+    o.headless = true;
+    o.people = people;
+    o.scene = kGameSceneName;
+    Session s(o, scene);
+    Kw_GameManager* manager = Kw_GameManager::Instance.Get();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->startingPeopleCount, start) << "not the settings' crowd";
+    EXPECT_EQ(manager->globalFollowersLimit, cap);
+    EXPECT_EQ(manager->peoplePerSpawnTick, 0);
+  }
+  engine::Log::SetStderr(true);
+}
+
 }  // namespace

@@ -1,4 +1,11 @@
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "engine/platform/settings.h"
 #include "support/crowd_scene.h"
+#include "support/scoped_env.h"
 
 using engine::Vector3;
 
@@ -92,13 +99,19 @@ TEST_F(Leader, ChasesThePlayerWhileOnScreenAndLargerThenReturnsToItsGoals) {
   EXPECT_LT(Vector3::Distance(ai->GetComponent<engine::NavMeshAgent>()->destination(), playerBody.position()), 0.5f);
   EXPECT_EQ(ai->GetComponent<engine::NavMeshAgent>()->speed, ai->followingSpeed);
 
+  // A waypoint beyond reach becomes its goal again once it is off screen.
   row(1)->isLeaderOnScreen = false;
-  StepSeconds(0.5f);
-  ASSERT_TRUE(ai->scanTrigger->SearchedTransform);
-  const Vector3 goal = ai->scanTrigger->SearchedTransform->position();
-  if (ai->distanceToTarget > Kw_Leader::kReachDistance) {
-    EXPECT_LT(Vector3::Distance(ai->GetComponent<engine::NavMeshAgent>()->destination(), goal), 0.5f);
-  }
+  engine::Transform* farthest = nullptr;
+  for (const auto& n : Kw_AllNodes::Instance->Nodes)
+    if (!farthest || Vector3::Distance(n->position(), ai->transform().position()) >
+                         Vector3::Distance(farthest->position(), ai->transform().position()))
+      farthest = n.Get();
+  ASSERT_NE(farthest, nullptr);
+  ai->scanTrigger->SearchedTransform = farthest;
+  ai->scanTrigger->ScanForFollowers = false;
+  Step();
+  ASSERT_GT(ai->distanceToTarget, ai->reachDistance);
+  EXPECT_LT(Vector3::Distance(ai->GetComponent<engine::NavMeshAgent>()->destination(), farthest->position()), 0.5f);
 }
 
 TEST_F(Leader, AReachedGoalSendsItTowardThePlayerAndStartsANewScan) {
@@ -117,3 +130,55 @@ TEST_F(Leader, StandsIdleWhenTheMatchEnds) {
   EXPECT_EQ(ai->GetComponent<engine::NavMeshAgent>()->speed, 0);
   EXPECT_EQ(ai->KwAnimationController->currentAnimState, 0);
 }
+
+// A leader that comes for a person touches it, as a match plays it: the scanner's goal is a
+// neutral person walking away from it, slower than it runs, and only the physics step's
+// contacts convert anybody. Whatever touch circle the settings give the leader, it must not
+// count the goal reached before it touches it, or it trails the person without end.
+class LeaderReach : public CrowdScene, public testing::WithParamInterface<double> {
+ protected:
+  void SetUp() override {
+    file_ = std::filesystem::temp_directory_path() / "leader-touch.json";
+    std::ofstream(file_) << "{\"leaderTouchRadius\": " << GetParam() << "}";
+    settings_.emplace("THRONG_SETTINGS", file_.c_str());
+    engine::Settings::Reload();
+    // One computer leader, and nobody else: no refill.
+    BuildCrowd({.leaderCount = 2, .badges = 2, .startingPeople = 0, .followersLimit = -1});
+    manager().StartGame();
+    Step();
+    ai = row(1)->groupLeader->GetComponent<Kw_Leader>();
+  }
+  void TearDown() override {
+    settings_.reset();
+    engine::Settings::Reload();
+    std::filesystem::remove(file_);
+  }
+  Kw_Leader* ai = nullptr;
+
+ private:
+  std::filesystem::path file_;
+  std::optional<ScopedEnv> settings_;
+};
+
+TEST_P(LeaderReach, ALeaderThatReachesItsGoalGainsThatPerson) {
+  StepSeconds(ai->graceSeconds + 0.1f);
+  // The player's leader far off: a reached goal sends the leader toward it.
+  row(0)->groupLeader->transform().SetPosition({-35, 0, 35});
+  const Vector3 at = ai->transform().position();
+  Kw_Follower& person = Spawn(at.x, at.z + 20 - 7);
+  engine::Object& away = engine::CreateObject("Away");
+  away.transform().SetPosition({at.x, 0, -38});
+  person.target = away.transform();
+  person.walkingSpeed = 2;
+  person.lastSetTime = -10;  // heads there at the next move
+  person.thisAgent->isStopped = false;
+  ai->scanTrigger->SearchedTransform = person.transform();
+  ai->scanTrigger->ScanForFollowers = false;
+  StepSeconds(6);
+  EXPECT_EQ(person.data, row(1)) << "still "
+                                 << Vector3::Distance(ai->transform().position(), person.transform().position())
+                                 << " m apart";
+  EXPECT_EQ(row(1)->GroupCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TouchCircles, LeaderReach, testing::Values(0.8, 2.5, 5.0));

@@ -8,6 +8,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/platform/settings.h"
+#include "game/match/difficulty.h"
 #include "game/screens/kw_player_material_changer.h"
 #include "game/screens/menu.h"
 #include "game/screens/mx_in_game.h"
@@ -198,6 +199,30 @@ TEST_F(Menu, TheArrowsStepTheSkinChoice) {
   Tap(ButtonNamed("Left"));
   Tap(ButtonNamed("Left"));
   EXPECT_EQ(skin.currentIndex, 1);
+}
+
+TEST_F(Menu, TheDifficultyButtonStepsThroughTheThreeAndTheNextMenuShowsThePick) {
+  engine::PlayerPrefs::DeleteKey(StoredDifficulty::kKey);
+  Build();
+  EXPECT_EQ(menu().difficultyTxt->text, "NORMAL") << "nothing picked: the settings' difficulty";
+  engine::Button& level = ButtonNamed("Difficulty");
+  const struct {
+    const char* shown;
+    StoredDifficulty::Level stored;
+  } steps[] = {{"HARD", StoredDifficulty::Level::Hard},
+               {"EASY", StoredDifficulty::Level::Easy},
+               {"NORMAL", StoredDifficulty::Level::Normal},
+               {"HARD", StoredDifficulty::Level::Hard}};
+  for (const auto& step : steps) {
+    Tap(level);
+    EXPECT_EQ(menu().difficultyTxt->text, step.shown);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(StoredDifficulty::kKey, -1), static_cast<int>(step.stored));
+  }
+  engine::PlayerPrefs::Reload();
+  ASSERT_TRUE(engine.LoadScene("Hud"));
+  Step();
+  EXPECT_EQ(menu().difficultyTxt->text, "HARD");
+  engine::PlayerPrefs::DeleteKey(StoredDifficulty::kKey);
 }
 
 TEST_F(Menu, ThePrivacyLinkOpensTheAddressOfTheSettings) {
