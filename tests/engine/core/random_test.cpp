@@ -37,3 +37,39 @@ TEST(RandomRanges, SameSeedGivesTheSameSequence) {
   EXPECT_EQ(draw(11), draw(11));
   EXPECT_NE(draw(11), draw(12));
 }
+
+TEST(RandomStreams, AServiceDrawsItsOwnNumbersAndNeverMovesTheMatchs) {
+  // The match's draws with and without a service drawing in between, and the service's own
+  // draws with and without the match drawing in between.
+  auto run = [](bool serviceDraws, bool matchDraws) {
+    Random::InitState(7);
+    std::vector<int> match, service;
+    for (int i = 0; i < 30; ++i) {
+      if (matchDraws) match.push_back(Random::Range(0, 1000));
+      if (serviceDraws) service.push_back(Random::Stream("promotion").Range(0, 1000));
+    }
+    return std::make_pair(match, service);
+  };
+  EXPECT_EQ(run(true, true).first, run(false, true).first);
+  EXPECT_EQ(run(true, true).second, run(true, false).second);
+  // Streams differ from each other and from the match's, and follow the seed.
+  Random::InitState(7);
+  std::vector<int> a, b, m;
+  for (int i = 0; i < 30; ++i) {
+    a.push_back(Random::Stream("promotion").Range(0, 1000));
+    b.push_back(Random::Stream("ads").Range(0, 1000));
+    m.push_back(Random::Range(0, 1000));
+  }
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, m);
+  EXPECT_EQ(a, run(true, false).second);
+  // Another seed gives the service other numbers; the same seed again, the same ones.
+  auto firstDraws = [](std::uint64_t seed) {
+    Random::InitState(seed);
+    std::vector<int> v;
+    for (int i = 0; i < 5; ++i) v.push_back(Random::Stream("promotion").Range(0, 1000));
+    return v;
+  };
+  EXPECT_NE(firstDraws(8), firstDraws(7));
+  EXPECT_EQ(firstDraws(7), std::vector<int>(a.begin(), a.begin() + 5));
+}
