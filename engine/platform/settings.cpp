@@ -185,7 +185,9 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
     for (int i = 0; i < Settings::kPromoChannels; ++i) out[i] = (*it)[i].get<std::string>();
   };
   list("promoChannelNames", s.promoChannelNames, IsShortText, "names");
-  list("promoFeedUrls", s.promoFeedUrls, &Application::IsWebAddress, "http or https addresses");
+  list(
+      "promoFeedUrls", s.promoFeedUrls, [](const std::string& v) { return v.empty() || Application::IsWebAddress(v); },
+      "http or https addresses or \"\"");
   if (const auto it = doc.find("promoChannel"); it != doc.end()) {
     if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() < Settings::kPromoChannels)
       s.promoChannel = it->get<int>();

@@ -89,10 +89,8 @@ struct Settings {
   /// The publisher's channels and the feed each one reads; `promoChannel` picks one [0, 4].
   static constexpr int kPromoChannels = 5;
   std::string promoChannelNames[kPromoChannels] = {"Throng", "Arcade", "Puzzle", "Casual", "Sports"};
-  std::string promoFeedUrls[kPromoChannels] = {
-      "https://promo.throng.example/feeds/throng.xml", "https://promo.throng.example/feeds/arcade.xml",
-      "https://promo.throng.example/feeds/puzzle.xml", "https://promo.throng.example/feeds/casual.xml",
-      "https://promo.throng.example/feeds/sports.xml"};
+  /// Each channel's feed; "" (the shipped value) is no promotion feed, and nothing is fetched.
+  std::string promoFeedUrls[kPromoChannels];
   int promoChannel = 0;
   /// Downloads of the feed and of its pictures: caps and timeouts.
   long long promoFeedMaxBytes = 64 << 10;

@@ -52,7 +52,12 @@ int& XMLReader::NextOf(Section s) {
 
 engine::Routine XMLReader::LoadAllCommonXML() {
   const engine::Handle<AdManager> manager = AdManager::instance;
-  if (!manager || !manager->isWifi_OR_Data_Availble()) {
+  if (!manager) co_return;
+  if (manager->AllCommonUrl.empty()) {
+    Log::Info("no promotion feed: the channel's feed address is empty");
+    co_return;
+  }
+  if (!manager->isWifi_OR_Data_Availble()) {
     Log::Info("No Internet Connection to get XML data");
     co_return;
   }

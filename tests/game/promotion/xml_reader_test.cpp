@@ -103,13 +103,19 @@ class FeedTest : public TestWorld {
     std::lock_guard<std::mutex> lock(mutex_);
     return hits_[path];
   }
+  int TotalHits() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int n = 0;
+    for (const auto& [path, count] : hits_) n += count;
+    return n;
+  }
   std::string Url(const std::string& path) const { return http.url() + path; }
 
   /// Serves `feed` and reads it; returns once nothing more is downloading.
   void Read(const std::string& feed, const std::string& path = "/feed.xml") {
     if (!feed.empty()) Serve(path, feed);
     ASSERT_TRUE(engine.LoadScene("Boot"));
-    manager().AllCommonUrl = Url(path);
+    manager().AllCommonUrl = path.empty() ? "" : Url(path);
     Settle();
   }
   /// Frames until no download runs for a few frames in a row (capped at 20 s of real time).
@@ -268,6 +274,7 @@ TEST_F(FeedTest, EveryFaultCostsOneLineAtMostAndLeavesThePromotionEmpty) {
     const char* line;  // the one line expected
   } cases[] = {
       {"no network", "/feed.xml", good, false, "No Internet Connection to get XML data"},
+      {"no feed address", "", "", true, "no promotion feed: the channel's feed address is empty"},
       {"404", "/missing.xml", "", true, "---------- error DoSomething"},
       {"cut in the middle", "/cut.xml", good.substr(0, good.size() / 2), true, nullptr},
       {"not XML", "/junk.xml", "{\"GameData\": 1}", true, nullptr},
@@ -278,6 +285,7 @@ TEST_F(FeedTest, EveryFaultCostsOneLineAtMostAndLeavesThePromotionEmpty) {
     SCOPED_TRACE(c.what);
     engine::Network::Force(c.network);
     engine::ScopedLogCapture log;
+    const int hitsBefore = TotalHits();
     Read(c.feed, c.path);
     const AdManager& m = manager();
     EXPECT_TRUE(m.MgImgList.empty());
@@ -288,8 +296,8 @@ TEST_F(FeedTest, EveryFaultCostsOneLineAtMostAndLeavesThePromotionEmpty) {
     if (c.line) {
       EXPECT_EQ(log.Count(c.line), 1);
     }
-    if (!c.network) {
-      EXPECT_EQ(Hits(c.path), 0);
+    if (!c.network || c.path.empty()) {
+      EXPECT_EQ(TotalHits(), hitsBefore);
     }
     EXPECT_EQ(Hits("/p1.png"), 0);
     engine::Destroy(AdManager::instance->gameObject());
