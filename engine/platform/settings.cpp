@@ -205,6 +205,14 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
   r.Number("promoTimeoutSeconds", s.promoTimeoutSeconds, 0.05, 600);
 }
 
+// The promotion keys.
+void ParsePromotion(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const KeyReader r{doc, source};
+  double budget = static_cast<double>(s.promoPictureBudgetBytes);
+  r.Number("promoPictureBudgetBytes", budget, 1 << 20, 1 << 30);
+  s.promoPictureBudgetBytes = static_cast<long long>(budget);
+}
+
 }  // namespace
 
 bool Settings::IsAdId(const std::string& id, char separator) {
@@ -255,6 +263,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   ParseAds(doc, source, s);
   ReadBackendSettings(doc, source, s);
   ParseBoot(doc, source, s);
+  ParsePromotion(doc, source, s);
   return s;
 }
 

@@ -98,6 +98,11 @@ struct Settings {
   double promoConnectTimeoutSeconds = 5.0;
   double promoTimeoutSeconds = 15.0;
 
+  // --- promotion: what the feed's pictures may cost.
+  /// Bytes that the decoded promotion pictures may hold together (4 a pixel); a picture that
+  /// would pass it is not shown [1 MB, 1 GB].
+  long long promoPictureBudgetBytes = 64ll << 20;
+
   /// The settings in use: the file is read on the first call.
   static const Settings& Get();
   /// Reads the file again on the next Get (after THRONG_SETTINGS changed, in tests).
