@@ -1,6 +1,6 @@
 // Whole sessions beside a served promotion feed: the page never opens over a match, the
-// autopilot closes it as a player would, and the feed served, failing or off plays the same
-// seeded match.
+// autopilot closes it as a player would, and the feed served, failing or off, or no network
+// (and so no boot wait), plays the same seeded match.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -46,11 +46,11 @@ class PromotionSession : public SessionFixture {
 
   std::string Url(const std::string& path) const { return http.url() + path; }
 
-  /// Off: no feed address at all.
-  enum class Feed { Served, Failing, Off };
+  /// Off: no feed address at all; NoNetwork: none, and no boot wait either.
+  enum class Feed { Served, Failing, Off, NoNetwork };
   /// A session of `o` on a device with a network, whose boot reads the feed as `feed` says.
   std::unique_ptr<Session> Start(const Options& o, Feed feed) {
-    engine::Network::Force(true);
+    engine::Network::Force(feed != Feed::NoNetwork);
     auto s = std::make_unique<Session>(o);
     const std::string failing = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/feed.xml";
     AdManager::instance->AllCommonUrl = feed == Feed::Served ? Url("/feed.xml") : feed == Feed::Failing ? failing : "";
@@ -108,12 +108,12 @@ TEST_F(PromotionSession, TheAutopilotClosesAnOpenPageBeforeItTapsPlay) {
   EXPECT_EQ(Opened(log), 0);
 }
 
-TEST_F(PromotionSession, TheSameSeedPlaysTheSameMatchWithTheFeedServedFailingOrOff) {
+TEST_F(PromotionSession, TheSameSeedPlaysTheSameMatchWithTheFeedServedFailingOrOffAndWithoutANetwork) {
   Options o = Headless();
   o.autoplay = true;
   o.leaders = 3;
-  std::string results[3];
-  for (const Feed feed : {Feed::Served, Feed::Failing, Feed::Off}) {
+  std::string results[4];
+  for (const Feed feed : {Feed::Served, Feed::Failing, Feed::Off, Feed::NoNetwork}) {
     const auto s = Start(o, feed);
     ASSERT_EQ(s->RunHeadless({}, StopPolicy::MatchEnd), 0);
     results[static_cast<int>(feed)] = s->Report().Json();
@@ -123,6 +123,7 @@ TEST_F(PromotionSession, TheSameSeedPlaysTheSameMatchWithTheFeedServedFailingOrO
   }
   EXPECT_EQ(results[0], results[2]);
   EXPECT_EQ(results[1], results[2]);
+  EXPECT_EQ(results[3], results[2]) << "the boot's wait changed the match";
 }
 
 }  // namespace
