@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "game/match/kw_game_manager.h"
 #include "game/monetisation/stars_conroller.h"
+#include "game/promotion/menu_ad_page.h"
 #include "game/scenes/ad_panel.h"
 #include "game/scenes/layers.h"
 
@@ -67,6 +68,7 @@ void Autopilot::BeforeFrame(double sceneTime) {
     tapping_ = false;
     return;
   }
+  if (ClosePromotionPage()) return;
   if (!started_) {
     if (sceneTime < def_.startAfter) return;
     started_ = true;
@@ -174,6 +176,14 @@ bool Autopilot::HandleEndPanels(double sceneTime) {
       ratingStep_ = 0;
       break;
   }
+  return true;
+}
+
+bool Autopilot::ClosePromotionPage() {
+  const MenuAdPage* page = MenuAdPage::instance.Get();
+  engine::Button* close = page && page->gameObject().activeInHierarchy() ? page->CloseBtn.Get() : nullptr;
+  if (!close || !close->isActiveAndEnabled()) return false;
+  Tap(*close);
   return true;
 }
 

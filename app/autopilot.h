@@ -1,7 +1,7 @@
-// Plays the match headless as a finger would: it taps Play on the menu (or presses Space where
-// there is no menu), then holds a finger on the drag pad and moves it toward neutral people
-// and smaller groups, away from larger groups. Asked for more matches, it taps PLAY AGAIN on
-// the result panel and starts the next from the menu.
+// Plays the match headless as a finger would: it closes the promotion page when it opens, taps
+// Play on the menu (or presses Space where there is no menu), then holds a finger on the drag
+// pad and moves it toward neutral people and smaller groups, away from larger groups. Asked for
+// more matches, it taps PLAY AGAIN on the result panel and starts the next from the menu.
 // It reads the scene to decide but steers and taps only through touches. Two plainer players
 // share its hands, as yardsticks for balance: one that never steers and one that steers at random.
 #pragma once
@@ -85,6 +85,9 @@ class Autopilot {
   engine::Vector2 FingerStart() const;
   /// Taps the middle of a button; the finger lifts on the next frame.
   void Tap(const engine::Component& button);
+  /// Taps the close button of the promotion page when it is open, as a player would before
+  /// anything under it; true when it did.
+  bool ClosePromotionPage();
   /// Closes a shown ad and answers the rating panel as a player would; true while either is
   /// on screen.
   bool HandleEndPanels(double sceneTime);

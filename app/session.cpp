@@ -145,9 +145,11 @@ Session::~Session() = default;
 
 void Session::Step(float dt) {
   // The autopilot plays the game scene: the boot scene before it has nothing to press.
-  if (autopilot_ && engine_->activeSceneName() != kBootSceneName) autopilot_->BeforeFrame(engine::Time::time());
+  const bool booting = engine_->activeSceneName() == kBootSceneName;
+  if (autopilot_ && !booting) autopilot_->BeforeFrame(engine::Time::time());
   for (std::size_t i = 0; i < options_.presses.size(); ++i) {
-    if (pressed_[i] || options_.presses[i].atSeconds > clock_) continue;
+    // Nothing in the boot scene takes a key: one due during the boot wait is held for the menu.
+    if (pressed_[i] || options_.presses[i].atSeconds > clock_ || booting) continue;
     pressed_[i] = true;
     engine::Input::PressKey(options_.presses[i].key);
   }

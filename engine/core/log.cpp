@@ -30,6 +30,25 @@ const char* LogLevelName(LogLevel level) {
   return "info";
 }
 
+std::string LogValue(std::string_view value, std::size_t maxBytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const std::size_t n = value.size() < maxBytes ? value.size() : maxBytes;
+  std::string s;
+  s.reserve(n + 24);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      s += static_cast<char>(c);
+    } else {
+      s += "\\x";
+      s += kHex[c >> 4];
+      s += kHex[c & 15];
+    }
+  }
+  if (value.size() > maxBytes) s += "...(" + std::to_string(value.size()) + " bytes)";
+  return s;
+}
+
 void Log::Write(LogLevel level, std::string_view message) {
   LogState& s = State();
   if (s.toStderr) {

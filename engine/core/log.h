@@ -12,6 +12,11 @@ enum class LogLevel { Info, Warning, Error };
 
 const char* LogLevelName(LogLevel level);
 
+/// An outside value (an address, a name read from a file or the network) fit for one log line:
+/// printable ASCII kept; control bytes, bytes 0x7f and above and backslashes written as \xHH; a
+/// value longer than `maxBytes` cut there, with its length: "https://a.example/ab...(7800000 bytes)".
+std::string LogValue(std::string_view value, std::size_t maxBytes = 200);
+
 class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view message)>;

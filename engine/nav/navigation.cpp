@@ -392,12 +392,14 @@ void Navigation::OnFrameSystems() { Update(Time::deltaTime()); }
 
 void Navigation::Update(float dt) {
   Impl& m = *impl_;
-  ++m.frame;
   m.stats = {};
   if (!m.query) {
     m.stats.requestsWaiting = m.scheduler.waiting();
     return;
   }
+  // Counted only with a mesh: frames of a scene without one (the boot screen, however long it
+  // waits) must not shift whose push falls on which frame.
+  ++m.frame;
   // Each pass over the crowd asks for an agent's objects a few agents ahead: farther in the
   // placing pass, which does little with each, than in the steering one.
   constexpr std::size_t kAhead = 6;

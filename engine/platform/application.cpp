@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/core/static_reset.h"
+#include "engine/core/time.h"
 
 namespace engine {
 namespace {
@@ -19,6 +21,19 @@ std::string& BrowserCommand() {
   static std::string cmd = "xdg-open";
   return cmd;
 }
+
+struct OpenLimit {
+  double lastOpen = 0;
+  bool opened = false;
+};
+
+OpenLimit& Limit() {
+  static OpenLimit limit;
+  return limit;
+}
+
+// Each engine starts with no open behind it.
+StaticReset limitReset{[] { Limit() = OpenLimit{}; }};
 
 std::string ExecutableDir() {
   std::error_code ec;
@@ -37,6 +52,7 @@ bool Application::IsWebAddress(const std::string& url) {
       if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
     return true;
   };
+  if (url.size() > kMaxAddressBytes) return false;
   if (!startsWith("http://") && !startsWith("https://")) return false;
   // A control character or space could never be part of a real address.
   for (unsigned char c : url)
@@ -48,9 +64,20 @@ void Application::SetBrowserCommand(std::string program) { BrowserCommand() = st
 
 bool Application::OpenURL(const std::string& url) {
   if (!IsWebAddress(url)) {
-    Log::Warning("OpenURL refused an address that is not http or https: \"" + url.substr(0, 200) + "\"");
+    Log::Warning("OpenURL refused an address that is not http or https: \"" + LogValue(url) + "\"");
     return false;
   }
+  // Taps that land on a link in a burst (a stuck finger, a script) would open a browser each.
+  // The engine's unscaled clock: real seconds in a window, the frames' own in a headless run
+  // (whose log then depends on its seed and inputs alone).
+  OpenLimit& limit = Limit();
+  const double now = Time::realtimeSinceStartup();
+  if (limit.opened && now - limit.lastOpen < kSecondsBetweenOpens) {
+    Log::Warning("OpenURL refused \"" + LogValue(url) + "\": an address was opened less than a second ago");
+    return false;
+  }
+  limit.opened = true;
+  limit.lastOpen = now;
   // The exec result comes back through a close-on-exec pipe: nothing read means it started.
   int pipeFd[2];
   if (pipe2(pipeFd, O_CLOEXEC) != 0) {
@@ -94,7 +121,7 @@ bool Application::OpenURL(const std::string& url) {
     Log::Warning("OpenURL could not start " + program + ": " + (n > 0 ? std::strerror(err) : "fork failed"));
     return false;
   }
-  Log::Info("opened " + url);
+  Log::Info("opened " + LogValue(url));
   return true;
 }
 

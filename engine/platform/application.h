@@ -1,6 +1,7 @@
 // What the game asks of the app around it: where its files are and opening a web page.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -8,11 +9,15 @@ namespace engine {
 class Application {
  public:
   /// Opens an http or https address in the system browser (xdg-open, started directly, never
-  /// through a shell). Anything else is refused with a log line. False when refused or when the
-  /// browser could not be started.
+  /// through a shell). Anything else is refused with a log line, and so is an address asked for
+  /// within kSecondsBetweenOpens (unscaled engine time) of the last one started, whoever asks.
+  /// False when refused or when the browser could not be started.
   static bool OpenURL(const std::string& url);
-  /// Whether OpenURL would accept the address.
+  static constexpr double kSecondsBetweenOpens = 1.0;
+  /// Whether OpenURL would accept the address: http or https, no space or control byte, at most
+  /// kMaxAddressBytes long.
   static bool IsWebAddress(const std::string& url);
+  static constexpr std::size_t kMaxAddressBytes = 8192;
   /// The program OpenURL starts with the address as its only argument ("xdg-open").
   static void SetBrowserCommand(std::string program);
 

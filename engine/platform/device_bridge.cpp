@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/log.h"
 #include "engine/platform/application.h"
 
 namespace engine {
@@ -30,8 +31,9 @@ Intent& Intent::setPackage(std::string package) {
 }
 
 std::string Intent::describe() const {
-  std::string out = "Intent { act=" + action_ + " dat=" + data_.toString();
-  if (!package_.empty()) out += " pkg=" + package_;
+  // The parts come from outside (a remote record): the message is a log line's.
+  std::string out = "Intent { act=" + LogValue(action_) + " dat=" + LogValue(data_.toString());
+  if (!package_.empty()) out += " pkg=" + LogValue(package_);
   return out + " }";
 }
 
@@ -45,7 +47,7 @@ std::string Activity::startActivity(const Intent& intent) {
   // No app of the phone is installed here; the browser answers web addresses for anyone.
   if (!intent.package().empty() || intent.action() != Intent::ACTION_VIEW) return notFound;
   if (!Application::IsWebAddress(intent.data().toString())) return notFound;
-  if (!Application::OpenURL(intent.data().toString())) return "the browser could not be started";
+  if (!Application::OpenURL(intent.data().toString())) return "the browser did not open it";
   return {};
 }
 

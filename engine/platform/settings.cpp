@@ -186,7 +186,9 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
     for (int i = 0; i < Settings::kPromoChannels; ++i) out[i] = (*it)[i].get<std::string>();
   };
   list("promoChannelNames", s.promoChannelNames, IsShortText, "names");
-  list("promoFeedUrls", s.promoFeedUrls, &Application::IsWebAddress, "http or https addresses");
+  list(
+      "promoFeedUrls", s.promoFeedUrls, [](const std::string& v) { return v.empty() || Application::IsWebAddress(v); },
+      "http or https addresses or \"\"");
   if (const auto it = doc.find("promoChannel"); it != doc.end()) {
     if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() < Settings::kPromoChannels)
       s.promoChannel = it->get<int>();
@@ -202,6 +204,14 @@ void ParseBoot(const nlohmann::json& doc, const std::string& source, Settings& s
   s.promoPictureMaxBytes = static_cast<long long>(pictureBytes);
   r.Number("promoConnectTimeoutSeconds", s.promoConnectTimeoutSeconds, 0.05, 120);
   r.Number("promoTimeoutSeconds", s.promoTimeoutSeconds, 0.05, 600);
+}
+
+// The promotion keys.
+void ParsePromotion(const nlohmann::json& doc, const std::string& source, Settings& s) {
+  const KeyReader r{doc, source};
+  double budget = static_cast<double>(s.promoPictureBudgetBytes);
+  r.Number("promoPictureBudgetBytes", budget, 1 << 20, 1 << 30);
+  s.promoPictureBudgetBytes = static_cast<long long>(budget);
 }
 
 // The feedback keys: each bad value keeps its default, with one log line.
@@ -395,6 +405,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   ParseAds(doc, source, s);
   ReadBackendSettings(doc, source, s);
   ParseBoot(doc, source, s);
+  ParsePromotion(doc, source, s);
   // end
   KeyReader{doc, source}.Number("resultBeforeAdsSeconds", s.resultBeforeAdsSeconds, 0, 10);
   ParseFeedback(doc, source, s);

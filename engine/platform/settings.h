@@ -90,16 +90,19 @@ struct Settings {
   /// The publisher's channels and the feed each one reads; `promoChannel` picks one [0, 4].
   static constexpr int kPromoChannels = 5;
   std::string promoChannelNames[kPromoChannels] = {"Throng", "Arcade", "Puzzle", "Casual", "Sports"};
-  std::string promoFeedUrls[kPromoChannels] = {
-      "https://promo.throng.example/feeds/throng.xml", "https://promo.throng.example/feeds/arcade.xml",
-      "https://promo.throng.example/feeds/puzzle.xml", "https://promo.throng.example/feeds/casual.xml",
-      "https://promo.throng.example/feeds/sports.xml"};
+  /// Each channel's feed; "" (the shipped value) is no promotion feed, and nothing is fetched.
+  std::string promoFeedUrls[kPromoChannels];
   int promoChannel = 0;
   /// Downloads of the feed and of its pictures: caps and timeouts.
   long long promoFeedMaxBytes = 64 << 10;
   long long promoPictureMaxBytes = 2 << 20;
   double promoConnectTimeoutSeconds = 5.0;
   double promoTimeoutSeconds = 15.0;
+
+  // --- promotion: what the feed's pictures may cost.
+  /// Bytes that the decoded promotion pictures may hold together (4 a pixel); a picture that
+  /// would pass it is not shown [1 MB, 1 GB].
+  long long promoPictureBudgetBytes = 64ll << 20;
 
   // --- end: how a match's end is shown.
   /// Seconds the verdict of a match's end shows over the stopped match before the end's ads,

@@ -54,6 +54,12 @@ std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const std::uint8_t> b
   return std::make_shared<Texture>(w, h, std::move(px));
 }
 
+bool Texture::ReadSize(std::span<const std::uint8_t> bytes, int& width, int& height) {
+  int channels = 0;
+  return !bytes.empty() &&
+         stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) != 0;
+}
+
 std::shared_ptr<Texture> Texture::Solid(int width, int height, std::uint32_t rgba) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
   for (std::size_t i = 0; i < px.size(); i += 4) {

@@ -25,6 +25,8 @@ class Texture {
   static constexpr std::size_t kMaxFileBytes = 64u << 20;
   static std::shared_ptr<Texture> LoadFromMemory(std::span<const std::uint8_t> bytes,
                                                  const std::string& what = "picture");
+  /// The size a picture file says it has, read without decoding it; false when it is none.
+  static bool ReadSize(std::span<const std::uint8_t> bytes, int& width, int& height);
   /// A picture of more pixels than this (4096 x 4096) is refused undecoded.
   static constexpr long long kMaxPixels = 4096LL * 4096;
   /// A solid picture, for placeholders and tests.

@@ -52,9 +52,19 @@ void AdManager::Start() {
 
 engine::Routine AdManager::BootWait() {
   const float wait = isWifi_OR_Data_Availble() ? timetoload : 0.0f;
+  bootWait_ = wait;
+  bootStartedAt_ = engine::Time::time();
   if (wait > 0) co_await engine::WaitForSeconds{wait};
+  bootDone_ = true;
   // The scene is built at the end of this frame; this object goes on into it.
   engine::Engine::Current().LoadScene(NextSceneToload);
+}
+
+float AdManager::BootProgress() const {
+  if (bootDone_) return 1;
+  if (bootWait_ <= 0) return 0;
+  const float t = (engine::Time::time() - bootStartedAt_) / bootWait_;
+  return t < 0 ? 0 : t > 1 ? 1 : t;
 }
 
 bool AdManager::isWifi_OR_Data_Availble() const { return engine::Network::IsAvailable(); }

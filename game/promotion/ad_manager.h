@@ -46,6 +46,8 @@ class AdManager : public engine::Component {
   void Start() override;
   void OnGUI() override;
 
+  /// How far the boot wait has come, from 0 to 1 (1 once the next scene is on its way).
+  float BootProgress() const;
   /// Whether the device reaches the internet (mobile data or a local network).
   bool isWifi_OR_Data_Availble() const;
   engine::Routine OpenMenuScene(float waitTime, bool IsFromXml);
@@ -67,4 +69,7 @@ class AdManager : public engine::Component {
   engine::Routine BootWait();
   /// Whether Awake made this the process's instance (a second one destroys itself).
   bool kept_ = false;
+  float bootWait_ = -1;      // the wait BootWait chose; -1 before it started
+  float bootStartedAt_ = 0;  // scene time it started at
+  bool bootDone_ = false;
 };

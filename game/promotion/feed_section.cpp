@@ -1,5 +1,12 @@
 #include "game/promotion/feed_section.h"
 
+#include "engine/platform/settings.h"
+
+bool LinksToThisApp(const std::string& link) {
+  const std::string& own = engine::Settings::Get().packageId;
+  return !own.empty() && link.find(own) != std::string::npos;
+}
+
 FeedSection ReadFeedSection(const engine::XmlNode& node, const std::string& picture, const std::string& link) {
   FeedSection s;
   for (int i = 1; i <= kFeedMaxEntries; ++i)

@@ -15,5 +15,9 @@ struct FeedSection {
 
 inline constexpr int kFeedMaxEntries = 10;
 
+/// Whether a store link leads to this very app (it holds the settings' package id): such an entry
+/// is never shown.
+bool LinksToThisApp(const std::string& link);
+
 /// Reads the section element `node` whose attributes are `picture` + i and `link` + i.
 FeedSection ReadFeedSection(const engine::XmlNode& node, const std::string& picture, const std::string& link);

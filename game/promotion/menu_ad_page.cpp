@@ -5,6 +5,7 @@
 #include "engine/core/static_reset.h"
 #include "engine/platform/application.h"
 #include "game/promotion/ad_manager.h"
+#include "game/promotion/feed_section.h"
 #include "game/promotion/xml_reader.h"
 
 engine::Handle<MenuAdPage> MenuAdPage::instance;
@@ -16,8 +17,8 @@ engine::StaticReset instanceReset{[] { MenuAdPage::instance = nullptr; }};
 void MenuAdPage::Awake() {
   instance = *this;
   gameObject().SetActive(false);
-  // A page built after its section was ready (the feed came during the boot) shows itself as
-  // it would have then.
+  // A page built after its section was ready (the feed came during the boot, or this is a later
+  // scene) asks to open as the section's end would have.
   AdManager* manager = AdManager::instance.Get();
   XMLReader* reader = manager ? manager->GetComponent<XMLReader>() : nullptr;
   if (!reader) return;
@@ -31,26 +32,34 @@ void MenuAdPage::Awake() {
 }
 
 int MenuAdPage::PickEntry(const std::vector<engine::TextureRef>& sprites, const std::vector<std::string>& links) {
-  std::vector<int> shown;
-  for (std::size_t i = 0; i < sprites.size() && i < links.size(); ++i)
-    if (sprites[i]) shown.push_back(static_cast<int>(i));
-  if (shown.empty()) return -1;
-  return shown[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(shown.size())))];
+  int shown[kFeedMaxEntries];
+  int n = 0;
+  for (std::size_t i = 0; i < sprites.size() && i < links.size() && n < kFeedMaxEntries; ++i)
+    if (sprites[i] && !LinksToThisApp(links[i])) shown[n++] = static_cast<int>(i);
+  if (n == 0) return -1;
+  // The promotion's own stream: when the feed arrives must not change the match.
+  return shown[engine::Random::Stream("promotion").Range(0, n)];
 }
 
 engine::Routine MenuAdPage::ShowAfter(bool portrait, float delay) {
-  // The routine runs on the boot manager's object, which outlives this page's scene.
+  // The routine runs on the boot manager's object, which outlives this page's scene: the page
+  // is read through its handle only.
   const engine::Handle<MenuAdPage> self(this);
+  co_await engine::WaitForSeconds{delay};
+  MenuAdPage* page = self.Get();
+  if (!page || page->opened_) co_return;
+  if (page->mayOpen && !page->mayOpen()) co_return;
   const engine::Handle<AdManager> manager = AdManager::instance;
   if (!manager) co_return;
+  // Picked now, not when asked: the entries may have changed meanwhile (this app's own went).
   const auto& sprites = portrait ? manager->MgImgList : manager->LandList;
   const auto& links = portrait ? manager->MgLinkToList : manager->LandToList;
   const int r = PickEntry(sprites, links);
   if (r < 0) co_return;
-  if (MenuAdImg) MenuAdImg->texture = sprites[static_cast<std::size_t>(r)];
-  url = links[static_cast<std::size_t>(r)];
-  co_await engine::WaitForSeconds{delay};
-  if (self) gameObject().SetActive(true);
+  if (page->MenuAdImg) page->MenuAdImg->texture = sprites[static_cast<std::size_t>(r)];
+  page->url = links[static_cast<std::size_t>(r)];
+  page->opened_ = true;
+  page->gameObject().SetActive(true);
 }
 
 engine::Routine MenuAdPage::LoadImg() { return ShowAfter(true, kShowDelay); }

@@ -26,7 +26,7 @@ void ShowInGameIcon::OnEnable() {
   loadedsprite = manager->Iconlist[static_cast<std::size_t>(r)];
   loadedlink = manager->IconToList[static_cast<std::size_t>(r)];
   if (thisimage) thisimage->texture = loadedsprite;
-  engine::Log::Info(loadedlink);
+  engine::Log::Info(engine::LogValue(loadedlink));
   StartCoroutine(IconAnimation());
 }
 

@@ -52,7 +52,12 @@ int& XMLReader::NextOf(Section s) {
 
 engine::Routine XMLReader::LoadAllCommonXML() {
   const engine::Handle<AdManager> manager = AdManager::instance;
-  if (!manager || !manager->isWifi_OR_Data_Availble()) {
+  if (!manager) co_return;
+  if (manager->AllCommonUrl.empty()) {
+    Log::Info("no promotion feed: the channel's feed address is empty");
+    co_return;
+  }
+  if (!manager->isWifi_OR_Data_Availble()) {
     Log::Info("No Internet Connection to get XML data");
     co_return;
   }
@@ -71,12 +76,13 @@ engine::Routine XMLReader::LoadAllCommonXML() {
   Log::Info("implement code");
   std::string why;
   if (!document_.Parse(download->text(), &why)) {
-    Log::Warning("promotion feed " + manager->AllCommonUrl + " is not XML (" + why + "): no promotion");
+    Log::Warning("promotion feed " + engine::LogValue(manager->AllCommonUrl) + " is not XML (" + engine::LogValue(why) +
+                 "): no promotion");
     co_return;
   }
   MainNode = document_.Root("GameData");
   if (!MainNode) {
-    Log::Warning("promotion feed " + manager->AllCommonUrl + " has no GameData root: no promotion");
+    Log::Warning("promotion feed " + engine::LogValue(manager->AllCommonUrl) + " has no GameData root: no promotion");
     co_return;
   }
   if (!manager) co_return;
@@ -146,40 +152,47 @@ engine::Routine XMLReader::DownloadStep(Section s, std::string url, int index) {
   int& next = NextOf(s);
   const int found = IsFound(s, index);
   next = index + 1;
-  // The lists are read anew after every wait: they belong to the manager, not to this step.
-  const auto linkCount = [manager, s] { return static_cast<int>(ListsOf(*manager, s).links.size()); };
-  const auto startNext = [this, manager, s, &next] {
-    const Lists lists = ListsOf(*manager, s);
-    if (next < static_cast<int>(lists.links.size()) && next < static_cast<int>(lists.addresses.size()))
-      StartCoroutine(DownloadStep(s, lists.addresses[next], next));
-  };
   if (found != -1) {
     Lists lists = ListsOf(*manager, s);
     lists.sprites[index] = lists.sprites[found];
-    startNext();
-    co_return;
-  }
-  ++pictureDownloads_;
-  const auto download = engine::WebDownload::Start(url, DownloadDef(engine::Settings::Get().promoPictureMaxBytes));
-  // The wait holds a plain pointer: the download lives in this frame (a captured shared
-  // pointer in an awaited temporary is destroyed twice by this compiler's coroutines).
-  const engine::WebDownload* pending = download.get();
-  co_await engine::WaitUntil{[pending] { return pending->isDone(); }};
-  if (!manager) co_return;
-  {
-    // A failed or undecodable picture leaves its slot empty: the entry is never shown.
+  } else {
+    ++pictureDownloads_;
+    const auto download = engine::WebDownload::Start(url, DownloadDef(engine::Settings::Get().promoPictureMaxBytes));
+    // The wait holds a plain pointer: the download lives in this frame (a captured shared
+    // pointer in an awaited temporary is destroyed twice by this compiler's coroutines).
+    const engine::WebDownload* pending = download.get();
+    co_await engine::WaitUntil{[pending] { return pending->isDone(); }};
+    if (!manager) co_return;
+    // A failed, undecodable or too costly picture leaves its slot empty: the entry is never shown.
     engine::TextureRef picture;
-    if (download->error().empty())
-      picture = engine::Texture::LoadFromMemory(download->bytes(), "promotion picture " + url);
-    else Log::Warning("promotion picture " + url + " failed: " + download->error());
+    if (download->error().empty()) picture = Decode(download->bytes(), url);
+    else Log::Warning("promotion picture " + engine::LogValue(url) + " failed: " + engine::LogValue(download->error()));
     Lists lists = ListsOf(*manager, s);
-    // The entry may have moved or gone meanwhile (the app's own entry is removed): the slot
-    // is the one that still holds this address at this index.
     if (picture && index < static_cast<int>(lists.sprites.size()) && lists.addresses[index] == url)
       lists.sprites[index] = std::move(picture);
   }
-  startNext();
-  if (next > linkCount() - 1) FinishSection(s);
+  // The chain walks the entries that have a link, one after the other: the step of the last
+  // one ends the section, once.
+  const Lists lists = ListsOf(*manager, s);
+  if (next < static_cast<int>(lists.links.size()) && next < static_cast<int>(lists.addresses.size()))
+    StartCoroutine(DownloadStep(s, lists.addresses[next], next));
+  else FinishSection(s);
+}
+
+engine::TextureRef XMLReader::Decode(std::span<const std::uint8_t> bytes, const std::string& url) {
+  const long long budget = engine::Settings::Get().promoPictureBudgetBytes;
+  int w = 0, h = 0;
+  if (engine::Texture::ReadSize(bytes, w, h)) {
+    const long long cost = 4LL * w * h;
+    if (decodedBytes_ + cost > budget) {
+      Log::Warning("promotion picture " + engine::LogValue(url) + " (" + std::to_string(w) + " x " + std::to_string(h) +
+                   ") would pass the " + std::to_string(budget) + " bytes the promotion pictures may hold: not shown");
+      return nullptr;
+    }
+  }
+  engine::TextureRef picture = engine::Texture::LoadFromMemory(bytes, "promotion picture " + engine::LogValue(url));
+  if (picture) decodedBytes_ += 4LL * picture->width() * picture->height();
+  return picture;
 }
 
 void XMLReader::FinishSection(Section s) {

@@ -8,7 +8,9 @@
 // attributes, numbered from 1 (up to 10): a picture address and a store link.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,8 @@ class XMLReader : public engine::Component {
   bool landscapeReady() const { return finished_[2]; }
   /// Picture downloads started, for the reuse of repeated addresses.
   int pictureDownloads() const { return pictureDownloads_; }
+  /// Bytes of the pictures decoded so far, against the settings' budget.
+  long long decodedBytes() const { return decodedBytes_; }
 
   enum class Section { Portrait = 0, Icons = 1, Landscape = 2 };
 
@@ -61,8 +65,11 @@ class XMLReader : public engine::Component {
   engine::Routine DownloadStep(Section s, std::string url, int index);
   int IsFound(Section s, int index) const;
   void FinishSection(Section s);
+  /// The picture of `bytes`, unless it would take the decoded pictures past their budget.
+  engine::TextureRef Decode(std::span<const std::uint8_t> bytes, const std::string& url);
 
   engine::XmlDocument document_;
   bool finished_[3] = {false, false, false};
   int pictureDownloads_ = 0;
+  long long decodedBytes_ = 0;
 };

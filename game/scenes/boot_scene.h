@@ -1,5 +1,6 @@
 // The boot scene, first in build order: the boot manager (with the promotion feed reader on its
-// object) and nothing else; after the boot wait it loads the game scene.
+// object) and the boot screen (the game's title and a bar that fills over the boot wait); after
+// the wait it loads the game scene.
 #pragma once
 
 #include <string>

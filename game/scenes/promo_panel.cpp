@@ -16,12 +16,19 @@ constexpr engine::Vector2 kPictureSize{600, 900};
 constexpr float kIconSize = 96;
 constexpr float kIconMargin = 28;  // room for the pulse
 
-// The icon belongs to the menu: a match's finger may go anywhere on the screen.
-class IconInMenuOnly : public engine::Component {
+/// The menu is on screen: no match runs and none has ended in this scene.
+bool InMenu() { return !Kw_GameManager::isGameStarted && !Kw_GameManager::isGameEnded; }
+
+// The icon and the page belong to the menu: a match's finger may go anywhere on the screen. A
+// match started by a key while the page is open closes it.
+class PromotionInMenuOnly : public engine::Component {
  public:
   engine::Handle<ShowInGameIcon> icon;
+  engine::Handle<MenuAdPage> page;
   void Update() override {
-    if (Kw_GameManager::isGameStarted && icon && icon->gameObject().activeSelf()) icon->gameObject().SetActive(false);
+    if (InMenu()) return;
+    if (icon && icon->gameObject().activeSelf()) icon->gameObject().SetActive(false);
+    if (page && page->gameObject().activeSelf()) page->Close();
   }
 };
 }  // namespace
@@ -43,7 +50,8 @@ PromoPanelRefs BuildPromoPanel(int sortingOrder) {
     if (iconSelf) iconSelf->OnButtonClick();
   });
   refs.icon = &iconComponent;
-  canvas.AddComponent<IconInMenuOnly>().icon = iconSelf;
+  auto& inMenuOnly = canvas.AddComponent<PromotionInMenuOnly>();
+  inMenuOnly.icon = iconSelf;
 
   Object& root = FullScreen("Promo Page", canvas);
   auto& backdrop = FullScreen("Backdrop", root).AddComponent<engine::Image>();
@@ -62,6 +70,8 @@ PromoPanelRefs BuildPromoPanel(int sortingOrder) {
   auto& page = root.AddComponent<MenuAdPage>();
   const engine::Handle<MenuAdPage> self(page);
   page.MenuAdImg = image;
+  page.mayOpen = InMenu;
+  inMenuOnly.page = self;
   picture.AddComponent<engine::Button>().onClick.AddListener([self] {
     if (self) self->Openad();
   });

@@ -8,6 +8,9 @@
 #include "engine/platform/network.h"
 #include "engine/platform/settings.h"
 #include "engine/render/screen.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/promotion/ad_manager.h"
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/boot_scene.h"
@@ -65,6 +68,50 @@ TEST_F(BootSession, TheAutopilotStartsAMatchAfterTheBootWait) {
   }
   EXPECT_TRUE(Kw_GameManager::isGameStarted);
   EXPECT_GT(t, engine::Settings::Get().bootWaitSeconds);
+}
+
+TEST_F(BootSession, TheBootScreenShowsTheTitleAndABarThatFillsOverTheWait) {
+  engine::Network::Force(true);
+  Options o = Headless();
+  Session s(o);
+  AdManager::instance->AllCommonUrl = "";
+  const auto fillWidth = [] {
+    for (engine::Image* image : engine::FindObjectsOfType<engine::Image>())
+      if (image->gameObject().name == "Fill") return image->GetComponent<engine::RectTransform>()->sizeDelta.x;
+    return -1.0f;
+  };
+  const auto title = [] {
+    for (engine::Text* text : engine::FindObjectsOfType<engine::Text>())
+      if (text->text == "THRONG") return true;
+    return false;
+  };
+  const double wait = engine::Settings::Get().bootWaitSeconds;
+  ASSERT_GT(wait, 1.0);
+  std::vector<float> widths;
+  for (int half = 1; half * 0.5 < wait - 0.1; ++half) {
+    for (int i = 0; i < 15; ++i) s.Step(kFrame);
+    ASSERT_EQ(engine::Engine::Current().activeSceneName(), kBootSceneName);
+    EXPECT_TRUE(title());
+    widths.push_back(fillWidth());
+  }
+  ASSERT_GE(widths.size(), 2u);
+  EXPECT_GT(widths.front(), 0);
+  for (std::size_t i = 1; i < widths.size(); ++i) EXPECT_GT(widths[i], widths[i - 1]);
+}
+
+TEST_F(BootSession, AKeyPressedDuringTheBootWaitIsHeldForTheMenu) {
+  engine::Network::Force(true);
+  Options o = Headless();
+  o.presses.push_back({engine::KeyCode::Space, 0.5});
+  Session s(o);
+  AdManager::instance->AllCommonUrl = "";
+  double t = 0;
+  while (!Kw_GameManager::isGameStarted && t < 10) {
+    s.Step(kFrame);
+    t += kFrame;
+  }
+  EXPECT_TRUE(Kw_GameManager::isGameStarted);
+  EXPECT_NEAR(t, engine::Settings::Get().bootWaitSeconds, 0.2);
 }
 
 TEST_F(BootSession, ANamedSceneStartsDirectly) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/platform/application.h"
 #include "engine/platform/audio_source.h"
 #include "support/test_world.h"
@@ -24,22 +25,25 @@ class PlatformApplication : public TestWorld {
 
 TEST_F(PlatformApplication, OpenURLRefusesAnythingButWebAddresses) {
   Application::SetBrowserCommand("/nonexistent/never-run");  // nothing may be started below
-  const char* refused[] = {"",
-                           "ftp://example.com/",
-                           "file:///etc/passwd",
-                           "javascript:alert(1)",
-                           "http://",
-                           "https//example.com",
-                           "mailto:a@b.c",
-                           "example.com",
-                           "https://example.com/a b",
-                           "https://example.com/\n--flag",
-                           "-https://example.com"};
-  for (const char* url : refused) {
+  const std::string refused[] = {"",
+                                 "ftp://example.com/",
+                                 "file:///etc/passwd",
+                                 "javascript:alert(1)",
+                                 "http://",
+                                 "https//example.com",
+                                 "mailto:a@b.c",
+                                 "example.com",
+                                 "https://example.com/a b",
+                                 "https://example.com/\n--flag",
+                                 "https://example.com/\ninfo: opened https://forged.example/",
+                                 "-https://example.com",
+                                 "https://example.com/" + std::string(Application::kMaxAddressBytes, 'a')};
+  for (const std::string& url : refused) {
     engine::ScopedLogCapture log;
     EXPECT_FALSE(Application::OpenURL(url)) << url;
-    EXPECT_EQ(log.lines().size(), 1u) << url;
+    ASSERT_EQ(log.lines().size(), 1u) << url;
     EXPECT_NE(log.lines()[0].text.find("refused"), std::string::npos) << url;
+    EXPECT_EQ(log.lines()[0].text.find('\n'), std::string::npos) << "one line, whatever the address holds";
   }
   for (const char* url : {"http://example.com", "HTTPS://example.com/privacy?x=1&y=$(id)"})
     EXPECT_TRUE(Application::IsWebAddress(url)) << url;
@@ -51,11 +55,35 @@ TEST_F(PlatformApplication, OpenURLStartsTheBrowserDirectlyAndReportsFailure) {
   const std::string marker = testing::TempDir() + "shell-ran";
   EXPECT_TRUE(Application::OpenURL("https://example.com/privacy;$(touch${IFS}" + marker + ")"));
   EXPECT_FALSE(std::filesystem::exists(marker));  // no shell ever saw the address
+  StepSeconds(1.1f);                              // past the limit between opens
   Application::SetBrowserCommand("/nonexistent/browser");
   engine::ScopedLogCapture log;
   EXPECT_FALSE(Application::OpenURL("https://example.com/"));
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].text.find("could not start"), std::string::npos);
+}
+
+TEST_F(PlatformApplication, OpenURLOpensAtMostOneAddressASecondAndLogsItShort) {
+  Application::SetBrowserCommand("true");
+  const std::string longUrl = "https://example.com/" + std::string(8000, 'a');
+  // (quarter seconds since the last ask, opened): a refusal does not put the next open off.
+  const std::pair<int, bool> asks[] = {{0, true}, {1, false}, {2, false}, {1, true}, {2, false}, {3, true}, {0, false}};
+  for (const auto& [quarters, opens] : asks) {
+    Step(quarters, 0.25f);
+    SCOPED_TRACE(engine::Time::realtimeSinceStartup());
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(Application::OpenURL(longUrl), opens);
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0].text;
+    EXPECT_EQ(line.rfind(opens ? "opened https://example.com/aaa" : "OpenURL refused \"https://example.com/aaa", 0), 0u)
+        << line;
+    EXPECT_NE(line.find("...(8020 bytes)"), std::string::npos) << line.substr(0, 300);
+    EXPECT_LT(line.size(), 400u);
+  }
+  // An address that is not one costs nothing: the next real one opens.
+  Step(4, 0.25f);
+  EXPECT_FALSE(Application::OpenURL("ftp://example.com/"));
+  EXPECT_TRUE(Application::OpenURL("https://example.com/"));
 }
 
 TEST_F(PlatformApplication, StreamingAssetsHoldTheBakedAnimationBundle) {

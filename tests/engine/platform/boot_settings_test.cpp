@@ -47,6 +47,9 @@ TEST(BootSettings, EachKeyTakesAGoodValueAndKeepsItsDefaultOnABadOne) {
       {R"({"promoFeedUrls": ["http://a/1.xml", "http://a/2.xml", "file:///etc/passwd", "http://a/4.xml", "http://a/5.xml"]})",
        url2, defaults.promoFeedUrls[2], 1},
       {R"({"promoFeedUrls": ["http://a/1.xml"]})", url2, defaults.promoFeedUrls[2], 1},
+      // An empty address is no feed at all.
+      {R"({"promoFeedUrls": ["http://a/1.xml", "http://a/2.xml", "", "http://a/4.xml", "http://a/5.xml"]})", url2, "",
+       0},
       {R"({"promoChannelNames": ["a", "b", "c", "d", "Fifth"]})", name4, "Fifth", 0},
       {R"({"promoChannelNames": "Fifth"})", name4, defaults.promoChannelNames[4], 1},
       {R"({"promoFeedMaxBytes": 4096})", feedCap, "4096", 0},

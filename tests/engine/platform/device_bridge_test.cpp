@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/device_bridge.h"
+#include "support/test_world.h"
 
 using engine::Activity;
 using engine::Intent;
@@ -12,16 +13,14 @@ using engine::Uri;
 
 namespace {
 
-class DeviceBridge : public ::testing::Test {
+class DeviceBridge : public TestWorld {
  protected:
   DeviceBridge() {
-    engine::Log::SetStderr(false);
     engine::Application::SetBrowserCommand("true");  // starts, opens nothing
   }
-  ~DeviceBridge() override {
-    engine::Application::SetBrowserCommand("xdg-open");
-    engine::Log::SetStderr(true);
-  }
+  ~DeviceBridge() override { engine::Application::SetBrowserCommand("xdg-open"); }
+  /// Past the browser's limit of one address a second.
+  void NextSecond() { Step(31); }
 };
 
 TEST_F(DeviceBridge, UriKeepsItsTextAndSchemeAndTheIntentDescribesItself) {
@@ -53,6 +52,7 @@ TEST_F(DeviceBridge, OnlyAViewOfAWebAddressForAnyAppOpensTheBrowser) {
       {"android.intent.action.SEND", "https://store.example/x", "", false},
   };
   for (const Case& c : cases) {
+    NextSecond();
     engine::ScopedLogCapture log;
     Intent i;
     i.setAction(c.action).setData(Uri::parse(c.data));
@@ -64,6 +64,17 @@ TEST_F(DeviceBridge, OnlyAViewOfAWebAddressForAnyAppOpensTheBrowser) {
       EXPECT_EQ(error, "No Activity found to handle " + i.describe());
     }
   }
+}
+
+TEST_F(DeviceBridge, TheBrowsersLimitOfOneAddressASecondHoldsForTheBridgeToo) {
+  Intent i;
+  i.setAction(Intent::ACTION_VIEW).setData(Uri::parse("https://store.example/x"));
+  EXPECT_TRUE(Activity::currentActivity().startActivity(i).empty());
+  engine::ScopedLogCapture log;
+  EXPECT_FALSE(Activity::currentActivity().startActivity(i).empty());
+  EXPECT_EQ(log.lines().size(), 1u);
+  NextSecond();
+  EXPECT_TRUE(Activity::currentActivity().startActivity(i).empty());
 }
 
 TEST_F(DeviceBridge, ABrowserThatCannotStartIsAFailure) {

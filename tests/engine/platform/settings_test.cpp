@@ -117,6 +117,8 @@ TEST_F(SettingsFile, TheShippedFileIsFoundBesideTheProgramAndHoldsTheDocumentedD
   EXPECT_EQ(Settings::Get().backendTimeoutSeconds, defaults.backendTimeoutSeconds);
   EXPECT_EQ(Settings::Get().backendMaxAnswerBytes, defaults.backendMaxAnswerBytes);
   EXPECT_EQ(Settings::Get().backendRecordsFile, defaults.backendRecordsFile);
+  // No promotion feed is shipped: a new player's first run fetches nothing.
+  for (const std::string& feed : Settings::Get().promoFeedUrls) EXPECT_EQ(feed, "");
   EXPECT_TRUE(log.lines().empty());
 }
 

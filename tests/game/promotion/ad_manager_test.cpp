@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -11,6 +14,7 @@
 #include "engine/services/video_ads.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_event_system.h"
+#include "support/scoped_env.h"
 #include "support/test_world.h"
 
 namespace {
@@ -93,15 +97,21 @@ TEST_F(BootManager, LoadingTheBootSceneAgainKeepsTheFirstManager) {
 }
 
 TEST_F(BootManager, TheChannelPicksItsFeedAddressAndAnUnknownOneKeepsTheOld) {
+  const auto file = std::filesystem::path(testing::TempDir()) / "five-feeds.json";
+  std::ofstream(file)
+      << R"({"promoFeedUrls": ["http://a/0.xml", "http://a/1.xml", "http://a/2.xml", "", "http://a/4.xml"]})";
+  ScopedEnv env("THRONG_SETTINGS", file.c_str());
+  engine::Settings::Reload();
   channel = ChannelName::Third;
   ASSERT_TRUE(engine.LoadScene("Boot"));
   AdManager& m = *AdManager::instance;
-  EXPECT_EQ(m.AllCommonUrl, engine::Settings::Get().promoFeedUrls[2]);
+  EXPECT_EQ(m.AllCommonUrl, "http://a/2.xml");
   m.AllCommonUrl = "http://127.0.0.1:1/kept.xml";
   m.channelName = static_cast<ChannelName>(7);
   m.SetEnabled(false);
   m.SetEnabled(true);
   EXPECT_EQ(m.AllCommonUrl, "http://127.0.0.1:1/kept.xml");
+  engine::Settings::Reload();
 }
 
 TEST_F(BootManager, OpenMenuSceneLogsOnceAndLoadsNothing) {

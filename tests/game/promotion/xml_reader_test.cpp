@@ -4,6 +4,7 @@
 // one warning and leaves the promotion empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/platform/network.h"
 #include "engine/platform/settings.h"
@@ -103,13 +105,19 @@ class FeedTest : public TestWorld {
     std::lock_guard<std::mutex> lock(mutex_);
     return hits_[path];
   }
+  int TotalHits() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int n = 0;
+    for (const auto& [path, count] : hits_) n += count;
+    return n;
+  }
   std::string Url(const std::string& path) const { return http.url() + path; }
 
   /// Serves `feed` and reads it; returns once nothing more is downloading.
   void Read(const std::string& feed, const std::string& path = "/feed.xml") {
     if (!feed.empty()) Serve(path, feed);
     ASSERT_TRUE(engine.LoadScene("Boot"));
-    manager().AllCommonUrl = Url(path);
+    manager().AllCommonUrl = path.empty() ? "" : Url(path);
     Settle();
   }
   /// Frames until no download runs for a few frames in a row (capped at 20 s of real time).
@@ -268,6 +276,7 @@ TEST_F(FeedTest, EveryFaultCostsOneLineAtMostAndLeavesThePromotionEmpty) {
     const char* line;  // the one line expected
   } cases[] = {
       {"no network", "/feed.xml", good, false, "No Internet Connection to get XML data"},
+      {"no feed address", "", "", true, "no promotion feed: the channel's feed address is empty"},
       {"404", "/missing.xml", "", true, "---------- error DoSomething"},
       {"cut in the middle", "/cut.xml", good.substr(0, good.size() / 2), true, nullptr},
       {"not XML", "/junk.xml", "{\"GameData\": 1}", true, nullptr},
@@ -278,6 +287,7 @@ TEST_F(FeedTest, EveryFaultCostsOneLineAtMostAndLeavesThePromotionEmpty) {
     SCOPED_TRACE(c.what);
     engine::Network::Force(c.network);
     engine::ScopedLogCapture log;
+    const int hitsBefore = TotalHits();
     Read(c.feed, c.path);
     const AdManager& m = manager();
     EXPECT_TRUE(m.MgImgList.empty());
@@ -292,9 +302,10 @@ TEST_F(FeedTest, EveryFaultCostsOneLineAtMostAndLeavesThePromotionEmpty) {
     const std::string failed = "promotion feed " + Url(c.path) + " failed: ";
     int reasons = 0;
     for (const auto& l : log.lines()) reasons += l.text.rfind(failed, 0) == 0 && l.text.size() > failed.size();
-    EXPECT_EQ(reasons, c.line && c.network ? 1 : 0);
-    if (!c.network) {
-      EXPECT_EQ(Hits(c.path), 0);
+    const bool downloadFailed = c.line && c.network && !c.path.empty();
+    EXPECT_EQ(reasons, downloadFailed ? 1 : 0);
+    if (!c.network || c.path.empty()) {
+      EXPECT_EQ(TotalHits(), hitsBefore);
     }
     EXPECT_EQ(Hits("/p1.png"), 0);
     engine::Destroy(AdManager::instance->gameObject());
@@ -323,26 +334,113 @@ TEST_F(FeedTest, AFailedPictureLeavesItsSlotEmptyAndItsEntryIsNeverShown) {
   }
 }
 
+TEST_F(FeedTest, DecodedPicturesShareOneBudgetAndAPictureBeyondItIsNotShown) {
+  const auto file = std::filesystem::path(testing::TempDir()) / "small-budget.json";
+  std::ofstream(file) << R"({"promoPictureBudgetBytes": 1048576})";
+  ScopedEnv env("THRONG_SETTINGS", file.c_str());
+  engine::Settings::Reload();
+  // 400 x 400 pictures take 640,000 bytes each once decoded: the second would pass 1 MB.
+  Serve("/big1.png", Png(400, 400));
+  Serve("/big2.png", Png(401, 400));
+  engine::ScopedLogCapture log;
+  Read("<GameData><moregames mgImgLink1=\"" + Url("/big1.png") + "\" mgImgLink2=\"" + Url("/big2.png") +
+       "\" mgLinkto1=\"https://store/a\" mgLinkto2=\"https://store/b\"/><iconpromo iconimg1=\"" + Pic(1) +
+       "\" iconLinkto1=\"https://store/i\"/></GameData>");
+  EXPECT_EQ(Widths(manager().MgImgList), (std::vector<int>{400, 0}));
+  EXPECT_EQ(Widths(manager().Iconlist), (std::vector<int>{1}));
+  EXPECT_EQ(reader().decodedBytes(), 4LL * (400 * 400 + 1));
+  ASSERT_EQ(Faults(log), 1);
+  const auto fault = std::find_if(log.lines().begin(), log.lines().end(),
+                                  [](const auto& l) { return l.level != engine::LogLevel::Info; });
+  EXPECT_NE(fault->text.find("big2.png (401 x 400) would pass"), std::string::npos) << fault->text;
+  engine::Settings::Reload();
+}
+
 TEST(MenuAdPagePick, EveryShowableEntryCanBePickedAndNoOtherEver) {
   const auto pic = std::make_shared<engine::Texture>(1, 1, std::vector<std::uint8_t>(4, 255));
+  const std::vector<std::string> l1{"l"}, l2(2, "l"), l3(3, "l"), l4(4, "l");
   const struct {
     std::vector<engine::TextureRef> sprites;
-    std::size_t links;
+    std::vector<std::string> links;
     std::set<int> expected;
   } cases[] = {
-      {{pic}, 1, {0}},
-      {{pic, pic, pic, pic}, 4, {0, 1, 2, 3}},  // the last one too
-      {{pic, nullptr, pic}, 3, {0, 2}},
-      {{pic, pic, pic}, 2, {0, 1}},
-      {{nullptr}, 1, {-1}},
-      {{}, 0, {-1}},
+      {{pic}, l1, {0}},
+      {{pic, pic, pic, pic}, l4, {0, 1, 2, 3}},  // the last one too
+      {{pic, nullptr, pic}, l3, {0, 2}},
+      {{pic, pic, pic}, l2, {0, 1}},
+      {{nullptr}, l1, {-1}},
+      {{}, {}, {-1}},
+      // This very app's own entries, wherever they are.
+      {{pic, pic, pic}, {kOwn, "l", kOwn}, {1}},
+      {{pic}, {kOwn}, {-1}},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> links(c.links, "l");
     std::set<int> seen;
-    for (int i = 0; i < 400; ++i) seen.insert(MenuAdPage::PickEntry(c.sprites, links));
+    for (int i = 0; i < 400; ++i) seen.insert(MenuAdPage::PickEntry(c.sprites, c.links));
     EXPECT_EQ(seen, c.expected);
   }
+}
+
+TEST_F(FeedTest, ASectionIsFinishedOnceAfterItsLastPicture) {
+  // The widths of each entry's picture: a repeated width is a repeated address, reused.
+  const std::vector<int> cases[] = {{1}, {1, 2}, {1, 2, 3}, {1, 2, 1}, {1, 1}};
+  for (const auto& pictures : cases) {
+    SCOPED_TRACE(pictures.size());
+    std::string section = "<GameData><moregames";
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+      section += " mgImgLink" + std::to_string(i + 1) + "=\"" + Pic(pictures[i]) + "\" mgLinkto" +
+                 std::to_string(i + 1) + "=\"https://store/" + std::to_string(i) + "\"";
+    Serve("/feed.xml", section + "/></GameData>");
+    engine::ScopedLogCapture log;
+    ASSERT_TRUE(engine.LoadScene("Boot"));
+    manager().AllCommonUrl = Url("/feed.xml");
+    // Every picture is in its slot by the frame the section is finished.
+    for (int i = 0; i < 600 && !MenuAdPage::instance->portraitloaded; ++i) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(MenuAdPage::instance->portraitloaded);
+    for (const auto& sprite : manager().MgImgList) EXPECT_TRUE(sprite);
+    // The own entry's removal walks the entries once.
+    StepSeconds(XMLReader::kOwnEntryDelay + 0.2f);
+    EXPECT_EQ(log.Count("checking"), static_cast<int>(pictures.size()));
+    engine::Destroy(AdManager::instance->gameObject());
+    Step();
+    AdManager::instance = nullptr;
+  }
+}
+
+TEST_F(FeedTest, ThisAppsOwnEntryIsNeverShownOnThePageNorAsTheIcon) {
+  engine::ScopedLogCapture log;
+  // The one other portrait entry's picture is missing: only this app's own could be shown.
+  Read("<GameData><moregames mgImgLink1=\"" + Pic(1) + "\" mgImgLink2=\"" + Url("/gone.png") + "\" mgLinkto1=\"" +
+       kOwn + "\" mgLinkto2=\"https://store/b\"/><iconpromo iconimg1=\"" + Pic(2) + "\" iconLinkto1=\"" + kOwn +
+       "\"/></GameData>");
+  ASSERT_TRUE(MenuAdPage::instance->portraitloaded);
+  ASSERT_TRUE(manager().IconLoaded);
+  StepSeconds(MenuAdPage::kShowDelay + 0.2f);
+  EXPECT_FALSE(MenuAdPage::instance->gameObject().activeSelf());
+  EXPECT_EQ(MenuAdPage::instance->url, "");
+  engine::Object& icon = engine::CreateObject("Icon");
+  icon.AddComponent<engine::RawImage>();
+  icon.AddComponent<ShowInGameIcon>();
+  EXPECT_FALSE(icon.activeSelf());
+  for (const auto& l : log.lines()) EXPECT_EQ(l.text.find("example.throng"), std::string::npos) << l.text;
+}
+
+TEST_F(FeedTest, ThePagesAndTheIconsPicksDrawNothingFromTheMatchsNumbers) {
+  engine::Random::InitState(11);
+  const int untouched = engine::Random::Range(0, 1 << 30);
+  engine::Random::InitState(11);
+  Read("<GameData><moregames mgImgLink1=\"" + Pic(1) + "\" mgImgLink2=\"" + Pic(2) +
+       "\" mgLinkto1=\"https://store/a\" mgLinkto2=\"https://store/b\"/><iconpromo iconimg1=\"" + Pic(3) +
+       "\" iconimg2=\"" + Pic(4) + "\" iconLinkto1=\"https://store/i\" iconLinkto2=\"https://store/j\"/></GameData>");
+  StepSeconds(MenuAdPage::kShowDelay + 0.2f);
+  ASSERT_TRUE(MenuAdPage::instance->gameObject().activeSelf());
+  engine::Object& icon = engine::CreateObject("Icon");
+  icon.AddComponent<engine::RawImage>();
+  ASSERT_FALSE(icon.AddComponent<ShowInGameIcon>().loadedlink.empty());
+  EXPECT_EQ(engine::Random::Range(0, 1 << 30), untouched);
 }
 
 TEST_F(FeedTest, TheIconShowsAReadyIconAndItsLinkAndPulses) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "game/promotion/ad_manager.h"
 #include "game/promotion/menu_ad_page.h"
 #include "game/promotion/show_in_game_icon.h"
@@ -40,6 +41,47 @@ TEST_F(PromoPanel, TheIconShowsInTheMenuAndLeavesWithTheMatch) {
   Step();
   EXPECT_FALSE(refs.icon->gameObject().activeSelf());
   Kw_GameManager::isGameStarted = false;
+}
+
+TEST_F(PromoPanel, ThePageOpensOverTheMenuOnlyAndOnceAVisit) {
+  Manager(true);
+  AdManager& m = *AdManager::instance;
+  m.MgImgList = {engine::Texture::Solid(2, 2, 0x00ff00ff)};
+  m.MgImgLinkList = {"http://127.0.0.1:1/p.png"};
+  m.MgLinkToList = {"https://store/p"};
+  const auto open = [](const PromoPanelRefs& r) { return r.page->gameObject().activeSelf(); };
+  {
+    // Due while a match runs: it stays shut, during the match and after it.
+    const PromoPanelRefs refs = BuildPromoPanel();
+    Kw_GameManager::isGameStarted = true;
+    m.showBiGPromot();
+    StepSeconds(MenuAdPage::kShowDelay + 1);
+    EXPECT_FALSE(open(refs));
+    Kw_GameManager::isGameStarted = false;
+    Kw_GameManager::isGameEnded = true;
+    StepSeconds(MenuAdPage::kShowDelay + 1);
+    EXPECT_FALSE(open(refs));
+    Kw_GameManager::isGameEnded = false;
+    engine::Destroy(refs.page->transform().parent()->gameObject());
+    Step();
+  }
+  {
+    // The next menu's page opens over it, once; a match started by a key closes it.
+    const PromoPanelRefs refs = BuildPromoPanel();
+    m.showBiGPromot();
+    StepSeconds(MenuAdPage::kShowDelay + 0.2f);
+    ASSERT_TRUE(open(refs));
+    EXPECT_EQ(refs.page->url, "https://store/p");
+    refs.page->Close();
+    m.showadPromo();
+    StepSeconds(1);
+    EXPECT_FALSE(open(refs));
+    refs.page->gameObject().SetActive(true);
+    Kw_GameManager::isGameStarted = true;
+    Step();
+    EXPECT_FALSE(open(refs));
+    Kw_GameManager::isGameStarted = false;
+  }
 }
 
 TEST_F(PromoPanel, WithNoIconsReadyTheIconHidesItself) {
