@@ -37,7 +37,9 @@ for shape in $shapes; do
   # Each shape starts from no stored preferences (the best score, the skin): the same pictures
   # on any machine, and the player's own preferences untouched.
   mkdir -p "$shots/data"
-  run=("$bin" --autoplay --seed "${SEED:-1}" --window "$size"
+  # Seed 4's match runs to its time-out in every shape, so that its verdict comes at 60 s; a
+  # change of play that ends it sooner fails the verdict check: pick another (SEED=N tries one).
+  run=("$bin" --autoplay --seed "${SEED:-4}" --window "$size"
        --screenshot "$shots/menu.png@0.3"
        --screenshot "$shots/match.png@${MID_SECONDS:-25}"
        --screenshot "$shots/verdict.png@61.2"
@@ -94,11 +96,12 @@ for kind in plain forced; do
 done
 # The rating panel, between the ads and the result panel, from a record whose odds offer it at
 # every end (the shipped odds leave it to the seed's draw); its match picture is the one the
-# panels of this size are told from.
+# panels of this size are told from (a seed whose match runs to its time-out, so that the panel is
+# up at 69 s).
 sed -e 's/"feedbackProbability": 3/"feedbackProbability": 1/' config/backend_records.json >"$THRONG_DATA_DIR/records-rating.json"
 sed -e "s|\"backendRecordsFile\": \"\"|\"backendRecordsFile\": \"$THRONG_DATA_DIR/records-rating.json\"|" \
   "$THRONG_SETTINGS" >"$THRONG_DATA_DIR/settings-rating.json"
-rating=(env THRONG_SETTINGS="$THRONG_DATA_DIR/settings-rating.json" "$bin" --autoplay --seed 1 --window 720x1280
+rating=(env THRONG_SETTINGS="$THRONG_DATA_DIR/settings-rating.json" "$bin" --autoplay --seed "${SEED:-4}" --window 720x1280
         --seconds 70 --screenshot "$extra/match.png@25" --screenshot "$extra/rating.png@69")
 if [ -n "${DISPLAY:-}" ]; then "${rating[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${rating[@]}" >/dev/null 2>&1; fi
 console=("$bin" --scene AdsConsole --window 720x1280 --seconds 2 --screenshot "$extra/ads-console.png@1.5")
@@ -114,7 +117,7 @@ done
 promo="$root/promo"
 mkdir -p "$promo/data"
 rm -f "$promo"/*.png
-promoRun=("$bin" --seed "${SEED:-1}" --window 720x1280 --screenshot "$promo/icon.png@3" --screenshot "$promo/page.png@6")
+promoRun=("$bin" --seed "${SEED:-4}" --window 720x1280 --screenshot "$promo/icon.png@3" --screenshot "$promo/page.png@6")
 echo "== promotion (720x1280)"
 if [ -n "${DISPLAY:-}" ]; then
   THRONG_DATA_DIR="$promo/data" PORT=${PROMO_PORT:-8765} bash scripts/serve-feed.sh run "${promoRun[@]}" >/dev/null 2>&1 || status=1
