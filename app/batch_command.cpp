@@ -152,8 +152,7 @@ int RunMergeCommand(const Options& options) {
   for (const auto& combination : merged->rows) count += combination.size();
   std::fprintf(stderr, "throng: merged %zu rows of %zu files\n", count, options.mergeFiles.size());
   if (!Print(BatchPrintout(merged->batch.sweep, merged->rows, PrintOf(options)))) rc = 1;
-  if (!options.reportFile.empty() &&
-      !WriteBatchReport(options.reportFile, merged->batch.sweep, merged->rows, error)) {
+  if (!options.reportFile.empty() && !WriteBatchReport(options.reportFile, merged->batch.sweep, merged->rows, error)) {
     std::fprintf(stderr, "throng: %s\n", error.c_str());
     rc = 1;
   }

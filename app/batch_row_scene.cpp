@@ -22,4 +22,3 @@ BatchRow BatchRow::FromScene(std::uint64_t seed, float seconds, int leadChanges)
   }
   return r;
 }
-

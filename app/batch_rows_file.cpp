@@ -59,8 +59,8 @@ bool SpecFrom(const json& j, BatchSpec& b) {
   const auto player = j.find("player");
   const auto settings = j.find("settings");
   const auto sweep = j.find("sweep");
-  if (player == j.end() || !player->is_string() || settings == j.end() || !settings->is_string() ||
-      sweep == j.end() || !sweep->is_array())
+  if (player == j.end() || !player->is_string() || settings == j.end() || !settings->is_string() || sweep == j.end() ||
+      !sweep->is_array())
     return false;
   b.player = player->get<std::string>();
   b.settings = settings->get<std::string>();
@@ -194,8 +194,7 @@ std::optional<RowsFile> ParseRowsFile(const std::string& text, std::string& erro
   const auto slice = header.find("slice");
   if (!header.contains("batch") || !SpecFrom(header["batch"], file.batch) || slice == header.end() ||
       !slice->is_array() || slice->size() != 2 || !WholeValue((*slice)[0], 1, kMaxMatches, file.slice.index) ||
-      !WholeValue((*slice)[1], 1, file.batch.matches, file.slice.count) ||
-      file.slice.index > file.slice.count) {
+      !WholeValue((*slice)[1], 1, file.batch.matches, file.slice.count) || file.slice.index > file.slice.count) {
     error = "has a damaged header (line 1)";
     return std::nullopt;
   }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/autopilot.h"
 #include "app/batch_slice.h"
+#include "app/player_kind.h"
 #include "app/settings_sweep.h"
 #include "engine/input/input.h"
 

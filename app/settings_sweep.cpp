@@ -39,6 +39,12 @@ std::vector<std::string> Complaints(const nlohmann::json& doc) {
 
 std::string ParseSweepAxis(std::string_view arg, SweepAxis& out) {
   const std::string given(arg);
+  // Keys and values become JSON text, which must be UTF-8.
+  try {
+    (void)nlohmann::json(given).dump();
+  } catch (const nlohmann::json::exception&) {
+    return "--sweep needs KEY=V1,V2,... in UTF-8, got bytes that are not";
+  }
   const auto eq = arg.find('=');
   if (eq == std::string_view::npos || eq == 0)
     return "--sweep needs KEY=V1,V2,... with a settings key, got '" + given + "'";

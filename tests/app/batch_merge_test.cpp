@@ -100,11 +100,15 @@ TEST(BatchMerge, SlicesThatAreNotOneWholeBatchAreRefused) {
       {"other people", {{"a", Slice(1, 2)}, {"b", with([](BatchSpec& b) { b.people = 100; })}}, {"people are 100"}},
       {"another frame rate", {{"a", Slice(1, 2)}, {"b", with([](BatchSpec& b) { b.fps = 10; })}}, {"frame rate"}},
       {"another sweep",
-       {{"a", Slice(1, 2)}, {"b", with([](BatchSpec& b) { b.sweep = {{"adFillRate", {"1"}}}; })}},
+       {{"a", Slice(1, 2)}, {"b", with([](BatchSpec& b) {
+                               b.sweep = {{"adFillRate", {"1"}}};
+                             })}},
        {"sweep is adFillRate=1, not none"}},
       {"other settings", {{"a", Slice(1, 2)}, {"b", with([](BatchSpec& b) { b.settings = "x"; })}}, {"other settings"}},
       {"more seeds", {{"a", Slice(1, 2)}, {"b", with([](BatchSpec& b) { b.matches = 8; })}}, {"seeds are 10 to 17"}},
-      {"a slice twice", {{"a", Slice(1, 2)}, {"b", Slice(2, 2)}, {"c", Slice(2, 2)}}, {"b and c both hold seeds 13 to 15"}},
+      {"a slice twice",
+       {{"a", Slice(1, 2)}, {"b", Slice(2, 2)}, {"c", Slice(2, 2)}},
+       {"b and c both hold seeds 13 to 15"}},
       {"slicings that overlap", {{"a", Slice(1, 2)}, {"b", Slice(2, 4)}}, {"a and b both hold seeds 11 to 12"}},
       {"a slice left out", {{"a", Slice(1, 3)}, {"c", Slice(3, 3)}}, {"no file holds seeds 12 to 13"}},
       {"the last slice left out", {{"a", Slice(1, 3)}, {"b", Slice(2, 3)}}, {"no file holds seeds 14 to 15"}},
@@ -133,13 +137,15 @@ TEST(BatchMerge, SlicesOfAnySlicingsInAnyOrderGiveTheRowsInSeedOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Files files;
-    for (const auto& [k, n] : c.slices) files.emplace_back(std::to_string(k) + "/" + std::to_string(n), Slice(k, n, c.batch));
+    for (const auto& [k, n] : c.slices)
+      files.emplace_back(std::to_string(k) + "/" + std::to_string(n), Slice(k, n, c.batch));
     std::string error;
     const auto merged = MergeSlices(files, error);
     ASSERT_TRUE(merged) << error;
     ASSERT_EQ(merged->rows.size(), 1u);
     std::vector<BatchRow> expected;
-    for (int i = 0; i < c.batch.matches; ++i) expected.push_back(Played(c.batch.firstSeed + static_cast<std::uint64_t>(i)));
+    for (int i = 0; i < c.batch.matches; ++i)
+      expected.push_back(Played(c.batch.firstSeed + static_cast<std::uint64_t>(i)));
     std::sort(expected.begin(), expected.end(), [](const BatchRow& a, const BatchRow& b) { return a.seed < b.seed; });
     EXPECT_EQ(RowsJson(merged->rows[0]), RowsJson(expected));
   }

@@ -40,8 +40,8 @@ RowsFile SweepSlice() {
   f.rows.resize(2);
   for (int c = 0; c < 2; ++c)
     for (std::uint64_t seed = 12; seed <= 14; ++seed)
-      f.rows[static_cast<std::size_t>(c)].push_back(c == 1 && seed == 13 ? BatchRow::Failed(seed, "crashed", "signal 11")
-                                                                         : Played(seed, c));
+      f.rows[static_cast<std::size_t>(c)].push_back(
+          c == 1 && seed == 13 ? BatchRow::Failed(seed, "crashed", "signal 11") : Played(seed, c));
   return f;
 }
 

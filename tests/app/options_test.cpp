@@ -71,6 +71,8 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       {{"--batch", "2", "--sweep", "adFillRate=0.5,0.50"}, {"'0.50' twice"}},
       {{"--batch", "2", "--sweep", "adFillRate=1", "--sweep", "adFillRate=0"}, {"names adFillRate twice"}},
       {{"--batch", "2", "--sweep", "network=off"}, {"cannot set network"}},
+      {{"--batch", "2", "--sweep", "adFailureMessage=\xff"}, {"UTF-8"}},
+      {{"--batch", "2", "--sweep", "ad\xff=1"}, {"UTF-8"}},
       {{"--batch", "2", "--sweep", "adFillRate=0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9", "--sweep",
         "adLoadDelaySeconds=0,1,2,3,4,5,6,7,8,9", "--sweep", "adCountdownSeconds=0,1,2,3,4,5,6,7,8,9,10"},
        {"1100 combinations", "at most 1000"}},
