@@ -24,14 +24,21 @@ deps() {
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-# Kills the process a pid file names, if it is still there, and waits for it.
+# Whether a process runs (an exited one not yet reaped does not).
+alive() {
+  local stat
+  stat=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+  [[ "$stat" != Z* ]]
+}
+
+# Ends the process a pid file names, if it is still there, and waits for it.
 end_pid_file() {
   local file=$1 pid
   [ -f "$file" ] || return 0
   pid=$(cat "$file" 2>/dev/null || true)
   [ -n "$pid" ] || return 0
   kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  for _ in $(seq 50); do alive "$pid" || return 0; sleep 0.1; done
   kill -9 "$pid" 2>/dev/null || true
 }
 
@@ -39,7 +46,7 @@ start() {
   if [ -f "$state" ]; then
     # shellcheck disable=SC1090
     . "$state"
-    if [ -f "$SLURM_LOCAL_DIR/slurmctld.pid" ] && kill -0 "$(cat "$SLURM_LOCAL_DIR/slurmctld.pid")" 2>/dev/null; then
+    if [ -f "$SLURM_LOCAL_DIR/slurmctld.pid" ] && alive "$(cat "$SLURM_LOCAL_DIR/slurmctld.pid")"; then
       log "already running ($SLURM_CONF)"
       return
     fi
@@ -142,13 +149,25 @@ case "${1:-}" in
   run)
     shift
     [ $# -gt 0 ] || { sed -n '2,12p' "$0" >&2; exit 2; }
+    child=""
     trap stop EXIT
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
+    # A signal ends the command first, then the cluster (the EXIT trap).
+    on_signal() {
+      [ -z "$child" ] || { kill -TERM "$child" 2>/dev/null; wait "$child" 2>/dev/null; }
+      exit "$1"
+    }
+    trap 'on_signal 130' INT
+    trap 'on_signal 143' TERM
     start
     # shellcheck disable=SC1090
     . "$state"
-    SLURM_CONF="$SLURM_CONF" "$@"
+    # In the background, so that the shell hears a signal at once instead of after the command.
+    SLURM_CONF="$SLURM_CONF" "$@" <&0 &
+    child=$!
+    rc=0
+    wait "$child" || rc=$?
+    child=""
+    exit "$rc"
     ;;
   *) sed -n '2,12p' "$0" >&2; exit 2 ;;
 esac
