@@ -34,15 +34,6 @@ float Unit(std::uint64_t& x) {
 }
 }  // namespace
 
-const char* PlayerKindName(PlayerKind kind) {
-  switch (kind) {
-    case PlayerKind::Idle: return "idle";
-    case PlayerKind::Random: return "random";
-    case PlayerKind::Autopilot: break;
-  }
-  return "autopilot";
-}
-
 Autopilot::Autopilot(const AutopilotStyle& style, const AutopilotDef& def)
     : def_(def), style_(style), playAgainLeft_(def.playAgain), randomState_(def.seed ^ 0x9E3779B97F4A7C15ull) {
   Unit(randomState_);  // nearby seeds start far apart

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/player_kind.h"
 #include "engine/core/vector.h"
 
 namespace engine {
@@ -16,13 +17,6 @@ class Component;
 }
 class Kw_Follower;
 class Kw_Leader;
-
-/// Who plays: the autopilot that reads the scene, a player who taps PLAY and never steers, or one
-/// who picks a new heading at random about once a second.
-enum class PlayerKind { Autopilot, Idle, Random };
-
-/// The command line's name of each kind ("autopilot", "idle", "random").
-const char* PlayerKindName(PlayerKind kind);
 
 struct AutopilotDef {
   PlayerKind player = PlayerKind::Autopilot;

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "app/match_report.h"
 #include "engine/core/json_nesting.h"
-#include "game/match/kw_game_manager.h"
 
 namespace {
+// What a match can give: rows outside these are damaged, and would swamp the tables that count them.
+constexpr std::size_t kMaxGroups = 100;
+constexpr std::int64_t kMaxCount = 10000000;
+constexpr double kMaxSeconds = 1e6;
+
 /// A CSV field: quoted when it holds a comma, a quote or a line break.
 std::string Field(const std::string& text) {
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
@@ -33,23 +36,6 @@ int BatchRow::rivalsAlive() const {
   int alive = 0;
   for (std::size_t i = 1; i < groups.size(); ++i) alive += groups[i].dead ? 0 : 1;
   return alive;
-}
-
-BatchRow BatchRow::FromScene(std::uint64_t seed, float seconds, int leadChanges) {
-  BatchRow r;
-  r.seed = seed;
-  r.seconds = seconds;
-  r.leadChanges = leadChanges;
-  Kw_GameManager* manager = Kw_GameManager::Instance.Get();
-  if (!manager) return Failed(seed, "failed", "no match manager in the scene");
-  r.end = MatchEndName(manager->matchEnd);
-  for (const GroupRef& g : manager->data) r.groups.push_back({g->LeaderName, g->GroupCount, g->KillCount, g->isDead});
-  const auto ranking = manager->getFinalRakings();
-  if (!manager->data.empty()) {
-    const auto at = std::find(ranking.begin(), ranking.end(), manager->data[0]);
-    if (at != ranking.end()) r.playerRank = static_cast<int>(at - ranking.begin()) + 1;
-  }
-  return r;
 }
 
 BatchRow BatchRow::Failed(std::uint64_t seed, std::string status, std::string detail) {
@@ -83,25 +69,43 @@ std::string BatchRow::Json() const {
 
 std::optional<BatchRow> BatchRow::FromJson(const std::string& text) {
   if (!engine::JsonNestsWithin(text)) return std::nullopt;
-  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  using nlohmann::json;
+  const json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  // Numbers are checked before they are converted: a row from a file may hold anything.
+  const auto count = [](const json& v, int& out) {
+    if (!v.is_number_integer()) return false;
+    const bool in = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxCount)
+                                           : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= kMaxCount;
+    if (!in) return false;
+    out = static_cast<int>(v.get<std::int64_t>());
+    return true;
+  };
   try {
     BatchRow r;
+    if (!j.at("seed").is_number_unsigned()) return std::nullopt;
     r.seed = j.at("seed").get<std::uint64_t>();
     r.status = j.at("status").get<std::string>();
     r.detail = j.value("detail", std::string());
     if (r.ok()) {
       r.end = j.at("end").get<std::string>();
-      r.seconds = j.at("seconds").get<float>();
-      r.playerRank = j.at("playerRank").get<int>();
+      const json& seconds = j.at("seconds");
+      if (!seconds.is_number() || !(seconds.get<double>() >= 0 && seconds.get<double>() <= kMaxSeconds))
+        return std::nullopt;
+      r.seconds = seconds.get<float>();
       // The rivals' figures follow from the groups; only the lead changes are the row's own.
-      r.leadChanges = j.at("leadChanges").get<int>();
-      for (const auto& g : j.at("groups"))
-        r.groups.push_back({g.at("name").get<std::string>(), g.at("size").get<int>(), g.at("kills").get<int>(),
-                            g.at("dead").get<bool>()});
+      if (!count(j.at("playerRank"), r.playerRank) || !count(j.at("leadChanges"), r.leadChanges)) return std::nullopt;
+      const json& groups = j.at("groups");
+      if (!groups.is_array() || groups.size() > kMaxGroups) return std::nullopt;
+      for (const json& g : groups) {
+        Group group{g.at("name").get<std::string>(), 0, 0, g.at("dead").get<bool>()};
+        if (!count(g.at("size"), group.size) || !count(g.at("kills"), group.kills)) return std::nullopt;
+        r.groups.push_back(std::move(group));
+      }
+      if (r.playerRank > static_cast<int>(kMaxGroups)) return std::nullopt;
     }
     return r;
-  } catch (const nlohmann::json::exception&) {
+  } catch (const json::exception&) {
     return std::nullopt;
   }
 }

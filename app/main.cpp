@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/balance_report.h"
-#include "app/balance_table.h"
+#include "app/batch_command.h"
 #include "app/log_file.h"
-#include "app/batch.h"
-#include "app/scratch_data_folder.h"
-#include "app/batch_match.h"
 #include "app/options.h"
-#include "app/batch_sweep.h"
-#include "app/settings_sweep.h"
-#include "app/sweep_table.h"
 #include "app/session.h"
 #include "app/stop_signal.h"
 #include "engine/core/file_write.h"
@@ -33,82 +26,6 @@ bool Print(const std::string& text) {
     return false;
   }
   return true;
-}
-
-/// Plays the batch of the command line, once for each combination of its sweep (once with no
-/// sweep), and prints its table, its sweep's summary or its rows; 130 or 143 when a signal
-/// stopped it (what was played is still printed), 1 when a match failed or the output could not
-/// be written.
-int RunBatchCommand(const Options& options) {
-  BatchDef def;
-  def.matches = options.batch;
-  def.firstSeed = options.seed;
-  def.jobs = options.jobs;
-  def.matchTimeout = options.matchTimeout;
-  def.progress = stderr;
-  // Found now, not after the whole batch has played.
-  if (!options.reportFile.empty()) {
-    const engine::FileWriteResult writable = engine::CheckWritable(options.reportFile);
-    if (!writable.ok) {
-      std::fprintf(stderr, "throng: the report '%s' %s\n", options.reportFile.c_str(), writable.reason.c_str());
-      return 2;
-    }
-  }
-  const ScratchDataFolder folder;
-  if (folder.path().empty()) {
-    std::fprintf(stderr, "throng: %s\n", folder.error().c_str());
-    return 1;
-  }
-  if (!PrepareBatchMatches(options)) {
-    std::fprintf(stderr, "throng: the city's navigation mesh could not be baked: no match can be played\n");
-    return 1;
-  }
-  const SweepResult played = RunSweep(
-      def, SweepPoints(options.sweep), folder.path(),
-      [&options](std::uint64_t seed) { return PlayBatchMatch(options, seed); }, stderr);
-  int rc = 0;
-  if (!played.error.empty()) {
-    std::fprintf(stderr, "throng: %s\n", played.error.c_str());
-    if (played.batches.empty()) return 1;
-    rc = 1;  // what was played is still printed
-  }
-  const std::vector<SweepPoint> points = SweepPoints(options.sweep);
-  SweepSummary sweep{options.sweep, {}};
-  for (std::size_t i = 0; i < played.batches.size(); ++i)
-    sweep.lines.push_back({points[i], BalanceTable::FromRows(played.batches[i].rows)});
-  // Of the last combination played: without a sweep, the only one.
-  const std::vector<BatchRow>& rows = played.batches.back().rows;
-  const int stoppedBy = played.stoppedBy;
-  const double wallSeconds = played.wallSeconds;
-  for (const SweepLine& l : sweep.lines) rc = l.table.failures.empty() ? rc : 1;
-  if (stoppedBy) {
-    std::fprintf(stderr, "throng: batch stopped by %s after %zu of %d matches\n", StopSignalName(stoppedBy),
-                 rows.size(), options.batch);
-    rc = 128 + stoppedBy;
-  }
-  const BalanceTable& table = sweep.lines.back().table;
-  std::string text;
-  if (!options.sweep.empty()) text = options.json ? sweep.Json() : options.csv ? sweep.Csv() : sweep.Text();
-  else text = options.json ? RowsJson(rows) : options.csv ? RowsCsv(rows) : table.Text();
-  // The wall time goes beside the progress, not into the table: the same seeds give the same table.
-  std::fprintf(stderr, "throng: %zu matches in %.1f s on %d jobs\n",
-               (sweep.lines.size() - 1) * static_cast<std::size_t>(options.batch) + rows.size(), wallSeconds,
-               options.jobs > 0 ? options.jobs : AvailableCores());
-  if (!Print(text)) rc = rc ? rc : 1;
-  std::string error;
-  const bool reported =
-      options.reportFile.empty() ||
-      (options.sweep.empty()
-           ? WriteBalanceReport(options.reportFile, table, error)
-           : WriteReport(options.reportFile,
-                         SweepReportHtml(sweep, "Throng balance: a sweep of " + std::to_string(sweep.lines.size()) +
-                                                    " combinations"),
-                         error));
-  if (!reported) {
-    std::fprintf(stderr, "throng: %s\n", error.c_str());
-    rc = rc ? rc : 1;
-  }
-  return rc;
 }
 }  // namespace
 
@@ -131,6 +48,7 @@ int main(int argc, char** argv) {
   const Options& options = parsed.options;
   if (options.help) return Print(Usage()) ? 0 : 1;
   CatchStopSignals();
+  if (!options.mergeFiles.empty()) return RunMergeCommand(options);
   if (options.batch > 0) return RunBatchCommand(options);
 
   LogFile logFile;

@@ -79,11 +79,18 @@ std::string Usage() {
          "  --jobs N               with --batch: worker processes (1 to 256; default: the cores)\n"
          "  --match-timeout S      with --batch: wall seconds a match may take before its worker\n"
          "                         is killed and the match counted as failed (default 120)\n"
-         "  --csv                  with --batch: print the rows (with --sweep, its lines) as CSV\n"
-         "                         instead of the table\n"
-         "  --report FILE.html     with --batch: also write the table as a page with charts\n"
+         "  --csv                  with --batch or --merge: print the rows (with --sweep, its\n"
+         "                         lines) as CSV instead of the table\n"
+         "  --report FILE.html     with --batch or --merge: also write the table as a page with\n"
+         "                         charts\n"
          "  --sweep KEY=V1,V2,...  with --batch: play the same seeds under each value of a settings\n"
          "                         key (repeatable: every combination) and print a line for each\n"
+         "  --slice K/N            with --batch: play the K-th of N equal parts of its seeds and\n"
+         "                         print their rows for --merge instead of the table\n"
+         "  --slice-failed WHY     with --slice: play nothing; every seed of the slice is a failed\n"
+         "                         row saying WHY (a cluster's task that ended without its rows)\n"
+         "  --merge FILE...        print the table (--json, --csv, --report) of the batch whose\n"
+         "                         slices' rows the files hold, as the whole batch would print it\n"
          "  --log FILE             also write the log to FILE\n"
          "  --json                 print the match result as one JSON object (with --batch:\n"
          "                         the rows, or the sweep's lines, as a JSON array instead)\n"
@@ -93,8 +100,11 @@ std::string Usage() {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
   ParseResult r;
   Options& o = r.options;
+  // The options given but for the merge's own: a merge takes its batch from its files.
+  std::string notForMerge;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (notForMerge.empty() && a != "--merge" && a != "--json" && a != "--csv" && a != "--report") notForMerge = a;
     auto value = [&](std::string& out) -> bool {
       if (i + 1 >= args.size()) {
         r.error = a + " needs a value";
@@ -203,6 +213,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (r.error.empty() && combinations > Options::kMaxSweepCombinations)
         r.error = "--sweep asks for " + std::to_string(combinations) + " combinations; at most " +
                   std::to_string(Options::kMaxSweepCombinations);
+    } else if (a == "--slice") {
+      if (!value(v)) return r;
+      const auto slash = v.find('/');
+      int k = 0, n = 0;
+      if (slash == std::string::npos || !ParseNumber(std::string_view(v).substr(0, slash), k) ||
+          !ParseNumber(std::string_view(v).substr(slash + 1), n) || n < 1 || k < 1 || k > n)
+        r.error = "--slice needs K/N, the K-th of N parts with K from 1 to N, got '" + v + "'";
+      o.slice = {k, n};
+    } else if (a == "--slice-failed") {
+      if (!value(v)) return r;
+      if (v.empty()) r.error = "--slice-failed needs a reason, got ''";
+      o.sliceFailed = v;
+    } else if (a == "--merge") {
+      // Every argument up to the next option is a rows file.
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.mergeFiles.push_back(args[++i]);
+      if (o.mergeFiles.empty()) r.error = "--merge needs one or more rows files";
     } else if (a == "--log") {
       if (!value(v)) return r;
       if (v.empty()) r.error = "--log needs a file name, got ''";
@@ -248,10 +274,25 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (!r.error.empty()) return r;
   }
+  if (!o.mergeFiles.empty()) {
+    if (!notForMerge.empty())
+      r.error =
+          "--merge reads its batch from its rows files: it takes only --json, --csv or --report, not " + notForMerge;
+    else if (o.json && o.csv) r.error = "--json and --csv cannot both print the rows; choose one";
+    return r;
+  }
+  if (!o.sliceFailed.empty() && o.slice.whole()) r.error = "--slice-failed needs --slice";
+  else if (!o.slice.whole() && o.batch == 0) r.error = "--slice needs --batch";
+  else if (!o.slice.whole() && o.slice.count > o.batch)
+    r.error = "--slice " + std::to_string(o.slice.index) + "/" + std::to_string(o.slice.count) + " cuts the " +
+              std::to_string(o.batch) + " matches of --batch into more parts than there are matches";
+  else if (!o.slice.whole() && (o.json || o.csv || !o.reportFile.empty()))
+    r.error = "--slice prints its rows for --merge, which prints the table: it takes no --json, --csv or --report";
+  if (!r.error.empty()) return r;
   if (o.batch == 0) {
     if (o.jobs > 0) r.error = "--jobs needs --batch";
-    else if (o.csv) r.error = "--csv needs --batch";
-    else if (!o.reportFile.empty()) r.error = "--report needs --batch";
+    else if (o.csv) r.error = "--csv needs --batch or --merge";
+    else if (!o.reportFile.empty()) r.error = "--report needs --batch or --merge";
     else if (!o.sweep.empty()) r.error = "--sweep needs --batch";
     else if (o.matchTimeout != Options{}.matchTimeout) r.error = "--match-timeout needs --batch";
   } else if (o.json && o.csv) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/autopilot.h"
+#include "app/batch_slice.h"
+#include "app/player_kind.h"
 #include "app/settings_sweep.h"
 #include "engine/input/input.h"
 
@@ -65,6 +66,13 @@ struct Options {
   std::vector<SweepAxis> sweep;
   /// The most combinations a sweep may ask for.
   static constexpr std::size_t kMaxSweepCombinations = 1000;
+  /// With a batch: play only this part of its seeds and print its rows file for --merge.
+  BatchSlice slice;
+  /// With --slice: play nothing and give every seed of the slice a failed row saying this (for a
+  /// cluster's task that ended without its rows).
+  std::string sliceFailed;
+  /// Rows files of a batch's slices to merge into its table; empty when not merging.
+  std::vector<std::string> mergeFiles;
   int windowWidth = 720;
   int windowHeight = 1280;
 };

@@ -39,6 +39,12 @@ std::vector<std::string> Complaints(const nlohmann::json& doc) {
 
 std::string ParseSweepAxis(std::string_view arg, SweepAxis& out) {
   const std::string given(arg);
+  // Keys and values become JSON text, which must be UTF-8.
+  try {
+    (void)nlohmann::json(given).dump();
+  } catch (const nlohmann::json::exception&) {
+    return "--sweep needs KEY=V1,V2,... in UTF-8, got bytes that are not";
+  }
   const auto eq = arg.find('=');
   if (eq == std::string_view::npos || eq == 0)
     return "--sweep needs KEY=V1,V2,... with a settings key, got '" + given + "'";
@@ -94,7 +100,7 @@ std::string SweepLabel(const SweepPoint& point) {
   return out;
 }
 
-bool WriteBatchSettings(const std::string& path, const SweepPoint& point, std::string& error) {
+std::string BatchSettingsText(const SweepPoint& point) {
   // The file in use as it stands: its bad values get their log line when a match reads them.
   nlohmann::json doc = nlohmann::json::object();
   const std::string from = engine::Settings::path();
@@ -105,7 +111,11 @@ bool WriteBatchSettings(const std::string& path, const SweepPoint& point, std::s
   }
   doc["network"] = "off";
   for (const auto& [key, value] : point) doc[key] = nlohmann::json::parse(value);
-  const std::string out = doc.dump(2) + "\n";
+  return doc.dump(2) + "\n";
+}
+
+bool WriteBatchSettings(const std::string& path, const SweepPoint& point, std::string& error) {
+  const std::string out = BatchSettingsText(point);
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = "cannot write the batch's settings '" + path + "': " + std::strerror(errno);

@@ -26,7 +26,9 @@ std::vector<SweepPoint> SweepPoints(const std::vector<SweepAxis>& axes);
 /// "KEY=V KEY=V", or "settings as they are" for the empty combination.
 std::string SweepLabel(const SweepPoint& point);
 
-/// Writes to `path` (a new file in a private folder) the settings a batch's matches read: the
-/// settings file in use, with the network off and `point`'s values on top. False with `error`
-/// set when it cannot be written.
+/// The settings a batch's matches read: the settings file in use, with the network off and
+/// `point`'s values on top.
+std::string BatchSettingsText(const SweepPoint& point);
+/// Writes BatchSettingsText(point) to `path` (a new file in a private folder). False with
+/// `error` set when it cannot be written.
 bool WriteBatchSettings(const std::string& path, const SweepPoint& point, std::string& error);

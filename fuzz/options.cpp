@@ -1,5 +1,6 @@
 // The command line: the input is split at NUL bytes into arguments. Any arguments parse without
-// fault, and a command line that is accepted holds only values in the documented ranges.
+// fault, and a command line that is accepted holds only values in the documented ranges and
+// options that go together.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bad(o.people != 0 && (o.people < 10 || o.people > 20000));
   bad(o.batch < 0 || o.batch > 100000 || o.jobs < 0 || o.jobs > 256);
   bad(!(std::isfinite(o.matchTimeout) && o.matchTimeout > 0));
-  bad(o.batch == 0 && (o.jobs != 0 || o.csv || !o.reportFile.empty()));
+  bad(o.batch == 0 && o.mergeFiles.empty() && (o.jobs != 0 || o.csv || !o.reportFile.empty()));
+  // A slice is a part of a batch, and a merge takes its batch from its files.
+  bad(!o.slice.whole() && (o.batch == 0 || o.slice.index < 1 || o.slice.index > o.slice.count ||
+                           o.slice.count > o.batch || o.json || o.csv || !o.reportFile.empty()));
+  bad(!o.sliceFailed.empty() && o.slice.whole());
+  bad(!o.mergeFiles.empty() && (o.batch != 0 || o.seed != 1 || o.headless || o.autoplay || !o.sweep.empty()));
   for (const KeyPress& p : o.presses) bad(!(std::isfinite(p.atSeconds) && p.atSeconds >= 0));
   for (const Screenshot& s : o.screenshots) bad(!(std::isfinite(s.atSeconds) && s.atSeconds >= 0) || s.path.empty());
   return 0;

@@ -18,6 +18,11 @@ if [ "${1:-}" = backend ]; then
   packages+=(postgresql)
   command -v npm >/dev/null || packages+=(nodejs npm)
 fi
+# `deps.sh cluster` adds a Slurm scheduler and its authentication (scripts/slurm-local.sh runs a
+# one-node cluster of them for the cluster batch's check). Playing never needs them.
+if [ "${1:-}" = cluster ]; then
+  packages+=(slurm-wlm munge)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

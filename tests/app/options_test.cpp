@@ -73,9 +73,29 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       {{"--batch", "2", "--sweep", "adFillRate=0.5,0.50"}, {"'0.50' twice"}},
       {{"--batch", "2", "--sweep", "adFillRate=1", "--sweep", "adFillRate=0"}, {"names adFillRate twice"}},
       {{"--batch", "2", "--sweep", "network=off"}, {"cannot set network"}},
+      {{"--batch", "2", "--sweep", "adFailureMessage=\xff"}, {"UTF-8"}},
+      {{"--batch", "2", "--sweep", "ad\xff=1"}, {"UTF-8"}},
       {{"--batch", "2", "--sweep", "adFillRate=0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9", "--sweep",
         "adLoadDelaySeconds=0,1,2,3,4,5,6,7,8,9", "--sweep", "adCountdownSeconds=0,1,2,3,4,5,6,7,8,9,10"},
        {"1100 combinations", "at most 1000"}},
+      {{"--batch", "4", "--slice", "0/4"}, {"K from 1 to N", "'0/4'"}},
+      {{"--batch", "4", "--slice", "5/4"}, {"K from 1 to N", "'5/4'"}},
+      {{"--batch", "4", "--slice", "1/0"}, {"K from 1 to N", "'1/0'"}},
+      {{"--batch", "4", "--slice", "1/"}, {"K/N", "'1/'"}},
+      {{"--batch", "4", "--slice", "2"}, {"K/N", "'2'"}},
+      {{"--batch", "4", "--slice", "1/4/2"}, {"K/N", "'1/4/2'"}},
+      {{"--batch", "4", "--slice", "-1/4"}, {"K/N", "'-1/4'"}},
+      {{"--slice", "1/2"}, {"--slice needs --batch"}},
+      {{"--batch", "3", "--slice", "1/4"}, {"1/4", "3 matches", "more parts than there are matches"}},
+      {{"--batch", "4", "--slice", "1/2", "--json"}, {"--slice prints its rows for --merge"}},
+      {{"--batch", "4", "--slice", "1/2", "--report", "r.html"}, {"--slice prints its rows for --merge"}},
+      {{"--batch", "4", "--slice-failed", "gone"}, {"--slice-failed needs --slice"}},
+      {{"--batch", "4", "--slice", "1/2", "--slice-failed", ""}, {"needs a reason"}},
+      {{"--merge"}, {"--merge needs one or more rows files"}},
+      {{"--merge", "--json"}, {"--merge needs one or more rows files"}},
+      {{"--merge", "a", "--seed", "3"}, {"takes only --json, --csv or --report", "--seed"}},
+      {{"--batch", "4", "--merge", "a"}, {"takes only", "not --batch"}},
+      {{"--merge", "a", "--json", "--csv"}, {"choose one"}},
   };
   for (const Refused& c : cases) {
     std::string line;
@@ -152,6 +172,21 @@ TEST(Options, GoodCommandLinesAreRead) {
       ASSERT_EQ(r.error, "") << p.args[0];
       EXPECT_EQ(r.options.player, p.kind) << PlayerKindName(p.kind);
     }
+  }
+  {
+    const ParseResult r = ParseOptions({"--merge", "rows.1", "rows.2", "--report", "r.html", "--merge", "rows.3"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.mergeFiles, (std::vector<std::string>{"rows.1", "rows.2", "rows.3"}));
+    EXPECT_EQ(r.options.reportFile, "r.html");
+    EXPECT_EQ(r.options.batch, 0);
+  }
+  {
+    const ParseResult r = ParseOptions({"--batch", "10", "--slice", "10/10", "--slice-failed", "task gone"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.slice.index, 10);
+    EXPECT_EQ(r.options.slice.count, 10);
+    EXPECT_EQ(r.options.sliceFailed, "task gone");
+    EXPECT_TRUE(ParseOptions({"--batch", "10"}).options.slice.whole());
   }
   {
     // Defaults: the scene's own crowd, one job for each core.
