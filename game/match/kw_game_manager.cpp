@@ -37,6 +37,9 @@ int PlaceOf(const Kw_GameManager::GroupList& ranking, const GroupRef& row) {
   const auto at = std::find(ranking.begin(), ranking.end(), row);
   return at == ranking.end() ? 0 : static_cast<int>(at - ranking.begin()) + 1;
 }
+
+/// A see-through look still names its group in full colour.
+engine::Color Opaque(engine::Color c) { return {c.r, c.g, c.b, 1}; }
 }  // namespace
 
 void Kw_GameManager::Awake() {
@@ -68,6 +71,12 @@ void Kw_GameManager::Update() {
 }
 
 void Kw_GameManager::FixedUpdate() { StandingsTick(); }
+
+void Kw_GameManager::PaintLooks(GroupPalette palette) {
+  PaintGroupLooks(groupLooks, palette);
+  for (const GroupRef& row : data)
+    if (row && row->leaderMaterial) row->groupColor = Opaque(row->leaderMaterial->color);
+}
 
 void Kw_GameManager::StartGame() {
   Log::Info("Start Game Called ");
@@ -101,6 +110,10 @@ void Kw_GameManager::StartGame() {
       std::swap(data[i]->leaderMaterial, data[j]->leaderMaterial);
     }
   }
+  // A group shows the colour its crowd wears, on its badge, its ranking line and its puffs,
+  // whichever look it was dealt.
+  for (int i = 0; i < rows; ++i)
+    if (data[i]->leaderMaterial) data[i]->groupColor = Opaque(data[i]->leaderMaterial->color);
 
   const std::vector<GroupBadge*> badges = engine::FindObjectsOfType<GroupBadge>();
   ENGINE_CHECK_WIRING(static_cast<int>(badges.size()) >= leaderCount,

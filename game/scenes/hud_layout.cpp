@@ -40,11 +40,16 @@ void LayOutMenu(Laying& l) {
   const Vector2 score = l.Size(HudBlock::MenuScore) * kc, sound = l.Size(HudBlock::MenuSound) * kc;
   l.Put(HudBlock::MenuScore, {kMargin + score.x * 0.5f, H - kMargin - score.y * 0.5f}, kc);
   l.Put(HudBlock::MenuSound, {W - kMargin - sound.x * 0.5f, H - kMargin - sound.y * 0.5f}, kc);
-  const float barBottom = H - kMargin - std::max(score.y, sound.y);
+  // The palette chip beside the sound chip, inward.
+  const Vector2 palette = l.Size(HudBlock::MenuPalette) * kc;
+  l.Put(HudBlock::MenuPalette, {W - kMargin - sound.x - kGap * kc - palette.x * 0.5f, H - kMargin - palette.y * 0.5f},
+        kc);
+  const float right = sound.x + kGap * kc + palette.x;
+  const float barBottom = H - kMargin - std::max({score.y, sound.y, palette.y});
 
   // The title: between the chips when it fits there, else under them; always above the stage.
   const Vector2 header = l.Size(HudBlock::MenuHeader);
-  const float besideWidth = W - 2 * (kMargin + std::max(score.x, sound.x) + kGap);
+  const float besideWidth = W - 2 * (kMargin + std::max(score.x, right) + kGap);
   const float kBeside = std::min(Fit(besideWidth, header.x), Fit(H - kMargin - stageTop - kGap, header.y));
   const float kUnder = std::min(Fit(W - 2 * kMargin, header.x), Fit(barBottom - stageTop - 2 * kGap, header.y));
   if (kBeside > kUnder) {
@@ -155,7 +160,8 @@ void LayOutVerdict(Laying& l) {
 Vector2 HudBlockSize(HudBlock block, Vector2 canvas) {
   switch (block) {
     case HudBlock::MenuScore: return {240, 76};
-    case HudBlock::MenuSound: return {88, 88};
+    case HudBlock::MenuSound:
+    case HudBlock::MenuPalette: return {88, 88};
     case HudBlock::MenuHeader: return {700, 180};
     case HudBlock::MenuStage: {
       const float h = canvas.y * (MenuFraming::height + kStageBelow + kStageAbove);
@@ -168,7 +174,7 @@ Vector2 HudBlockSize(HudBlock block, Vector2 canvas) {
     case HudBlock::MenuPrivacy: return {360, 64};
     case HudBlock::GameRanking: return {262, 150};
     case HudBlock::GameTime: return {190, 84};
-    case HudBlock::GameKills: return {170, 84};
+    case HudBlock::GameKills: return {230, 100};
     case HudBlock::TimeOutHeading: return {700, 250};
     case HudBlock::TimeOutTable: return {660, 460};
     case HudBlock::TimeOutRestart: return {460, 140};
