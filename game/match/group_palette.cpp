@@ -1,6 +1,31 @@
 #include "game/match/group_palette.h"
 
+#include <cmath>
 #include <cstddef>
+
+namespace {
+
+struct Lab {
+  float l, a, b;
+};
+
+Lab ToLab(engine::Color c) {
+  const auto linear = [](float u) { return u <= 0.04045f ? u / 12.92f : std::pow((u + 0.055f) / 1.055f, 2.4f); };
+  const float r = linear(c.r), g = linear(c.g), b = linear(c.b);
+  const float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) / 0.95047f;
+  const float y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
+  const float z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) / 1.08883f;
+  const auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f; };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+}  // namespace
+
+bool LooksAlike(engine::Color a, engine::Color b) {
+  const Lab p = ToLab(a), q = ToLab(b);
+  const float dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
+  return dl * dl + da * da + db * db < 20.0f * 20.0f;
+}
 
 const std::array<engine::Color, kGroupLookCount>& GroupLookColours(GroupPalette palette) {
   // Hue or lightness apart enough to tell the crowds apart at a glance.

@@ -90,8 +90,19 @@ void Kw_GameManager::StartGame() {
   ENGINE_CHECK_WIRING(rows >= leaderCount, "Kw_GameManager: the roster has " + std::to_string(data.size()) + " rows, " +
                                                std::to_string(leaderCount) + " needed");
   if (leaderCount > 1) {
+    // The row whose look the player took wears the spare one; failing that (the player wears
+    // an earned look), the first row whose look is too close to the player's takes it.
+    bool spareTaken = false;
     for (int i = 1; i < leaderCount; ++i)
-      if (data[i]->leaderMaterial == data[0]->leaderMaterial) data[i]->leaderMaterial = fillMaterial;
+      if (data[i]->leaderMaterial == data[0]->leaderMaterial) {
+        data[i]->leaderMaterial = fillMaterial;
+        spareTaken = true;
+      }
+    for (int i = 1; i < leaderCount && !spareTaken && data[0]->leaderMaterial; ++i)
+      if (data[i]->leaderMaterial && LooksAlike(data[i]->leaderMaterial->color, data[0]->leaderMaterial->color)) {
+        data[i]->leaderMaterial = fillMaterial;
+        spareTaken = true;
+      }
 
     for (int i = 1; i < leaderCount; ++i) {
       engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
