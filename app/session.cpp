@@ -36,12 +36,28 @@
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rects.h"
+#include "game/camera/kw_marker_layout.h"
 #include "game/match/kw_game_manager.h"
 #include "game/monetisation/stars_conroller.h"
 #include "game/scenes/boot_scene.h"
 #include "game/scenes/game_scene.h"
 
 namespace {
+/// The UI's rectangles with the player's leader among them, on a canvas of its own
+/// (kLeaderCanvasName), so the screenshot checker can tell what covers it.
+engine::UIRects RectsWithLeader() {
+  engine::UIRects rects = engine::CollectUIRects();
+  MarkerBox box;
+  if (Kw_MarkerLayout::LeaderBox(box)) {
+    const float h = static_cast<float>(rects.height);
+    rects.rects.push_back({kLeaderCanvasName,
+                           "Player Leader",
+                           "/",
+                           {box.min.x, h - box.max.y, box.max.x - box.min.x, box.max.y - box.min.y}});
+  }
+  return rects;
+}
+
 // A headless run with no stop condition ends this long after the match has ended, so that the
 // last log lines of the end are written; a match that never ends stops at the cap. A window
 // has a player, who closes it: neither applies there.
@@ -292,7 +308,7 @@ int Session::RunWindowed() {
         return 1;
       }
       // Beside the picture, where its UI elements lie, for the screenshot checker.
-      engine::SaveUIRects(options_.screenshots[i].path + ".rects", engine::CollectUIRects());
+      engine::SaveUIRects(options_.screenshots[i].path + ".rects", RectsWithLeader());
     }
     const auto presentStart = Clock::now();
     window.Present();

@@ -2,12 +2,13 @@
 # Plays an autopiloted match in a real window (under a virtual display when there is none) for
 # each window shape - a portrait phone, a landscape window and a small window - and checks its
 # pictures: the menu, a frame of the match, the verdict of its end (before the first ad opens),
-# the result panel, and that no two UI elements meet; in the first seconds, while the crowd
-# gathers, the "+N" of people joining shows in one of them.
+# the result panel, that no two UI elements meet, that no marker covers the player's leader and
+# that no letters are under 12 px; in the first seconds, while the crowd gathers, the "+N" of
+# people joining shows in one of them.
 # The verdict (verdict.png) and the end's first ad (ad.png) are told from the match, and the
-# samples scene is pictured (samples.png); in build/screenshots/dialogs the rating panel and the
-# update dialog (forced and not), each told from a match of its size, and the ad test console,
-# for a person to look at.
+# samples scene is pictured (samples.png); in build/screenshots/palette the colour-blind-safe
+# looks, and in build/screenshots/dialogs the rating panel and the update dialog (forced and
+# not), each told from a match of its size, and the ad test console, for a person to look at.
 # The PNGs (and the UI rectangles beside them) stay in build/screenshots/SHAPE for a person to
 # look at.
 set -euo pipefail
@@ -79,6 +80,20 @@ for shape in $shapes; do
   fi
   "$check" --differs-from "$shots/match.png" "verdict:$shots/verdict.png" "ad:$shots/ad.png" || status=1
 done
+# The colour-blind-safe palette, on the portrait phone, for a person to look at: the menu with
+# its palette button and a frame of the match in the safe looks (build/screenshots/palette).
+palette="$root/palette"
+mkdir -p "$palette/data"
+rm -f "$palette"/*.png "$palette"/*.rects
+sed -e 's/"colourSafePalette": false/"colourSafePalette": true/' "$THRONG_SETTINGS" >"$THRONG_DATA_DIR/settings-palette.json"
+paletteRun=(env THRONG_SETTINGS="$THRONG_DATA_DIR/settings-palette.json" THRONG_DATA_DIR="$palette/data" "$bin" --autoplay
+            --seed "${SEED:-1}" --window 720x1280 --seconds 26 --screenshot "$palette/menu.png@0.3"
+            --screenshot "$palette/match.png@${MID_SECONDS:-25}")
+if [ -n "${DISPLAY:-}" ]; then "${paletteRun[@]}" >/dev/null 2>&1; else xvfb-run -a -s "-screen 0 720x1280x24" "${paletteRun[@]}" >/dev/null 2>&1; fi
+for f in menu match; do
+  [ -s "$palette/$f.png" ] || { echo "screenshots: palette/$f.png was not written"; status=1; }
+done
+
 # The update dialog, forced and not, raised by records that ask for it, and the ad test console.
 extra="$root/dialogs"
 mkdir -p "$extra"

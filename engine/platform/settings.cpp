@@ -411,6 +411,13 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   ParseFeedback(doc, source, s);
   ParseAdsRetries(doc, source, s);
   ParseRivals(doc, source, s);
+  // readable
+  if (const auto it = doc.find("colourSafePalette"); it != doc.end()) {
+    if (it->is_boolean()) s.colourSafePalette = it->get<bool>();
+    else
+      Log::Warning("settings " + source + ": colourSafePalette must be true or false; using " +
+                   (s.colourSafePalette ? "true" : "false"));
+  }
   return s;
 }
 

@@ -121,6 +121,10 @@ struct Settings {
   /// Sizes of the player's crowd that show a banner the first time they are reached: 1 to 8
   /// increasing whole numbers from 2 to 100000.
   std::vector<int> feedbackMilestones = {25, 50, 100, 200};
+  // --- readable: how the match reads for every player.
+  /// The groups' looks in the colour-blind-safe palette at the first start; the menu's palette
+  /// button then keeps the player's own choice.
+  bool colourSafePalette = false;
 
   // --- ads: retries of failed loads, shows that fail, the second ads service's fill and skips.
   /// Seconds before a failed ad load is tried again [0.1, 600]; each failure in a row doubles

@@ -48,6 +48,8 @@ out vec3 vEye;              // from the camera, for the fog
 flat out vec3 vLight;       // the face's light, for its panes
 flat out vec2 vPane;        // pane cover (0: no windows), which wall
 out vec2 vCell;             // bays along the wall, floors up it
+out vec3 vBox;              // where on the unit box, for the outline of a see-through one
+flat out vec3 vBoxSize;     // the box's size in world units
 #endif
 mat4 bonePose(int row, int bone) {
   vec4 r0 = texelFetch(uAnim, ivec2(bone * 3 + 0, row), 0);
@@ -85,6 +87,8 @@ void main() {
   bool windows = mode == PAINT_FACADE && abs(n.y) < 0.5 && uFacade.x > 0.0 && uFacade.y > 0.0;
   vPane = vec2(windows ? uFacade.w : 0.0, floor(n.x + 2.0 * n.z + 0.5));
   vCell = windows ? vec2(dot(world.xz, along) / uFacade.y, world.y / uFacade.x) : vec2(0.0);
+  vBox = aPos;
+  vBoxSize = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
 #endif
   vEye = world.xyz - uCamPos;
   gl_Position = uViewProj * world;
@@ -99,6 +103,8 @@ in vec3 vEye;
 flat in vec3 vLight;
 flat in vec2 vPane;
 in vec2 vCell;
+in vec3 vBox;
+flat in vec3 vBoxSize;
 uniform vec4 uWindow;       // left, right, bottom, top within the bay and the floor
 uniform vec3 uPane;
 uniform vec3 uLitPane;
@@ -116,9 +122,23 @@ void main() {
   float lit = fract(sin(dot(vec3(floor(vCell), vPane.y), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
   vec3 pane = mix(uPane, uLitPane, step(uFacadeShade.x, lit)) * vLight;
   color = mix(color, pane, glass * vPane.x);
+  float alpha = vColor.a;
+  if (alpha < 0.999) {
+    // A see-through building keeps its edges: a line of about two pixels, darker than its walls,
+    // where this face meets another. On a face one axis sits at the box's side; the distance to
+    // the nearest edge is the next smallest, in pixels.
+    vec3 side = (0.5 - abs(vBox)) * vBoxSize;
+    vec3 px = side / max(fwidth(side), vec3(1e-5));
+    float edge = px.x + px.y + px.z - min(px.x, min(px.y, px.z)) - max(px.x, max(px.y, px.z));
+    float line = 1.0 - smoothstep(1.0, 2.0, edge);
+    color = mix(color, color * 0.35, line);
+    alpha = mix(alpha, 0.85, line);
+  }
+#else
+  float alpha = vColor.a;
 #endif
   float fog = clamp((length(vEye) - uFog.x) * uFog.y, 0.0, 1.0);
-  fragColor = vec4(mix(color, uFogColor, fog * fog), vColor.a);
+  fragColor = vec4(mix(color, uFogColor, fog * fog), alpha);
 }
 )";
 

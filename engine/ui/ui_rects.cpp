@@ -126,13 +126,16 @@ UIRects CollectUIRects() {
       y1 = std::max(y1, p.y);
     }
     Rect r{x0, h - y1, x1 - x0, y1 - y0};
+    float textSize = 0;
     if (const auto* text = dynamic_cast<const Text*>(el.graphic)) {
       if (text->text.empty() || text->color.a <= 0.001f) continue;
-      r = TextInkBox(*text, r, el.object->transform().lossyScale().x);
+      const float scale = el.object->transform().lossyScale().x;
+      r = TextInkBox(*text, r, scale);
+      textSize = static_cast<float>(text->fontSize) * scale;
     }
     // An invisible plate (a tap area) or a plain container claims its room like any element.
     std::string widgetPath = Path(widget->transform(), canvas);
-    out.rects.push_back({canvas->name, widgetPath.substr(1), path, r});
+    out.rects.push_back({canvas->name, widgetPath.substr(1), path, r, textSize});
   }
   return out;
 }
@@ -142,7 +145,7 @@ bool SaveUIRects(const std::string& path, const UIRects& rects) {
   f << "window\t" << rects.width << "\t" << rects.height << "\n";
   for (const UIRect& r : rects.rects)
     f << r.canvas << "\t" << r.widget << "\t" << r.name << "\t" << r.rect.x << "\t" << r.rect.y << "\t" << r.rect.width
-      << "\t" << r.rect.height << "\n";
+      << "\t" << r.rect.height << "\t" << r.textSize << "\n";
   const FileWriteResult written = WriteFileAtomically(path, f.str());
   if (!written.ok) {
     Log::Warning("UI rectangles " + path + " " + written.reason);
@@ -175,13 +178,14 @@ bool LoadUIRects(const std::string& path, UIRects& out) {
     std::istringstream s(line);
     for (std::string field; std::getline(s, field, '\t');) fields.push_back(field);
     UIRect r;
-    bool ok = fields.size() == 7;
+    bool ok = fields.size() == 7 || fields.size() == 8;
     if (ok) {
       r.canvas = fields[0];
       r.widget = fields[1];
       r.name = fields[2];
       try {
         r.rect = {std::stof(fields[3]), std::stof(fields[4]), std::stof(fields[5]), std::stof(fields[6])};
+        if (fields.size() == 8) r.textSize = std::stof(fields[7]);
       } catch (const std::exception&) {
         ok = false;
       }
@@ -212,6 +216,27 @@ std::vector<std::string> UIRectFaults(const UIRects& rects, const std::string& c
       else if (!Holds(a.rect, b.rect) && !Holds(b.rect, a.rect))
         faults.push_back(Describe(a) + " overlaps " + Describe(b));
     }
+  }
+  return faults;
+}
+
+std::vector<std::string> UIRectCovers(const UIRects& rects, const std::string& covering, const std::string& covered) {
+  std::vector<std::string> faults;
+  for (const UIRect& a : rects.rects) {
+    if (a.canvas != covering) continue;
+    for (const UIRect& b : rects.rects)
+      if (b.canvas == covered && Meet(a.rect, b.rect)) faults.push_back(Describe(a) + " covers " + Describe(b));
+  }
+  return faults;
+}
+
+std::vector<std::string> UIRectSmallText(const UIRects& rects, const std::string& canvas, float least) {
+  std::vector<std::string> faults;
+  for (const UIRect& r : rects.rects) {
+    if (r.canvas != canvas || r.textSize <= 0 || r.textSize >= least) continue;
+    std::ostringstream line;
+    line << Describe(r) << " has letters of " << r.textSize << " px";
+    faults.push_back(line.str());
   }
   return faults;
 }

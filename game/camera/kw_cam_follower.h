@@ -1,6 +1,8 @@
 // The game camera: once the match starts it eases after the player's leader from a fixed
 // world-axis offset above and behind, pulling back as more counted objects are on screen.
-// Its rotation is the scene's and never changes.
+// Its rotation is the scene's and never changes. Its field of view is the scene's on a 9:16
+// portrait screen; on any other shape it widens or narrows so that the leader shows at the same
+// size relative to the screen's smaller side.
 #pragma once
 
 #include <string>
@@ -29,6 +31,9 @@ class Kw_CamFollower : public MatchCamera {
 
   /// The distance for `objectCount` visible counted objects.
   static float DistanceFor(int objectCount, engine::Vector2 remap);
+  /// The vertical field of view, in degrees, on a `width` x `height` screen for one that is
+  /// `portraitFov` on a 9:16 portrait screen: the same share of the smaller side per degree.
+  static float FieldOfViewFor(float portraitFov, float width, float height);
 
  protected:
   void Start() override;
@@ -41,4 +46,5 @@ class Kw_CamFollower : public MatchCamera {
   GroupRef data;
   float distance = 0;
   engine::Handle<engine::Transform> thisTrans;
+  float portraitFov_ = 0;  // the scene's field of view, as of Start
 };

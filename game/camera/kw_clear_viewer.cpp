@@ -25,12 +25,32 @@ void Kw_ClearViewer::Start() {
   // buffers get room for a crowded line of sight: a running match allocates nothing here.
   for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
     const int layer = c->gameObject().layer();
-    if (BuildingMaterial(c->gameObject()) && layer >= 0 && layer < 32) buildingLayers_ |= 1u << layer;
+    const engine::MaterialRef material = BuildingMaterial(c->gameObject());
+    if (!material) continue;
+    if (layer >= 0 && layer < 32) buildingLayers_ |= 1u << layer;
+    own_.emplace_back(material.get(), material->color);
   }
+  std::sort(own_.begin(), own_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   hits_.reserve(256);
   faded_.reserve(16);
   fading_.reserve(16);
 }
+
+engine::Color Kw_ClearViewer::OwnColour(const engine::Material* m) const {
+  const auto at = std::lower_bound(own_.begin(), own_.end(), m,
+                                   [](const auto& e, const engine::Material* key) { return e.first < key; });
+  if (at == own_.end() || at->first != m) return engine::Color::white();
+  const engine::Color c = at->second;
+  return {c.r, c.g, c.b, 1};
+}
+
+void Kw_ClearViewer::Fade(const engine::MaterialRef& m) const {
+  engine::Color c = OwnColour(m.get());
+  c.a = kFadedAlpha;
+  m->color = c;
+}
+
+void Kw_ClearViewer::Restore(const engine::MaterialRef& m) const { m->color = OwnColour(m.get()); }
 
 void Kw_ClearViewer::FixedUpdate() {
   if (target) ClearTowardTarget();
@@ -42,15 +62,15 @@ void Kw_ClearViewer::ClearAhead() {
   const engine::Transform& t = transform();
   if (!engine::Physics::Raycast(t.position(), t.forward(), hit, engine::Physics::kInfinity,
                                 static_cast<std::uint32_t>(layerMask))) {
-    if (OldMat) OldMat->color = kOpaque;  // the reference is kept: restored at every free step
+    if (OldMat) Restore(OldMat);  // the reference is kept: restored at every free step
     return;
   }
   // Anything else in front (a person, a wall) leaves the last faded building as it is.
   engine::MaterialRef material = BuildingMaterial(hit.collider->gameObject());
   if (!material) return;
   CurrentMat = material;
-  CurrentMat->color = kFaded;
-  if (OldMat && OldMat != CurrentMat) OldMat->color = kOpaque;
+  Fade(CurrentMat);
+  if (OldMat && OldMat != CurrentMat) Restore(OldMat);
   OldMat = CurrentMat;
 }
 
@@ -73,7 +93,7 @@ void Kw_ClearViewer::ClearTowardTarget() {
     }
   }
   for (const engine::MaterialRef& m : faded_)
-    if (std::find(fading_.begin(), fading_.end(), m) == fading_.end()) m->color = kOpaque;
-  for (const engine::MaterialRef& m : fading_) m->color = kFaded;
+    if (std::find(fading_.begin(), fading_.end(), m) == fading_.end()) Restore(m);
+  for (const engine::MaterialRef& m : fading_) Fade(m);
   faded_.swap(fading_);
 }

@@ -1,5 +1,7 @@
 // Keeps the view clear: the camera casts a ray straight ahead every physics step, and the
 // building it hits first is faded almost transparent while the one faded before comes back.
+// A faded building keeps its own hue at a low opacity (the renderer outlines its edges), so the
+// streets behind it still read; a restored one gets its own colour back.
 // Given a target (the player's leader), it looks at the target instead, from the camera to
 // its feet, middle and head, and fades every building on those lines: a leader behind two
 // buildings in a row stays in sight.
@@ -18,8 +20,8 @@ class Kw_ClearViewer : public engine::Component {
  public:
   /// Every layer but the scanners' (8): a scanner volume must not hide the building behind it.
   static constexpr int kLayerMask = -257;
-  static constexpr engine::Color kFaded{1, 1, 1, 0.1f};
-  static constexpr engine::Color kOpaque{1, 1, 1, 1};
+  /// A faded building's opacity.
+  static constexpr float kFadedAlpha = 0.1f;
   /// The layers the ray meets; the scene leaves out whatever must never stop it (the ground).
   int layerMask = kLayerMask;
   /// What must stay in sight; when empty, the ray runs straight ahead.
@@ -34,6 +36,10 @@ class Kw_ClearViewer : public engine::Component {
  private:
   void ClearAhead();
   void ClearTowardTarget();
+  void Fade(const engine::MaterialRef& m) const;
+  void Restore(const engine::MaterialRef& m) const;
+  /// The colour a building's material had at Start; white for one not seen then.
+  engine::Color OwnColour(const engine::Material* m) const;
 
   // Own material instances of building renderers, so only that building changes.
   engine::MaterialRef OldMat;
@@ -44,4 +50,6 @@ class Kw_ClearViewer : public engine::Component {
   // The layers the buildings stand on, as of Start: the lines to the target fade only
   // buildings, so they need not look through the crowd on the other layers.
   std::uint32_t buildingLayers_ = 0;
+  // Each building material's own colour as of Start, sorted by material.
+  std::vector<std::pair<const engine::Material*, engine::Color>> own_;
 };

@@ -27,6 +27,9 @@ class Kw_LocationIndicator : public engine::Component {
   engine::Handle<engine::Transform> UiStational;
   /// The last on-screen test.
   bool isOnScreen = false;
+  /// The marker's size against its full size (a badge shown as a small pointer is smaller);
+  /// the layout keeps markers apart by boxes of this size.
+  float boxScale = 1;
 
   /// Where the edge marker sits for a target at screen point `s` on a screen of `width` x
   /// `height`, and the arrow's angle in degrees (0 up, counter-clockwise positive).

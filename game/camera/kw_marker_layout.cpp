@@ -5,7 +5,9 @@
 
 #include "engine/core/object.h"
 #include "engine/core/quaternion.h"
+#include "engine/core/static_reset.h"
 #include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_layout.h"
@@ -24,6 +26,41 @@ MarkerBox Kw_MarkerLayout::BoxOf(const engine::RectTransform& rect) {
   return box;
 }
 
+namespace {
+struct Leader {
+  MarkerBox box;
+  bool shown = false;
+};
+Leader& LastLeader() {
+  static Leader leader;
+  return leader;
+}
+engine::StaticReset staticsReset{[] { LastLeader() = {}; }};
+}  // namespace
+
+bool Kw_MarkerLayout::ScreenBoxOf(Vector3 feet, float half, float height, MarkerBox& out) {
+  const engine::Camera* camera = engine::Camera::main();
+  if (!camera) return false;
+  bool first = true;
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vector3 p = feet + Vector3{corner & 1 ? half : -half, corner & 2 ? height : 0, corner & 4 ? half : -half};
+    const Vector3 s = camera->WorldToScreenPoint(p);
+    if (s.z <= camera->nearClipPlane) return false;
+    const Vector2 q{s.x, s.y};
+    if (first) out = {q, q};
+    out.min = {std::min(out.min.x, q.x), std::min(out.min.y, q.y)};
+    out.max = {std::max(out.max.x, q.x), std::max(out.max.y, q.y)};
+    first = false;
+  }
+  return true;
+}
+
+bool Kw_MarkerLayout::LeaderBox(MarkerBox& out) {
+  if (!LastLeader().shown) return false;
+  out = LastLeader().box;
+  return true;
+}
+
 void Kw_MarkerLayout::OnGUI() {
   const engine::Canvas* canvas = GetComponent<engine::Canvas>();
   if (canvas && !canvas->isActiveAndEnabled()) return;  // markers hidden: nothing to read
@@ -37,14 +74,22 @@ void Kw_MarkerLayout::OnGUI() {
     if (panel && panel->gameObject().activeInHierarchy() && panel->rectSize() == Vector2{}) unsized = true;
   if (unsized) engine::UILayout::Update();
   // Room for every marker and panel at once, whichever of them show this frame.
-  panelBoxes_.reserve(panels.size());
+  panelBoxes_.reserve(panels.size() + 1);
   items_.reserve(markers.size());
   placed_.reserve(markers.size());
   slots_.reserve(markers.size());
-  layout_.Reserve(markers.size(), panels.size());
+  layout_.Reserve(markers.size(), panels.size() + 1);
   panelBoxes_.clear();
   for (const auto& panel : panels)
     if (panel && panel->gameObject().activeInHierarchy()) panelBoxes_.push_back(BoxOf(*panel));
+  // The leader and its nearest members count as one more panel.
+  LastLeader().shown = false;
+  if (const engine::Transform* leader = keepClear.Get()) {
+    const Vector3 feet = leader->position();
+    MarkerBox box;
+    LastLeader().shown = ScreenBoxOf(feet, keepClearHalfWidth, keepClearHeight, LastLeader().box);
+    if (ScreenBoxOf(feet, keepClearRadius, keepClearHeight, box)) panelBoxes_.push_back(box);
+  }
 
   items_.clear();
   placed_.clear();
@@ -59,7 +104,7 @@ void Kw_MarkerLayout::OnGUI() {
     MarkerItem item;
     const Vector3 p = marker->UiStational->position();
     item.position = {p.x, p.y};
-    item.half = markerHalfSize * scale;
+    item.half = markerHalfSize * (scale * marker->boxScale);
     item.onEdge = !marker->isOnScreen;
     const Vector2 b = centre * marker->offScreenPositionOffset;
     item.frame = {centre - b, centre + b};

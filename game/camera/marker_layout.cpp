@@ -133,13 +133,17 @@ void MarkerLayout::Resolve(std::span<MarkerItem> items, std::span<const MarkerBo
 // one spacing clear at each end.
 void MarkerLayout::SpreadOnEdge(std::span<MarkerItem> items) {
   edge_.clear();
+  // The smallest pointers are spread: far groups show as small pointers, and they are the many.
+  float smallest = std::numeric_limits<float>::infinity();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!lone_[i] && items[i].onEdge && items[i].half.x == items[i].half.y)
+      smallest = std::min(smallest, items[i].half.x);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const MarkerItem& it = items[i];
-    if (lone_[i] || !it.onEdge || it.half.x != it.half.y) continue;
+    if (lone_[i] || !it.onEdge || it.half.x != it.half.y || it.half.x != smallest) continue;
     if (!edge_.empty()) {
       const MarkerItem& first = items[edge_.front()];
-      if (!(it.half == first.half) || !(it.frame.min == first.frame.min) || !(it.frame.max == first.frame.max))
-        continue;
+      if (!(it.frame.min == first.frame.min) || !(it.frame.max == first.frame.max)) continue;
     }
     edge_.push_back(i);
   }

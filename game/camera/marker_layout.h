@@ -47,8 +47,9 @@ class MarkerLayout {
   /// Places every item: those overlapping nothing stay. The other edge items are spread along
   /// the free stretches of their frame in their order, with the least total movement (squared);
   /// then the other floating items go, one after the other in the given order, to the nearest
-  /// spot that meets nothing placed before, kept inside `screen`. Edge items must be squares of
-  /// one size sharing one frame to be spread; an item with no free spot stays where it was put.
+  /// spot that meets nothing placed before, kept inside `screen`. The smallest edge squares
+  /// sharing one frame are spread; other edge items, and an item with no free spot, each go to
+  /// the nearest free spot along the frame, or stay where they were put.
   void Resolve(std::span<MarkerItem> items, std::span<const MarkerBox> panels, const MarkerBox& screen);
   /// Makes room for up to this many items and panels, so that no Resolve within them allocates.
   void Reserve(std::size_t items, std::size_t panels);

@@ -37,6 +37,9 @@ int PlaceOf(const Kw_GameManager::GroupList& ranking, const GroupRef& row) {
   const auto at = std::find(ranking.begin(), ranking.end(), row);
   return at == ranking.end() ? 0 : static_cast<int>(at - ranking.begin()) + 1;
 }
+
+/// A see-through look still names its group in full colour.
+engine::Color Opaque(engine::Color c) { return {c.r, c.g, c.b, 1}; }
 }  // namespace
 
 void Kw_GameManager::Awake() {
@@ -69,6 +72,12 @@ void Kw_GameManager::Update() {
 
 void Kw_GameManager::FixedUpdate() { StandingsTick(); }
 
+void Kw_GameManager::PaintLooks(GroupPalette palette) {
+  PaintGroupLooks(groupLooks, palette);
+  for (const GroupRef& row : data)
+    if (row && row->leaderMaterial) row->groupColor = Opaque(row->leaderMaterial->color);
+}
+
 void Kw_GameManager::StartGame() {
   Log::Info("Start Game Called ");
   MatchCounters::onScreenObjects = 0;
@@ -81,8 +90,19 @@ void Kw_GameManager::StartGame() {
   ENGINE_CHECK_WIRING(rows >= leaderCount, "Kw_GameManager: the roster has " + std::to_string(data.size()) + " rows, " +
                                                std::to_string(leaderCount) + " needed");
   if (leaderCount > 1) {
+    // The row whose look the player took wears the spare one; failing that (the player wears
+    // an earned look), the first row whose look is too close to the player's takes it.
+    bool spareTaken = false;
     for (int i = 1; i < leaderCount; ++i)
-      if (data[i]->leaderMaterial == data[0]->leaderMaterial) data[i]->leaderMaterial = fillMaterial;
+      if (data[i]->leaderMaterial == data[0]->leaderMaterial) {
+        data[i]->leaderMaterial = fillMaterial;
+        spareTaken = true;
+      }
+    for (int i = 1; i < leaderCount && !spareTaken && data[0]->leaderMaterial; ++i)
+      if (data[i]->leaderMaterial && LooksAlike(data[i]->leaderMaterial->color, data[0]->leaderMaterial->color)) {
+        data[i]->leaderMaterial = fillMaterial;
+        spareTaken = true;
+      }
 
     for (int i = 1; i < leaderCount; ++i) {
       engine::Transform* node = Kw_AllNodes::Instance ? Kw_AllNodes::Instance->getOneRandomNode() : nullptr;
@@ -101,6 +121,10 @@ void Kw_GameManager::StartGame() {
       std::swap(data[i]->leaderMaterial, data[j]->leaderMaterial);
     }
   }
+  // A group shows the colour its crowd wears, on its badge, its ranking line and its puffs,
+  // whichever look it was dealt.
+  for (int i = 0; i < rows; ++i)
+    if (data[i]->leaderMaterial) data[i]->groupColor = Opaque(data[i]->leaderMaterial->color);
 
   const std::vector<GroupBadge*> badges = engine::FindObjectsOfType<GroupBadge>();
   ENGINE_CHECK_WIRING(static_cast<int>(badges.size()) >= leaderCount,

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/render/material.h"
+#include "game/match/group_palette.h"
 #include "game/match/kw_group_data.h"
 #include "game/match/match_roles.h"
 #include "game/match/match_verdict.h"
@@ -49,6 +50,10 @@ class Kw_GameManager : public engine::Component {
   /// True while a match runs.
   static bool isGameStarted;
   engine::MaterialRef fillMaterial;
+  /// The looks the palette paints: rows 1 to 9's own, in roster order, then the fill.
+  std::vector<engine::MaterialRef> groupLooks;
+  /// Paints groupLooks in `palette`, and each row's colour in its look's.
+  void PaintLooks(GroupPalette palette);
   /// Every person this manager spawned, in spawn order.
   std::vector<engine::Handle<engine::Object>> objList;
   float lastTimeCheckAllDead = 0;

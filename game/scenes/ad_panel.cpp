@@ -141,7 +141,7 @@ AdPanel& BuildAdPanel(int sortingOrder) {
   Label("Network", card, {kBottom, {0, 74}, {560, 34}}, "A test ad from the simulated network",
         {24, look::kWhite, TextAnchor::MiddleCenter, false});
   presenter.unitLine =
-      Label("Unit", card, {kBottom, {0, 36}, {560, 30}}, "", {20, look::kMuted, TextAnchor::MiddleCenter, false});
+      Label("Unit", card, {kBottom, {0, 36}, {560, 30}}, "", {24, look::kMuted, TextAnchor::MiddleCenter, false});
 
   Object& track = Node("Progress", block, {kCentre, {0, -200}, {kTrackWidth, 16}});
   auto& trackPlate = track.AddComponent<engine::Image>();
@@ -164,7 +164,7 @@ AdPanel& BuildAdPanel(int sortingOrder) {
   stripPlate.color = look::kCard;
   presenter.banner = strip;
   presenter.bannerText =
-      Label("Text", strip, {kCentre, {}, {310, 44}}, "AD", {20, look::kWhite, TextAnchor::MiddleCenter, false});
+      Label("Text", strip, {kCentre, {}, {310, 44}}, "AD", {24, look::kWhite, TextAnchor::MiddleCenter, false});
 
   root.SetActive(false);
   strip.SetActive(false);

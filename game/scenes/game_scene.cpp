@@ -19,6 +19,7 @@
 #include "game/agents/kw_move_to_target_system.h"
 #include "game/camera/kw_cam_follower.h"
 #include "game/camera/kw_clear_viewer.h"
+#include "game/camera/kw_marker_layout.h"
 #include "game/match/kw_all_nodes.h"
 #include "game/match/kw_game_manager.h"
 #include "game/match/kw_game_timer.h"
@@ -42,6 +43,7 @@
 #include "game/scenes/ads_console_scene.h"
 #include "game/scenes/templates.h"
 #include "game/screens/kw_player_material_changer.h"
+#include "game/screens/palette_switch.h"
 
 using engine::Color;
 using engine::Handle;
@@ -55,36 +57,27 @@ namespace {
 /// The top of the player's figure with its crown, above its feet.
 constexpr float kPlayerFigureTop = FigureSizes::kHeight * 1.25f + 0.25f;
 
-struct RosterEntry {
-  const char* name;
-  Color color;
-};
+constexpr std::array<const char*, 10> kRosterNames = {
+    {"You", "Blaze", "Moss", "Sunny", "Violet", "Aqua", "Indigo", "Amber", "Onyx", "Rose"}};
+/// Row 0's own colour: the player's group takes the colour of the look it wears at the start.
+constexpr Color kPlayerRowColour{0.15f, 0.55f, 1.00f};
 
-// Ten names and colours. Rows 1 to 9 are the looks dealt out at the match start (the player
-// wears one of them, and the row it came from wears the fill look), so those nine, the fill
-// and the neutral grey differ in hue or lightness enough to tell the crowds apart at a glance.
-constexpr std::array<RosterEntry, 10> kRoster = {{
-    {"You", {0.15f, 0.55f, 1.00f}},
-    {"Blaze", {0.92f, 0.12f, 0.12f}},
-    {"Moss", {0.10f, 0.68f, 0.20f}},
-    {"Sunny", {1.00f, 0.88f, 0.05f}},
-    {"Violet", {0.55f, 0.20f, 0.92f}},
-    {"Aqua", {0.05f, 0.85f, 0.90f}},
-    {"Indigo", {0.08f, 0.18f, 0.62f}},
-    {"Amber", {1.00f, 0.50f, 0.00f}},
-    {"Onyx", {0.12f, 0.12f, 0.15f}},
-    {"Rose", {1.00f, 0.30f, 0.75f}},
-}};
+/// A row's colour in `palette`: rows 1 to 9 are the looks dealt out at the match start (the
+/// player wears one of them, and the row it came from wears the spare look).
+Color RowColour(int row, GroupPalette palette) {
+  const int look = row % static_cast<int>(kRosterNames.size());
+  return look == 0 ? kPlayerRowColour : GroupLookColours(palette)[static_cast<std::size_t>(look - 1)];
+}
 
-std::vector<GroupRef> BuildRoster(int rows) {
+std::vector<GroupRef> BuildRoster(int rows, GroupPalette palette) {
   std::vector<GroupRef> roster;
   for (int i = 0; i < rows; ++i) {
-    const RosterEntry& e = kRoster[static_cast<std::size_t>(i) % kRoster.size()];
+    const std::string name = kRosterNames[static_cast<std::size_t>(i) % kRosterNames.size()];
     auto row = std::make_shared<Kw_GroupData>();
-    row->LeaderName = i < static_cast<int>(kRoster.size()) ? e.name : e.name + std::to_string(i);
+    row->LeaderName = i < static_cast<int>(kRosterNames.size()) ? name : name + std::to_string(i);
     row->groupId = i;
-    row->groupColor = e.color;
-    row->leaderMaterial = std::make_shared<Material>(std::string(e.name) + " look", e.color);
+    row->groupColor = RowColour(i, palette);
+    row->leaderMaterial = std::make_shared<Material>(name + " look", row->groupColor);
     row->PhysicsLayerID = layers::kFirstGroup + i;
     row->GroupCount = 0;
     row->KillCount = 0;
@@ -171,6 +164,9 @@ void BuildGameScene(const GameSceneDef& def) {
   HudDef hud;
   hud.badges = def.leaderCount;
   const HudRefs screens = BuildHud(hud);
+  // No marker may cover the player's own leader.
+  screens.markerLayout->keepClear = player.transform();
+  screens.markerLayout->keepClearHeight = kPlayerFigureTop;
   // Return starts a match from the menu and plays again from either result panel.
   for (const engine::Handle<engine::Button>& b : {screens.playButton, screens.timeOutRestart, screens.killedByRestart})
     if (b) b->isDefault = true;
@@ -204,12 +200,16 @@ void BuildGameScene(const GameSceneDef& def) {
   manager.startingPeopleCount = def.startingPeople;
   manager.peoplePerSpawnTick = def.peoplePerSpawnTick;
   manager.globalFollowersLimit = def.peopleLimit;
-  manager.data = BuildRoster(def.leaderCount);
+  const GroupPalette palette = PaletteSwitch::Current();
+  manager.data = BuildRoster(def.leaderCount, palette);
   manager.data[0]->groupLeader = player;
   manager.FollowerPrefab = PersonTemplate;
   manager.LeaderPrefab = LeaderTemplate;
   manager.followerMaterial = std::make_shared<Material>("Neutral look", Color{0.85f, 0.85f, 0.85f});
-  manager.fillMaterial = std::make_shared<Material>("Fill look", Color{0.55f, 0.33f, 0.14f});
+  manager.fillMaterial = std::make_shared<Material>("Fill look", GroupLookColours(palette)[kGroupLookCount - 1]);
+  for (int i = 1; i < kGroupLookCount && i < static_cast<int>(manager.data.size()); ++i)
+    manager.groupLooks.push_back(manager.data[static_cast<std::size_t>(i)]->leaderMaterial);
+  manager.groupLooks.push_back(manager.fillMaterial);
   manager.camScript = camera;
   manager.resultBeforeAdsSeconds = static_cast<float>(engine::Settings::Get().resultBeforeAdsSeconds);
   player.GetComponent<Kw_PlayerMaterialChanger>()->KwGameMangerInstance = manager;
@@ -266,7 +266,7 @@ CityDef GameCityDef(const GameSceneDef& def) {
 
 std::vector<Color> RosterColours(int rows) {
   std::vector<Color> out;
-  for (int i = 0; i < rows; ++i) out.push_back(kRoster[static_cast<std::size_t>(i) % kRoster.size()].color);
+  for (int i = 0; i < rows; ++i) out.push_back(RowColour(i, GroupPalette::Standard));
   return out;
 }
 

@@ -137,8 +137,8 @@ void BuildMenu(Object& panel, HudRefs& refs) {
   Object& score = Block(HudBlock::MenuScore, "Score", panel, refs);
   // Room for a best of three digits beside the caption.
   Decor("Plate", score, {kCentre, {}, HudBlockSize(HudBlock::MenuScore)}, look::kChip, 38);
-  Label("Caption", score, {{0, 0.5f}, {22, 0}, {90, 40}, {0, 0.5f}}, "SCORE",
-        {20, look::kMuted, TextAnchor::MiddleLeft, false});
+  Label("Caption", score, {{0, 0.5f}, {22, 0}, {100, 40}, {0, 0.5f}}, "SCORE",
+        {24, look::kMuted, TextAnchor::MiddleLeft, false});
   screen.bestscoreTxt = Label("Value", score, {{1, 0.5f}, {-22, 0}, {96, 60}, {1, 0.5f}}, "0",
                               {40, look::kGold, TextAnchor::MiddleRight});
 
@@ -159,13 +159,30 @@ void BuildMenu(Object& panel, HudRefs& refs) {
   auto& levelHit = level.AddComponent<Image>();
   levelHit.color = Color::clear();  // the plate under the labels takes no touches; this does
   Decor("Plate", level, {kCentre, {}, HudBlockSize(HudBlock::MenuDifficulty)}, look::kChip, 38);
-  Label("Caption", level, {kTop, {0, -6}, {180, 24}, {0.5f, 1}}, "LEVEL",
-        {18, look::kMuted, TextAnchor::MiddleCenter, false});
-  screen.difficultyTxt = Label("Value", level, {kBottom, {0, 6}, {180, 40}, {0.5f, 0}}, "NORMAL",
-                               {30, look::kGold, TextAnchor::MiddleCenter});
+  // The caption's letters are 12 px on the smallest phone, where the chips are drawn at half size.
+  Label("Caption", level, {kTop, {0, -5}, {180, 28}, {0.5f, 1}}, "LEVEL",
+        {24, look::kMuted, TextAnchor::MiddleCenter, false});
+  screen.difficultyTxt = Label("Value", level, {kBottom, {0, 5}, {180, 36}, {0.5f, 0}}, "NORMAL",
+                               {28, look::kGold, TextAnchor::MiddleCenter});
   level.AddComponent<engine::Button>().onClick.AddListener([self] {
     if (self) self->DifficultyBtnPress();
   });
+  // The palette switch: four dots in looks of the palette in use.
+  {
+    const Vector2 size = HudBlockSize(HudBlock::MenuPalette);
+    Object& chip = Block(HudBlock::MenuPalette, "Palette", panel, refs);
+    auto& plate = chip.AddComponent<Image>();
+    plate.color = look::kChip;
+    plate.cornerRadius = size.x * 0.5f;
+    const Vector2 at[] = {{-14, 14}, {14, 14}, {-14, -14}, {14, -14}};
+    for (std::size_t i = 0; i < screen.paletteDots.size(); ++i)
+      screen.paletteDots[i] = Decor("Dot " + std::to_string(i + 1), chip, {kCentre, at[i], {24, 24}}, look::kWhite, 12);
+    auto& button = chip.AddComponent<engine::Button>();
+    button.targetGraphic = plate;
+    button.onClick.AddListener([self] {
+      if (self) self->PaletteBtnPress();
+    });
+  }
 
   Object& header = Block(HudBlock::MenuHeader, "Header", panel, refs);
   Label("Title", header, {kTop, {0, 0}, {700, 136}, {0.5f, 1}}, "THRONG",
@@ -210,7 +227,7 @@ void BuildMenu(Object& panel, HudRefs& refs) {
   auto& hit = privacy.AddComponent<Image>();
   hit.color = Color::clear();  // invisible, but it takes the tap
   Label("Caption", privacy, {kCentre, {}, HudBlockSize(HudBlock::MenuPrivacy)}, "Privacy Policy",
-        {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
+        {28, look::kMuted, TextAnchor::MiddleCenter, true, 2});
   privacy.AddComponent<engine::Button>().onClick.AddListener([self] {
     if (self) self->PrivacyPolicy();
   });
@@ -234,7 +251,7 @@ void BuildInGame(Object& panel, HudRefs& refs) {
         Decor("Look " + std::to_string(i + 1), board, {kTopLeft, {9, y}, {42, 42}, {0, 0.5f}}, Color::clear(), 21);
     Decor("Medal " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, medals[i], 16);
     Label("Place " + std::to_string(i + 1), board, {kTopLeft, {14, y}, {32, 32}, {0, 0.5f}}, std::to_string(i + 1),
-          {20, look::kInk, TextAnchor::MiddleCenter, false});
+          {27, look::kInk, TextAnchor::MiddleCenter, false});
     *lines[i] = Label("Line " + std::to_string(i + 1), board, {kTopLeft, {56, y}, {196, 40}, {0, 0.5f}}, "",
                       {28, look::kWhite, TextAnchor::MiddleLeft, true, 2});
   }
@@ -246,10 +263,10 @@ void BuildInGame(Object& panel, HudRefs& refs) {
 
   Object& kills = Block(HudBlock::GameKills, "Kills", panel, refs);
   refs.markerFreePanels.emplace_back(*kills.GetComponent<RectTransform>());
-  Decor("Plate", kills, {kCentre, {}, {170, 84}}, look::kChip, 28);
-  Label("Caption", kills, {kTop, {0, -8}, {150, 24}, {0.5f, 1}}, "TOP KILLS",
-        {18, look::kMuted, TextAnchor::MiddleCenter, false});
-  display.killNumTxt = Label("Value", kills, {kBottom, {0, 4}, {150, 48}, {0.5f, 0}}, "0", {42, look::kKillCount});
+  Decor("Plate", kills, {kCentre, {}, HudBlockSize(HudBlock::GameKills)}, look::kChip, 28);
+  Label("Caption", kills, {kTop, {0, -6}, {200, 34}, {0.5f, 1}}, "TOP KILLS",
+        {27, look::kMuted, TextAnchor::MiddleCenter, false});
+  display.killNumTxt = Label("Value", kills, {kBottom, {0, 6}, {150, 52}, {0.5f, 0}}, "0", {42, look::kKillCount});
 }
 
 }  // namespace
@@ -314,10 +331,10 @@ void BuildTimeOut(Object& panel, HudRefs& refs) {
   // Three ranked rows and room for a fourth under them.
   Object& card = Block(HudBlock::TimeOutTable, "Table", panel, refs);
   Decor("Plate", card, {kCentre, {}, HudBlockSize(HudBlock::TimeOutTable)}, Color{1, 1, 1, 0.08f}, 30);
-  const LabelStyle header{22, look::kMuted, TextAnchor::MiddleCenter, false};
+  const LabelStyle header{26, look::kMuted, TextAnchor::MiddleCenter, false};
   const float headerY = ResultTableRowY(0) + 72;
   Label("Name Header", card, {kCentre, {-190, headerY}, {200, 30}, {0, 0.5f}}, "NAME",
-        {22, look::kMuted, TextAnchor::MiddleLeft, false});
+        {26, look::kMuted, TextAnchor::MiddleLeft, false});
   Label("Size Header", card, {kCentre, {130, headerY}, {120, 30}}, "SIZE", header);
   Label("Kills Header", card, {kCentre, {250, headerY}, {120, 30}}, "KILLS", header);
   const Color medals[] = {look::kGold, look::kSilver, look::kBronze};
@@ -388,13 +405,18 @@ Kw_Indicator& BuildBadge(int index, Object& canvas, const engine::TextureRef& ar
   Object& labels = Node("Labels", badge, {kCentre, {}, {120, 90}});
   // A ring in the colour of the group's look around the pill in the group's colour.
   indicator.lookSwatch = Decor("Look", labels, {kCentre, {}, {106, 64}}, Color::clear(), 32);
-  indicator.imageRenders.emplace_back(Decor("Pill", labels, {kCentre, {}, {92, 50}}, Color::clear(), 25));
+  indicator.fullOnly.emplace_back(indicator.lookSwatch->gameObject());
+  Image& pill = Decor("Pill", labels, {kCentre, {}, {92, 50}}, Color::clear(), 25);
+  indicator.imageRenders.emplace_back(pill);
+  indicator.pill = *pill.GetComponent<RectTransform>();
+  // Room for a pointer's initials beside the count.
   indicator.onScreenText =
-      Label("Count", labels, {kCentre, {0, 1}, {92, 50}}, "", {34, look::kWhite, TextAnchor::MiddleCenter, true, 2});
+      Label("Count", labels, {kCentre, {0, 1}, {120, 50}}, "", {34, look::kWhite, TextAnchor::MiddleCenter, true, 2});
   // As wide as the marker's box, which keeps markers apart.
   Text& name = Label("Name", labels, {kCentre, {0, 46}, {132, 34}}, "",
                      {26, Color::clear(), TextAnchor::MiddleCenter, true, 2.5f});
   indicator.onScreenName = name;
+  indicator.fullOnly.emplace_back(name.gameObject());
 
   auto& marker = badge.AddComponent<Kw_LocationIndicator>();
   marker.UiRotational = pointer.transform();
@@ -413,7 +435,7 @@ Kw_Indicator& BuildBadge(int index, Object& canvas, const engine::TextureRef& ar
 HudRefs BuildHud(const HudDef& def) {
   HudRefs refs;
 
-  Object& badgeCanvas = engine::CreateObject("Badge Canvas");
+  Object& badgeCanvas = engine::CreateObject(kBadgeCanvasName);
   badgeCanvas.AddComponent<engine::Canvas>().sortingOrder = def.badgeSortingOrder;
   badgeCanvas.AddComponent<RectTransform>();
   const engine::TextureRef arrow = hud_icons::Arrow();

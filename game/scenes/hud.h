@@ -27,6 +27,8 @@ class Mx_Verdict;
 
 /// The canvas of the screens (menu, in-game display, result panels), by name.
 inline constexpr const char* kScreensCanvasName = "Canvas";
+/// The canvas of the leaders' badges and pointers, by name.
+inline constexpr const char* kBadgeCanvasName = "Badge Canvas";
 
 struct HudDef {
   /// Badges, one per roster row, in roster order (the match manager binds them in creation order).

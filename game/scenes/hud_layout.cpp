@@ -40,12 +40,15 @@ void LayOutMenu(Laying& l) {
   const Vector2 score = l.Size(HudBlock::MenuScore) * kc, sound = l.Size(HudBlock::MenuSound) * kc;
   l.Put(HudBlock::MenuScore, {kMargin + score.x * 0.5f, H - kMargin - score.y * 0.5f}, kc);
   l.Put(HudBlock::MenuSound, {W - kMargin - sound.x * 0.5f, H - kMargin - sound.y * 0.5f}, kc);
-  // The difficulty beside the sound switch.
+  // The palette chip beside the sound chip, inward, and the difficulty beside that.
+  const Vector2 palette = l.Size(HudBlock::MenuPalette) * kc;
+  const float paletteRight = W - kMargin - sound.x - kGap * kc;
+  l.Put(HudBlock::MenuPalette, {paletteRight - palette.x * 0.5f, H - kMargin - palette.y * 0.5f}, kc);
   const Vector2 level = l.Size(HudBlock::MenuDifficulty) * kc;
-  const float levelRight = W - kMargin - sound.x - kGap * kc;
+  const float levelRight = paletteRight - palette.x - kGap * kc;
   l.Put(HudBlock::MenuDifficulty, {levelRight - level.x * 0.5f, H - kMargin - level.y * 0.5f}, kc);
-  const float rightBar = sound.x + kGap * kc + level.x;
-  const float barBottom = H - kMargin - std::max({score.y, sound.y, level.y});
+  const float rightBar = sound.x + palette.x + level.x + 2 * kGap * kc;
+  const float barBottom = H - kMargin - std::max({score.y, sound.y, palette.y, level.y});
 
   // The title: between the chips when it fits there, else under them; always above the stage.
   const Vector2 header = l.Size(HudBlock::MenuHeader);
@@ -160,7 +163,8 @@ void LayOutVerdict(Laying& l) {
 Vector2 HudBlockSize(HudBlock block, Vector2 canvas) {
   switch (block) {
     case HudBlock::MenuScore: return {240, 76};
-    case HudBlock::MenuSound: return {88, 88};
+    case HudBlock::MenuSound:
+    case HudBlock::MenuPalette: return {88, 88};
     case HudBlock::MenuHeader: return {700, 180};
     case HudBlock::MenuStage: {
       const float h = canvas.y * (MenuFraming::height + kStageBelow + kStageAbove);
@@ -174,7 +178,7 @@ Vector2 HudBlockSize(HudBlock block, Vector2 canvas) {
     case HudBlock::MenuDifficulty: return {200, 76};
     case HudBlock::GameRanking: return {262, 150};
     case HudBlock::GameTime: return {190, 84};
-    case HudBlock::GameKills: return {170, 84};
+    case HudBlock::GameKills: return {230, 100};
     case HudBlock::TimeOutHeading: return {700, 250};
     case HudBlock::TimeOutTable: return {660, 460};
     case HudBlock::TimeOutRestart: return {460, 140};

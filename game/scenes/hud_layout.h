@@ -38,6 +38,7 @@ enum class HudBlock : int {
   KilledVerdict,
   KilledRestart,
   Verdict,
+  MenuPalette,
   Count
 };
 inline constexpr std::size_t kHudBlockCount = static_cast<std::size_t>(HudBlock::Count);

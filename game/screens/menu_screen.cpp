@@ -13,6 +13,7 @@
 #include "game/match/player_progress.h"
 #include "game/screens/label_fit.h"
 #include "game/screens/mx_ui_manager.h"
+#include "game/screens/palette_switch.h"
 #include "game/screens/sound_switch.h"
 
 void MenuScreen::Start() {
@@ -23,6 +24,7 @@ void MenuScreen::Start() {
   FirstFill();
   ShowSound(SoundSwitch::IsOn());
   SoundSwitch::Apply();
+  ShowPalette();
 }
 
 void MenuScreen::FirstFill() {
@@ -73,6 +75,23 @@ void MenuScreen::SoundBtnPress() {
 void MenuScreen::ShowSound(bool on) {
   if (audioSource) audioSource->SetVolume(on ? 1.0f : 0.0f);
   if (sound) sound->sprite = on ? soundOn : soundOff;
+}
+
+void MenuScreen::PaletteBtnPress() {
+  const GroupPalette next =
+      PaletteSwitch::Current() == GroupPalette::ColourSafe ? GroupPalette::Standard : GroupPalette::ColourSafe;
+  PaletteSwitch::Set(next);
+  if (_kwGameManager) _kwGameManager->PaintLooks(next);
+  ShowPalette();
+  ShowLookNote(next == GroupPalette::ColourSafe ? "COLOUR-SAFE LOOKS" : "STANDARD LOOKS");
+}
+
+void MenuScreen::ShowPalette() {
+  const auto& colours = GroupLookColours(PaletteSwitch::Current());
+  // Looks far apart in either palette, so the dots tell the two apart.
+  constexpr std::size_t kShown[] = {0, 2, 4, 6};
+  for (std::size_t i = 0; i < paletteDots.size(); ++i)
+    if (paletteDots[i]) paletteDots[i]->color = colours[kShown[i]];
 }
 
 void MenuScreen::PrivacyPolicy() { engine::Application::OpenURL(engine::Settings::Get().privacyPolicyUrl); }

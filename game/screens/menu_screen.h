@@ -3,6 +3,7 @@
 // menu adds its own start action and its own way of stepping the skin choice.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/core/component.h"
@@ -34,6 +35,8 @@ class MenuScreen : public engine::Component {
   engine::TextureRef soundOn, soundOff;
   /// The difficulty button's label.
   engine::Handle<engine::Text> difficultyTxt;
+  /// The palette button's dots, painted in the first looks of the palette in use.
+  std::array<engine::Handle<engine::Image>, 4> paletteDots;
   /// The Play button, so that a scripted player can find where to tap.
   engine::Handle<engine::Button> playButton;
 
@@ -49,6 +52,9 @@ class MenuScreen : public engine::Component {
   /// Steps the difficulty (easy, normal, hard, then easy again), stores it and shows it; the
   /// computer leaders and people made from then on have its numbers.
   void DifficultyBtnPress();
+  /// Switches the groups' looks between the standard and the colour-blind-safe palette, keeps
+  /// the choice in the preferences, repaints the looks at once and says which is in use.
+  void PaletteBtnPress();
   /// Opens the privacy-policy page (a setting, read when the menu starts) in the browser.
   void PrivacyPolicy();
   /// Shows the in-game panel, then runs the menu's start action.
@@ -65,6 +71,7 @@ class MenuScreen : public engine::Component {
  private:
   void ShowSound(bool on);
   void ShowDifficulty(engine::Settings::Difficulty level);
+  void ShowPalette();
   std::string caption_;  // the look caption's own text and size, while a note is shown
   int captionFontSize_ = 0;
   float noteUntil_ = -1;  // scene time the note goes, -1 while none is shown

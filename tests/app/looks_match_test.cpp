@@ -1,6 +1,7 @@
 // Whole autopiloted matches, checked after every frame: each group's badge and ranking line show
-// the colour of the look its members wear (looks are dealt out at the start, so this need not be
-// the group colour), and the looks in play are far enough apart to tell the crowds apart.
+// the colour of the look its members wear (looks are dealt out at the start, and the group's
+// colour follows the look it was dealt), and the looks in play are far enough apart to tell the
+// crowds apart.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,7 +95,7 @@ TEST(LooksInMatches, BadgesAndRankingLinesShowTheLookTheirMembersWearAndLooksSta
     engine::Log::SetStderr(true);
     EXPECT_TRUE(looksChecked) << "seed " << seed;
     EXPECT_GT(members, 1000) << "seed " << seed;
-    EXPECT_GT(unlike, 0) << "seed " << seed << ": no member wore a look other than its group colour";
+    EXPECT_EQ(unlike, 0) << "seed " << seed << ": members wore a look other than their group's colour";
     EXPECT_GT(lines, 0) << "seed " << seed;
   }
 }

@@ -1,6 +1,7 @@
 // Whole autopiloted matches on three screen shapes, checked after every frame: the badges and
-// edge pointers as drawn never cover each other or a panel of the display, a marker that had
-// nothing to avoid sits exactly where its leader puts it, and a moved one still points at it.
+// edge pointers as drawn never cover each other, a panel of the display or the player's leader
+// with its nearest members, a marker that had nothing to avoid sits exactly where its leader
+// puts it, and a moved one still points at it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +34,7 @@ float Wrap180(float deg) {
 MarkerBox Drawn(const Kw_Indicator& badge) {
   MarkerBox box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
   auto add = [&](const engine::Component& part) {
+    if (!part.gameObject().activeInHierarchy()) return;  // a pointer shows no name
     const MarkerBox b = Kw_MarkerLayout::BoxOf(*part.GetComponent<engine::RectTransform>());
     box.min = {std::min(box.min.x, b.min.x), std::min(box.min.y, b.min.y)};
     box.max = {std::max(box.max.x, b.max.x), std::max(box.max.y, b.max.y)};
@@ -47,6 +49,7 @@ struct Tally {
   int frames = 0;       // frames of a running match with markers shown
   int crowded = 0;      // of them, frames in which some markers had to move
   int loneChecked = 0;  // markers checked to sit where their leader puts them
+  int pointers = 0;     // markers shown as small pointers
 };
 
 void PlayAndCheck(std::uint64_t seed, int width, int height, Tally& tally) {
@@ -71,11 +74,17 @@ void PlayAndCheck(std::uint64_t seed, int width, int height, Tally& tally) {
     if (!canvas->isActiveAndEnabled()) return;
     ++tally.frames;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const Vector2 half = layout->markerHalfSize * canvas->scaleFactor();
-
     std::vector<MarkerBox> panels;
     for (const auto& panel : layout->panels)
       if (panel && panel->gameObject().activeInHierarchy()) panels.push_back(Kw_MarkerLayout::BoxOf(*panel));
+    // The player's leader with its nearest members keeps clear like a panel.
+    ASSERT_TRUE(layout->keepClear);
+    MarkerBox members, leaderBox;
+    const Vector3 feet = layout->keepClear->position();
+    ASSERT_TRUE(Kw_MarkerLayout::ScreenBoxOf(feet, layout->keepClearRadius, layout->keepClearHeight, members));
+    panels.push_back(members);
+    ASSERT_TRUE(Kw_MarkerLayout::ScreenBoxOf(feet, layout->keepClearHalfWidth, layout->keepClearHeight, leaderBox))
+        << "the camera follows the leader: it is always in front of it";
     struct Shown {
       const Kw_Indicator* badge;
       MarkerBox drawn;
@@ -103,7 +112,11 @@ void PlayAndCheck(std::uint64_t seed, int width, int height, Tally& tally) {
     bool crowded = false;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const Shown& a = shown[i];
+      const Vector2 half = layout->markerHalfSize * (canvas->scaleFactor() * a.badge->locationIndicator->boxScale);
       const MarkerBox ownBox = MarkerBox::Around(a.own, half);
+      tally.pointers += a.badge->isPointer() ? 1 : 0;
+      ASSERT_FALSE(a.drawn.Overlaps(leaderBox))
+          << "seed " << seed << " frame " << frame << ": " << a.badge->name() << " covers the player's leader";
       bool lone = true;
       for (const MarkerBox& p : panels) {
         ASSERT_FALSE(a.drawn.Overlaps(p))
@@ -116,7 +129,9 @@ void PlayAndCheck(std::uint64_t seed, int width, int height, Tally& tally) {
           ASSERT_FALSE(a.drawn.Overlaps(shown[j].drawn))
               << "seed " << seed << " frame " << frame << ": " << a.badge->name() << " and " << shown[j].badge->name();
         }
-        lone = lone && !ownBox.Overlaps(MarkerBox::Around(shown[j].own, half));
+        const Vector2 other =
+            layout->markerHalfSize * (canvas->scaleFactor() * shown[j].badge->locationIndicator->boxScale);
+        lone = lone && !ownBox.Overlaps(MarkerBox::Around(shown[j].own, other));
       }
       const Kw_LocationIndicator& marker = *a.badge->locationIndicator;
       const Vector3 labels = marker.UiStational->position();
@@ -159,5 +174,6 @@ TEST(MarkerLayoutInMatches, MarkersNeverCoverEachOtherOrThePanelsAndLoneOnesStay
     EXPECT_GT(tally.frames, 600) << s.width << "x" << s.height;
     EXPECT_GT(tally.loneChecked, tally.frames) << s.width << "x" << s.height;
     EXPECT_GT(tally.crowded, 0) << s.width << "x" << s.height << ": no frame put the layout to work";
+    EXPECT_GT(tally.pointers, 0) << s.width << "x" << s.height << ": far rivals show as pointers";
   }
 }

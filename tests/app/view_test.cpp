@@ -35,7 +35,7 @@ std::vector<engine::MeshRenderer*> Buildings() {
 
 int FadedBuildings() {
   int n = 0;
-  for (const engine::MeshRenderer* b : Buildings()) n += b->drawnMaterial()->color == Kw_ClearViewer::kFaded ? 1 : 0;
+  for (const engine::MeshRenderer* b : Buildings()) n += b->drawnMaterial()->color.a < 1 ? 1 : 0;
   return n;
 }
 
@@ -61,19 +61,20 @@ TEST(MatchView, ABuildingFadedByTheRayComesBackWhenTheViewIsFree) {
   // The menu shows, so the camera stays where it is put: beyond the nearest building, as high
   // as its roof, so that the building stands between the camera and the leader.
   const float roof = nearest->GetComponent<engine::BoxCollider>()->size.y;
+  const engine::Color own = nearest->drawnMaterial()->color;
   engine::Vector3 beyond = nearest->transform().position() * 2.0f - leader;
   beyond.y = roof;
   viewer->transform().SetPosition(beyond);
   viewer->transform().LookAt(leader);
   session.Step(kDt);
-  EXPECT_EQ(nearest->drawnMaterial()->color, Kw_ClearViewer::kFaded);
+  EXPECT_EQ(nearest->drawnMaterial()->color, (engine::Color{own.r, own.g, own.b, Kw_ClearViewer::kFadedAlpha}));
 
   // Straight over the leader: nothing stands in between.
   viewer->transform().SetPosition(leader + engine::Vector3{0, 20, 0});
   viewer->transform().SetRotation(engine::Quaternion::Euler(90, 0, 0));
   session.Step(kDt);
   EXPECT_EQ(FadedBuildings(), 0) << "a free view restores every faded building";
-  EXPECT_EQ(nearest->drawnMaterial()->color, Kw_ClearViewer::kOpaque);
+  EXPECT_EQ(nearest->drawnMaterial()->color, own) << "back in its own colour";
   engine::Log::SetStderr(true);
 }
 

@@ -4,7 +4,9 @@
 // MID: a frame of the match shows at least three group colours, and a group colour at a screen
 // edge (a pointer to a leader out of sight); END: the result panel covers the match.
 // Each picture's UI rectangles (PICTURE.rects, written with it) show no two elements of the
-// screens meeting and none leaving the window.
+// screens meeting and none leaving the window, no marker covering the player's leader (listed
+// in MID's rectangles, where it must be), and no letters of the screens or the markers smaller
+// than 12 px.
 //   check_screenshots --differs-from MATCH KIND:PICTURE...
 // Each PICTURE is a panel over the match, of the same size as the MATCH picture: it differs from
 // the match as the result panel does, and shows its kind's own mark - KIND "ad": the ad panel's
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "engine/ui/ui_rects.h"
+#include "game/camera/kw_marker_layout.h"
 #include "game/scenes/game_scene.h"
 #include "game/scenes/hud.h"
 
@@ -107,8 +110,11 @@ std::string Percent(double share) { return std::to_string(static_cast<int>(std::
 
 /// Checks the UI rectangles written beside `picture`: its window's size, and no two elements of
 /// the screens meeting or leaving the window.
+/// The least size of letters on any screen, in pixels: readable on a small phone held at arm's length.
+constexpr float kLeastTextPixels = 12;
+
 template <class Check>
-void CheckRects(const std::string& picture, const Picture& p, Check& check) {
+void CheckRects(const std::string& picture, const Picture& p, Check& check, bool leaderShown = false) {
   engine::UIRects rects;
   const std::string file = picture + ".rects";
   if (!engine::LoadUIRects(file, rects)) {
@@ -123,6 +129,20 @@ void CheckRects(const std::string& picture, const Picture& p, Check& check) {
   check(shown > 0 && faults.empty(), picture + ": " + std::to_string(shown) +
                                          " UI elements, none meeting another or leaving the window (" +
                                          std::to_string(faults.size()) + " faults)");
+
+  bool leader = false;
+  for (const engine::UIRect& r : rects.rects) leader = leader || r.canvas == kLeaderCanvasName;
+  if (leaderShown) check(leader, picture + ": the player's leader is listed among its rectangles");
+  const std::vector<std::string> covers = engine::UIRectCovers(rects, kBadgeCanvasName, kLeaderCanvasName);
+  for (const std::string& f : covers) std::printf("     %s\n", f.c_str());
+  check(covers.empty(), picture + ": no marker covers the player's leader (" + std::to_string(covers.size()) + ")");
+
+  std::vector<std::string> small = engine::UIRectSmallText(rects, kScreensCanvasName, kLeastTextPixels);
+  const std::vector<std::string> smallMarkers = engine::UIRectSmallText(rects, kBadgeCanvasName, kLeastTextPixels);
+  small.insert(small.end(), smallMarkers.begin(), smallMarkers.end());
+  for (const std::string& f : small) std::printf("     %s\n", f.c_str());
+  check(small.empty(), picture + ": no letters under " + std::to_string(static_cast<int>(kLeastTextPixels)) + " px (" +
+                           std::to_string(small.size()) + ")");
 }
 
 /// The panels pictured over a match: --differs-from MATCH KIND:PICTURE...
@@ -212,7 +232,7 @@ int main(int argc, char** argv) {
   check(Difference(end, mid) > 8,
         "the result panel differs from the match (" + std::to_string(static_cast<int>(Difference(end, mid))) + ")");
 
-  for (int i = 0; i < 3; ++i) CheckRects(names[i], *pics[i], check);
+  for (int i = 0; i < 3; ++i) CheckRects(names[i], *pics[i], check, i == 1);
 
   const std::vector<engine::Color> colours = RosterColours(10);
   int groupsSeen = 0, groupsAtEdge = 0;

@@ -65,11 +65,38 @@ TEST(UIRectRules, ALabelClaimsTheBoxItsLettersFillAlignedInItsRectangle) {
   EXPECT_FLOAT_EQ(engine::TextInkBox(text, box, 0.5f).height, 40 * 0.5f * 1.15f) << "scaled with its canvas";
 }
 
+TEST(UIRectRules, AMarkerOverTheLeaderAndSmallLettersAreFaults) {
+  const UIRect leader{"Scene", "Player Leader", "/", {180, 120, 20, 50}};
+  struct Case {
+    const char* what;
+    UIRect marker;
+    std::size_t covers;
+  };
+  const Case cases[] = {
+      {"beside the leader", {"Badges", "Badge 1/Labels", "/Pill", {100, 120, 60, 40}}, 0},
+      {"touching its side", {"Badges", "Badge 1/Labels", "/Pill", {120, 120, 60, 40}}, 0},
+      {"over its head", {"Badges", "Badge 1/Labels", "/Pill", {170, 100, 60, 40}}, 1},
+      {"a panel over it is not a marker", {"Canvas", "Ranking", "/", {170, 100, 60, 40}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(engine::UIRectCovers(Screen({leader, c.marker}), "Badges", "Scene").size(), c.covers);
+  }
+
+  const UIRects labels = Screen({{"Canvas", "Kills", "/Caption", {0, 0, 80, 20}, 11.5f},
+                                 {"Canvas", "Kills", "/Value", {0, 30, 80, 40}, 12},
+                                 {"Canvas", "Kills", "/", {0, 0, 100, 100}},
+                                 {"Other", "Tag", "/Text", {0, 0, 20, 10}, 6}});
+  const std::vector<std::string> small = engine::UIRectSmallText(labels, "Canvas", 12);
+  ASSERT_EQ(small.size(), 1u) << "12 px is enough; a plate has no letters; another canvas is not checked";
+  EXPECT_NE(small[0].find("Kills/Caption"), std::string::npos) << small[0];
+}
+
 TEST(UIRectFile, WhatIsSavedIsReadBackAndADamagedFileIsRefused) {
   const auto dir = std::filesystem::path(testing::TempDir()) / "ui_rects_test";
   std::filesystem::create_directories(dir);
   const UIRects saved = Screen({{"Canvas", "MenuPanel/Play", "/", {1.5f, 2, 300, 140}},
-                                {"Canvas", "MenuPanel/Play", "/Face/Caption", {20, 30, 200.25f, 60}}});
+                                {"Canvas", "MenuPanel/Play", "/Face/Caption", {20, 30, 200.25f, 60}, 38.5f}});
   const std::string path = (dir / "menu.png.rects").string();
   ASSERT_TRUE(engine::SaveUIRects(path, saved));
   UIRects read;
@@ -80,6 +107,8 @@ TEST(UIRectFile, WhatIsSavedIsReadBackAndADamagedFileIsRefused) {
   EXPECT_EQ(read.rects[1].widget, "MenuPanel/Play");
   EXPECT_EQ(read.rects[1].name, "/Face/Caption");
   EXPECT_FLOAT_EQ(read.rects[1].rect.width, 200.25f);
+  EXPECT_FLOAT_EQ(read.rects[1].textSize, 38.5f) << "a label keeps its letter size";
+  EXPECT_FLOAT_EQ(read.rects[0].textSize, 0);
 
   engine::Log::SetStderr(false);
   engine::ScopedLogCapture log;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "game/camera/kw_location_indicator.h"
@@ -36,6 +39,31 @@ TEST_F(Camera, KeepsStillBeforeTheMatchThenEasesAboveAndBehindThePlayer) {
   Kw_OnScreenObjsCount::ObjectCount = 100;
   engine.Frame(0.06f);
   EXPECT_EQ(cam().transform().position(), (Vector3{5, 30, -40}));
+}
+
+TEST_F(Camera, FramesTheLeaderAtOneShareOfTheSmallerSideInEveryShape) {
+  Build();
+  auto& lens = cam().gameObject().AddComponent<engine::Camera>();
+  lens.fieldOfView = 50;
+  manager().StartGame();
+  const Vector3 feet{5, 0, 5};
+  row(0)->groupLeader->transform().SetPosition(feet);
+  struct Shape {
+    int w, h;
+  };
+  std::vector<float> shares;
+  for (Shape s : {Shape{720, 1560}, Shape{720, 1280}, Shape{1280, 720}, Shape{640, 360}}) {
+    engine::Screen::SetResolution(s.w, s.h);
+    Kw_OnScreenObjsCount::ObjectCount = 0;
+    engine.Frame(0.06f);
+    const float tall = lens.WorldToScreenPoint(feet + Vector3{0, 2, 0}).y - lens.WorldToScreenPoint(feet).y;
+    shares.push_back(tall / static_cast<float>(std::min(s.w, s.h)));
+  }
+  engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+  EXPECT_GT(shares[1], 0.05f) << "the leader shows";
+  for (float share : shares) EXPECT_NEAR(share, shares[1], shares[1] * 0.005f);
+  EXPECT_EQ(Kw_CamFollower::FieldOfViewFor(50, 720, 1280), 50) << "the portrait phone keeps the scene's own";
+  EXPECT_LT(Kw_CamFollower::FieldOfViewFor(50, 1280, 720), 50) << "a landscape window narrows it";
 }
 
 TEST_F(Camera, WithoutAPlayerItLogsAndStaysPut) {

@@ -45,29 +45,32 @@ class ClearView : public TestWorld {
 
   engine::PhysicsWorld world;
   engine::Object* eye = nullptr;
-  engine::MaterialRef facade = std::make_shared<engine::Material>("facade", Color{0.8f, 0.2f, 0.2f, 1});
+  engine::MaterialRef facade = std::make_shared<engine::Material>("facade", kRed);
+  static constexpr Color kRed{0.8f, 0.2f, 0.2f, 1};
+  /// Faded: its own hue, nearly transparent.
+  static constexpr Color kFaded{0.8f, 0.2f, 0.2f, Kw_ClearViewer::kFadedAlpha};
 };
 
-TEST_F(ClearView, FadesTheBuildingInFrontAndRestoresTheOneBeforeInOpaqueWhite) {
+TEST_F(ClearView, FadesTheBuildingInFrontAndRestoresTheOneBeforeInItsOwnColour) {
   engine::MeshRenderer& a = Building("A", 0, 10);
   engine::MeshRenderer& b = Building("B", 10, 10);
   Look(0);
   Step();
-  EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kFaded);
-  EXPECT_EQ(facade->color, (Color{0.8f, 0.2f, 0.2f, 1})) << "only this building's own material changes";
+  EXPECT_EQ(ColourOf(a), kFaded);
+  EXPECT_EQ(facade->color, kRed) << "only this building's own material changes";
   EXPECT_EQ(ColourOf(b), facade->color);
 
   Look(10);
   Step();
-  EXPECT_EQ(ColourOf(b), Kw_ClearViewer::kFaded);
-  EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kOpaque) << "restored white, not its old red";
+  EXPECT_EQ(ColourOf(b), kFaded);
+  EXPECT_EQ(ColourOf(a), kRed) << "restored in its own colour";
 
   Look(-20);  // nothing on the ray
   Step();
-  EXPECT_EQ(ColourOf(b), Kw_ClearViewer::kOpaque);
+  EXPECT_EQ(ColourOf(b), kRed);
   b.material()->color = Color{0, 0, 1, 1};
   Step();
-  EXPECT_EQ(ColourOf(b), Kw_ClearViewer::kOpaque) << "the last one is restored at every free step";
+  EXPECT_EQ(ColourOf(b), kRed) << "the last one is restored at every free step";
 }
 
 TEST_F(ClearView, APersonInFrontHidesTheBuildingFromTheRayButAScannerDoesNot) {
@@ -75,19 +78,19 @@ TEST_F(ClearView, APersonInFrontHidesTheBuildingFromTheRayButAScannerDoesNot) {
   engine::MeshRenderer& b = Building("B", 0, 10);
   Look(10);
   Step();
-  ASSERT_EQ(ColourOf(a), Kw_ClearViewer::kFaded);
+  ASSERT_EQ(ColourOf(a), kFaded);
 
   engine::Object& person = Blocker("Followers", 20, 5);
   Look(0);
   Step();
   EXPECT_EQ(ColourOf(b), facade->color) << "a building behind a person is not faded";
-  EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kFaded) << "and the one faded before stays faded";
+  EXPECT_EQ(ColourOf(a), kFaded) << "and the one faded before stays faded";
 
   engine.Destroy(person);
   Blocker("Scanner", 8, 5);
   Step();
-  EXPECT_EQ(ColourOf(b), Kw_ClearViewer::kFaded) << "layer 8 is invisible to the ray";
-  EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kOpaque);
+  EXPECT_EQ(ColourOf(b), kFaded) << "layer 8 is invisible to the ray";
+  EXPECT_EQ(ColourOf(a), kRed);
 }
 
 TEST_F(ClearView, AGroundLeftOutOfTheMaskLetsAFreeViewRestoreTheBuilding) {
@@ -99,10 +102,10 @@ TEST_F(ClearView, AGroundLeftOutOfTheMaskLetsAFreeViewRestoreTheBuilding) {
   engine::MeshRenderer& a = Building("A", 0, 10);
   Look(0);
   Step();
-  ASSERT_EQ(ColourOf(a), Kw_ClearViewer::kFaded);
+  ASSERT_EQ(ColourOf(a), kFaded);
   eye->transform().LookAt({-20, 0, 10});  // down at the open ground
   Step();
-  EXPECT_EQ(ColourOf(a), Kw_ClearViewer::kOpaque);
+  EXPECT_EQ(ColourOf(a), kRed);
 }
 
 TEST_F(ClearView, WithATargetEveryBuildingBetweenTheCameraAndItFadesUntilTheViewIsFree) {
@@ -117,14 +120,14 @@ TEST_F(ClearView, WithATargetEveryBuildingBetweenTheCameraAndItFadesUntilTheView
   Blocker("Followers", 20, 5);  // a person in the way hides nothing from this view
   Look(-20);                    // where the camera looks does not matter
   Step();
-  EXPECT_EQ(ColourOf(near), Kw_ClearViewer::kFaded);
-  EXPECT_EQ(ColourOf(far), Kw_ClearViewer::kFaded);
+  EXPECT_EQ(ColourOf(near), kFaded);
+  EXPECT_EQ(ColourOf(far), kFaded);
   EXPECT_EQ(ColourOf(behind), facade->color) << "a building behind the target hides nothing";
   EXPECT_EQ(ColourOf(aside), facade->color);
 
   eye->transform().SetPosition({0, 40, 30});  // straight over the leader
   Step();
-  EXPECT_EQ(ColourOf(near), Kw_ClearViewer::kOpaque);
-  EXPECT_EQ(ColourOf(far), Kw_ClearViewer::kOpaque);
+  EXPECT_EQ(ColourOf(near), kRed);
+  EXPECT_EQ(ColourOf(far), kRed);
   EXPECT_EQ(ColourOf(behind), facade->color);
 }

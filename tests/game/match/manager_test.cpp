@@ -81,6 +81,38 @@ TEST_F(Manager, AComputerRowWithThePlayersLookGetsTheFillLook) {
   EXPECT_EQ(after.count(row(0)->leaderMaterial.get()), 0u);
 }
 
+TEST_F(Manager, EveryGroupShowsTheColourOfTheLookItWearsAndNoRivalWearsThePlayers) {
+  Build({.leaderCount = 4, .badges = 4});
+  // The player took row 2's look: row 2 takes the spare one, and every colour shown follows
+  // the look dealt, the player's included.
+  row(2)->leaderMaterial = row(0)->leaderMaterial;
+  manager().StartGame();
+  std::set<engine::Material*> worn;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(row(i)->leaderMaterial);
+    worn.insert(row(i)->leaderMaterial.get());
+    const engine::Color look = row(i)->leaderMaterial->color;
+    EXPECT_EQ(row(i)->groupColor, (engine::Color{look.r, look.g, look.b, 1}));
+  }
+  EXPECT_EQ(worn.size(), 4u) << "every group wears a look of its own";
+}
+
+TEST_F(Manager, AnEarnedLookTooCloseToARowsLookSendsThatRowToTheSpareLook) {
+  Build({.leaderCount = 4, .badges = 4});
+  row(1)->leaderMaterial->color = {0.9f, 0.1f, 0.1f};
+  row(2)->leaderMaterial->color = {0.65f, 1.0f, 0.02f};
+  row(3)->leaderMaterial->color = {0.1f, 0.1f, 0.9f};
+  // A look of the player's own, a shade off row 2's.
+  row(0)->leaderMaterial = std::make_shared<engine::Material>("earned", engine::Color{0.72f, 1.0f, 0.0f});
+  const engine::MaterialRef near = row(2)->leaderMaterial;
+  manager().StartGame();
+  for (int i = 1; i < 4; ++i) EXPECT_NE(row(i)->leaderMaterial, near) << i;
+  int spares = 0;
+  for (int i = 1; i < 4; ++i) spares += row(i)->leaderMaterial == fill ? 1 : 0;
+  EXPECT_EQ(spares, 1) << "one row, and only one, takes the spare look";
+}
+
 TEST_F(Manager, BothCallsOfATickSeeTheSameCountSoTheCapIsPassedByUpToTwo) {
   // At the limit the greater-than test still lets both calls of the tick through.
   Build({.startingPeople = 4, .followersLimit = 4});

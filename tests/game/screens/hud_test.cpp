@@ -92,7 +92,8 @@ TEST_F(Hud, EveryPanelFitsThePhoneWithUncoveredButtonsAndTheStreetFreeForDrags) 
       }
     }
     const bool match = panel == ui().ingamePanel.Get();
-    EXPECT_EQ(buttons, match ? 0 : panel == ui().menuPanel.Get() ? 6 : 1);
+    // The menu: play, privacy, two arrows, sound, palette and difficulty.
+    EXPECT_EQ(buttons, match ? 0 : panel == ui().menuPanel.Get() ? 7 : 1);
     // While the match runs, the whole screen steers; before it, all but the buttons.
     if (panel == ui().ingamePanel.Get() || panel == ui().menuPanel.Get())
       for (float x = 40; x < 720; x += 80)

@@ -13,6 +13,7 @@
 #include "game/screens/menu.h"
 #include "game/screens/mx_in_game.h"
 #include "game/screens/mx_menu.h"
+#include "game/screens/palette_switch.h"
 #include "support/hud_scene.h"
 
 namespace {
@@ -162,6 +163,59 @@ TEST_F(Menu, TheSoundChoiceIsKeptAcrossRunsAndWinsOverTheSetting) {
     EXPECT_EQ(engine::AudioSource::muted(), c.heard);
     EXPECT_EQ(menu().sound->sprite, c.heard ? menu().soundOff : menu().soundOn);
   }
+  unsetenv("THRONG_SETTINGS");
+  engine::Settings::Reload();
+  std::filesystem::remove(file);
+}
+
+TEST_F(Menu, ThePaletteButtonRepaintsEveryGroupsLookAtOnceAndKeepsTheChoice) {
+  Build(10);
+  for (int i = 1; i < 10; ++i) manager().groupLooks.push_back(row(i)->leaderMaterial);
+  manager().groupLooks.push_back(manager().fillMaterial);
+  // The player wears row 3's look in the menu: the figure on the stage changes with it.
+  row(0)->leaderMaterial = row(3)->leaderMaterial;
+  for (GroupPalette palette : {GroupPalette::ColourSafe, GroupPalette::Standard}) {
+    SCOPED_TRACE(palette == GroupPalette::ColourSafe ? "colour-safe" : "standard");
+    Tap(ButtonNamed("Palette"));
+    const auto& colours = GroupLookColours(palette);
+    for (int i = 1; i < 10; ++i) {
+      EXPECT_EQ(row(i)->leaderMaterial->color, colours[static_cast<std::size_t>(i - 1)]) << i;
+      EXPECT_EQ(row(i)->groupColor, colours[static_cast<std::size_t>(i - 1)]) << i;
+    }
+    EXPECT_EQ(manager().fillMaterial->color, colours[9]);
+    EXPECT_EQ(row(0)->groupColor, colours[2]);
+    EXPECT_EQ(menu().paletteDots[0]->color, colours[0]);
+    EXPECT_EQ(menu().lookCaption->text, palette == GroupPalette::ColourSafe ? "COLOUR-SAFE LOOKS" : "STANDARD LOOKS");
+    engine::PlayerPrefs::Reload();
+    EXPECT_EQ(PaletteSwitch::Current(), palette) << "kept in the preferences";
+  }
+}
+
+TEST(PaletteChoice, TheStoredChoiceWinsOverTheSettingAndABadSettingKeepsTheStandardPalette) {
+  struct Case {
+    const char* settings;
+    int stored;  // the "ColourSafe" preference; -1: none
+    GroupPalette palette;
+  } cases[] = {
+      {"{}", -1, GroupPalette::Standard},
+      {R"({"colourSafePalette": true})", -1, GroupPalette::ColourSafe},
+      {R"({"colourSafePalette": "yes"})", -1, GroupPalette::Standard},
+      {R"({"colourSafePalette": true})", 0, GroupPalette::Standard},
+      {"{}", 1, GroupPalette::ColourSafe},
+  };
+  const auto file = std::filesystem::path(testing::TempDir()) / "palette_settings.json";
+  engine::Log::SetStderr(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.settings << ", stored " << c.stored);
+    std::ofstream(file) << c.settings;
+    setenv("THRONG_SETTINGS", file.c_str(), 1);
+    engine::Settings::Reload();
+    engine::PlayerPrefs::DeleteAll();
+    if (c.stored >= 0) engine::PlayerPrefs::SetInt(PaletteSwitch::kKey, c.stored);
+    EXPECT_EQ(PaletteSwitch::Current(), c.palette);
+  }
+  engine::Log::SetStderr(true);
+  engine::PlayerPrefs::DeleteAll();
   unsetenv("THRONG_SETTINGS");
   engine::Settings::Reload();
   std::filesystem::remove(file);
