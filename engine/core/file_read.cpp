@@ -90,22 +90,4 @@ FileReadResult ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
   return r;
 }
 
-std::string EscapeForLog(std::string_view text, std::size_t maxChars) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string s;
-  const std::size_t n = std::min(text.size(), maxChars);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f && c != '\\') {
-      s += static_cast<char>(c);
-    } else {
-      s += "\\x";
-      s += kHex[c >> 4];
-      s += kHex[c & 15];
-    }
-  }
-  if (text.size() > maxChars) s += "...";
-  return s;
-}
-
 }  // namespace engine

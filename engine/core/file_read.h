@@ -29,8 +29,4 @@ FileReadResult ReadSmallFile(const std::string& path, std::size_t maxBytes, std:
 /// What a file of `mode` (a stat's st_mode) is, when it is not a regular file: "is a FIFO".
 std::string NotRegularFileReason(unsigned int mode);
 
-/// `text` fit for a log line: printable ASCII kept, everything else (control bytes, bytes of
-/// 0x7f and above, backslashes) written as \xHH; cut to `maxChars` input bytes with "...".
-std::string EscapeForLog(std::string_view text, std::size_t maxChars = 80);
-
 }  // namespace engine

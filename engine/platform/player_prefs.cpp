@@ -116,7 +116,7 @@ void Load() {
 
 bool ValidKey(const std::string& key) {
   if (!key.empty() && key.find_first_of("\t\n\r") == std::string::npos) return true;
-  Log::Warning("preference key \"" + EscapeForLog(key) +
+  Log::Warning("preference key \"" + LogValue(key, 80) +
                "\" refused: it must be non-empty, without tabs or line breaks");
   return false;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/core/file_read.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -14,7 +15,7 @@ constexpr std::string_view kHeaderWord = "throng-prefs ";
 // warns falsely (-Wrestrict) on a literal joined to a temporary string.
 std::string Quoted(std::string_view text) {
   std::string q = "\"";
-  q += EscapeForLog(text, 40);
+  q += LogValue(text, 40);
   q += '"';
   return q;
 }
@@ -50,7 +51,7 @@ PrefsText ParsePrefsText(std::string_view text) {
       const auto r = std::from_chars(b, e, version);
       if (head.substr(0, kHeaderWord.size()) != kHeaderWord || b == e || *b == '-' || r.ec != std::errc() ||
           r.ptr != e || version < 1) {
-        p.problem = "line 1: \"" + EscapeForLog(line, 40) + "\" is not the header \"throng-prefs " +
+        p.problem = "line 1: \"" + LogValue(line, 40) + "\" is not the header \"throng-prefs " +
                     std::to_string(kPrefsFormatVersion) + "\"";
         p.badLines = 1;
         return p;  // not our file, or its start is lost: no line of it can be trusted

@@ -317,7 +317,7 @@ void ReadPresets(const nlohmann::json& presets, const std::string& source, Setti
     int d = 0;
     while (d < Settings::kDifficulties && name != Settings::DifficultyName(static_cast<Settings::Difficulty>(d))) ++d;
     if (d == Settings::kDifficulties || !value.is_object()) {
-      Log::Warning("settings " + source + ": rivalPresets." + EscapeForLog(name, 40) +
+      Log::Warning("settings " + source + ": rivalPresets." + LogValue(name, 40) +
                    " is not an object of a difficulty (easy, normal, hard); left out");
       continue;
     }
@@ -327,8 +327,7 @@ void ReadPresets(const nlohmann::json& presets, const std::string& source, Setti
       bool known = false;
       for (const RivalKey& k : kRivalKeys) known = known || entry.key() == k.key;
       if (!known)
-        Log::Warning("settings " + where + EscapeForLog(entry.key(), 40) +
-                     " is not a number a difficulty sets; left out");
+        Log::Warning("settings " + where + LogValue(entry.key(), 40) + " is not a number a difficulty sets; left out");
     }
   }
 }
@@ -387,7 +386,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
     // it quotes the text it stopped at, so it is escaped.
     std::string why = e.what();
     if (const auto at = why.find(" at line "); at != std::string::npos) why = why.substr(at + 4);
-    Log::Warning("settings " + source + " are not a JSON object (" + EscapeForLog(why, 200) + "): using the defaults");
+    Log::Warning("settings " + source + " are not a JSON object (" + LogValue(why, 200) + "): using the defaults");
     return s;
   }
   if (!doc.is_object()) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/file_read.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -121,13 +122,13 @@ bool ParseAnimationBundle(std::span<const std::uint8_t> bytes, AnimationBundle& 
       return false;
     }
     if (frames == 0 || frames > kMaxAnimationFrames) {
-      error = "clip '" + EscapeForLog(c.name) + "' has " + std::to_string(frames) + " frames (1 to " +
+      error = "clip '" + LogValue(c.name, 80) + "' has " + std::to_string(frames) + " frames (1 to " +
               std::to_string(kMaxAnimationFrames) + ")";
       return false;
     }
     // NaN fails both comparisons.
     if (!(c.framesPerSecond >= kMinAnimationFramesPerSecond && c.framesPerSecond <= kMaxAnimationFramesPerSecond)) {
-      error = "clip '" + EscapeForLog(c.name) + "' has a frame rate of " + std::to_string(c.framesPerSecond) + " (" +
+      error = "clip '" + LogValue(c.name, 80) + "' has a frame rate of " + std::to_string(c.framesPerSecond) + " (" +
               std::to_string(static_cast<int>(kMinAnimationFramesPerSecond)) + " to " +
               std::to_string(static_cast<int>(kMaxAnimationFramesPerSecond)) + ")";
       return false;

@@ -58,21 +58,4 @@ TEST_F(CoreFileRead, ReadsOnlyRegularFilesWithinTheCapAndSaysWhyNot) {
   }
 }
 
-TEST(CoreEscapeForLog, KeepsPrintableTextAndEscapesEverythingElse) {
-  struct Case {
-    std::string in;
-    std::size_t max;
-    std::string out;
-  };
-  const Case cases[] = {
-      {"Running", 80, "Running"},
-      {std::string("a\0b", 3), 80, "a\\x00b"},
-      {"\x1b[31mred\n", 80, "\\x1b[31mred\\x0a"},
-      {"\xff\x7f", 80, "\\xff\\x7f"},
-      {"back\\slash", 80, "back\\x5cslash"},
-      {"abcdef", 3, "abc..."},
-  };
-  for (const Case& c : cases) EXPECT_EQ(engine::EscapeForLog(c.in, c.max), c.out);
-}
-
 }  // namespace
