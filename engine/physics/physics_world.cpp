@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/crowd_loop.h"
 #include "engine/core/prefetch.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
@@ -408,22 +409,9 @@ struct PhysicsWorld::Impl {
     changedCrowd = 0;
     // Each entry reads its collider and its object, wherever they were allocated: ask for
     // them far enough ahead that memory has answered when the loop gets there.
-    constexpr std::size_t kAhead = 12;
-    const std::size_t count = entries.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count) {
-        const ColliderEntry& ahead = entries[i + kAhead];
-        if (ahead.collider) {
-          // What Sync reads: the collider's fields after its bases' first words, and the
-          // object's Transform and the layer after it.
-          const char* collider = reinterpret_cast<const char*>(ahead.collider);
-          PrefetchSpan<sizeof(CircleCollider) - kColliderSkip>(collider + kColliderSkip);
-          const char* transform = reinterpret_cast<const char*>(&ahead.object->transform());
-          PrefetchSpan<kTransformToObjectEnd>(transform);
-        }
-      }
+    auto sync = [this](std::size_t i) {
       ColliderEntry& e = entries[i];
-      if (!e.collider) continue;
+      if (!e.collider) return;
       const int lean = e.leanCircle ? SyncCircle(e) : -1;
       e.changed = (lean < 0 ? Sync(e, static_cast<int>(i), true) : lean > 0) || e.changedLate;
       e.changedLate = false;
@@ -434,16 +422,18 @@ struct PhysicsWorld::Impl {
         treeSlots.push_back(static_cast<int>(i));
         if (e.changed) changedTrees.push_back(static_cast<int>(i));
       }
-    }
-  }
-
-  /// Starts loading [p, p + Bytes) into the cache: a line every 64 bytes and the last byte's,
-  /// which between them touch every line of the span, a fixed count with no loop to run.
-  template <std::size_t Bytes>
-  [[gnu::always_inline]] static void PrefetchSpan(const char* p) {
-    static_assert(Bytes > 0);
-    for (std::size_t k = 0; k < Bytes; k += 64) __builtin_prefetch(p + k);
-    __builtin_prefetch(p + Bytes - 1);
+    };
+    LoopAhead(
+        entries.size(), [this](std::size_t j) -> const ColliderEntry& { return entries[j]; }, sync,
+        PrefetchAhead<12>([](const ColliderEntry& ahead) {
+          if (!ahead.collider) return;
+          // What Sync reads: the collider's fields after its bases' first words, and the
+          // object's Transform and the layer after it.
+          const char* collider = reinterpret_cast<const char*>(ahead.collider);
+          PrefetchSpan<sizeof(CircleCollider) - kColliderSkip>(collider + kColliderSkip);
+          const char* transform = reinterpret_cast<const char*>(&ahead.object->transform());
+          PrefetchSpan<kTransformToObjectEnd>(transform);
+        }));
   }
 
   void SyncPending() {
