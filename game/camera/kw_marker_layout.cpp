@@ -6,7 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/transform.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_layout.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/network.h"
 #include "engine/platform/settings.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "game/promotion/ad_manager.h"
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/boot_scene.h"

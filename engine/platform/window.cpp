@@ -1,4 +1,4 @@
-#include "engine/render/window.h"
+#include "engine/platform/window.h"
 
 #include <epoxy/gl.h>
 // epoxy first: SDL's GL header must not define the GL entry points itself.
@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl_library.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 
 namespace engine {
 namespace {
