@@ -75,9 +75,9 @@ bool PhysicsWorld::Impl::Sync(ColliderEntry& e, int slot, bool stepping) {
   // A dynamic body moves by its velocity at every step, whatever its Transform says.
   // The position first: it is what differs when anything does.
   if (SameBits(wp, e.seenPosition) && !e.dirty && !(stepping && e.ownDynamic && e.rigidbody) &&
-      e.matrixVersion == matrixVersion && layer == e.layer && c.collisionGroup == e.group &&
-      c.isTrigger == e.trigger && shape.kind == e.shape.kind && SameBits(shape.center, e.shape.center) &&
-      SameBits(shape.size, e.shape.size) && SameBits(scale, e.scale) && SameBits(q, e.turn))
+      e.matrixVersion == matrixVersion && layer == e.layer && c.collisionGroup == e.group && c.isTrigger == e.trigger &&
+      shape.kind == e.shape.kind && SameBits(shape.center, e.shape.center) && SameBits(shape.size, e.shape.size) &&
+      SameBits(scale, e.scale) && SameBits(q, e.turn))
     return false;
   e.seenPosition = wp;
   const bool wasInGrid = e.inGrid;
@@ -109,8 +109,7 @@ inline int PhysicsWorld::Impl::SyncCircle(ColliderEntry& e) {
   return 1;
 }
 
-inline void PhysicsWorld::Impl::ReadPose(const Transform& t, Vector3& position, Quaternion& rotation,
-                                            Vector3& scale) {
+inline void PhysicsWorld::Impl::ReadPose(const Transform& t, Vector3& position, Quaternion& rotation, Vector3& scale) {
   if (t.parent()) {
     const Transform::Pose& pose = t.worldPose();
     position = pose.position;
@@ -123,8 +122,8 @@ inline void PhysicsWorld::Impl::ReadPose(const Transform& t, Vector3& position, 
   }
 }
 
-inline void PhysicsWorld::Impl::Resync(ColliderEntry& e, int slot, bool stepping, Vector3 wp, Vector3 scale, Quaternion q,
-                                   const ColliderShape& shape, int layer) {
+inline void PhysicsWorld::Impl::Resync(ColliderEntry& e, int slot, bool stepping, Vector3 wp, Vector3 scale,
+                                       Quaternion q, const ColliderShape& shape, int layer) {
   Collider& c = *e.collider;
   Transform& t = c.gameObject().transform();
   const Quaternion oldTurn = e.turn;
@@ -139,8 +138,7 @@ inline void PhysicsWorld::Impl::Resync(ColliderEntry& e, int slot, bool stepping
                             !(shape.size == e.shape.size) || !(scale == e.scale);
   e.shape = shape;
   e.scale = scale;
-  const bool refilter =
-      rebuild || layer != e.layer || c.collisionGroup != e.group || e.matrixVersion != matrixVersion;
+  const bool refilter = rebuild || layer != e.layer || c.collisionGroup != e.group || e.matrixVersion != matrixVersion;
   e.layer = layer;
   e.group = c.collisionGroup;
   if (refilter) {
@@ -201,8 +199,8 @@ inline void PhysicsWorld::Impl::Resync(ColliderEntry& e, int slot, bool stepping
       DestroyProxy(e);
     }
     e.inGrid = true;
-    e.leanCircle = e.plain == PlainShape::Circle && !(e.ownDynamic && e.rigidbody) && e.localCenter.x == 0 &&
-                   e.localCenter.y == 0;
+    e.leanCircle =
+        e.plain == PlainShape::Circle && !(e.ownDynamic && e.rigidbody) && e.localCenter.x == 0 && e.localCenter.y == 0;
     e.pos = pos;
     e.center = center;
     if (!stepping) grid.AddLate(slot);  // queries see it before the next step files it
