@@ -80,7 +80,7 @@ void PhysicsWorld::Impl::DestroyProxy(ColliderEntry& e) {
   e.proxy = b2_nullNode;
 }
 
-void PhysicsWorld::Impl::QueryTrees(std::uint32_t layers, const b2AABB& box) {
+inline void PhysicsWorld::Impl::QueryTrees(std::uint32_t layers, const b2AABB& box) {
   candidates.clear();
   for (std::uint32_t bits = layers & presentLayers; bits; bits &= bits - 1) {
     queried = &trees[__builtin_ctz(bits)];
@@ -88,7 +88,7 @@ void PhysicsWorld::Impl::QueryTrees(std::uint32_t layers, const b2AABB& box) {
   }
 }
 
-bool PhysicsWorld::Impl::QueryCallback(int proxy) {
+inline bool PhysicsWorld::Impl::QueryCallback(int proxy) {
   candidates.push_back(Slot(queried->GetUserData(proxy)));
   return true;
 }
@@ -99,7 +99,7 @@ void PhysicsWorld::Impl::Refilter(int slot) {
   if (e.proxy != b2_nullNode) e.crossQuery = true;
 }
 
-void PhysicsWorld::Impl::FindPairs() {
+inline void PhysicsWorld::Impl::FindPairs() {
   for (int slot : crossQueries) {
     ColliderEntry& e = EntryAt(slot);
     e.crossQuery = false;
@@ -113,13 +113,13 @@ void PhysicsWorld::Impl::FindPairs() {
   crossQueries.clear();
 }
 
-void PhysicsWorld::Impl::AddTouch(int slotA, int slotB, b2Vec2 point) {
+inline void PhysicsWorld::Impl::AddTouch(int slotA, int slotB, b2Vec2 point) {
   const ColliderEntry& a = EntryAt(slotA);
   const ColliderEntry& b = EntryAt(slotB);
   touches.Add(slotA, a.serial, slotB, b.serial, point, a.trigger || b.trigger);
 }
 
-void PhysicsWorld::Impl::Collide() {
+inline void PhysicsWorld::Impl::Collide() {
   FindPairs();
   std::vector<Pair>& list = pairs.pairs();
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -161,7 +161,7 @@ void PhysicsWorld::Impl::Collide() {
   EndStep();
 }
 
-void PhysicsWorld::Impl::EndStep() {
+inline void PhysicsWorld::Impl::EndStep() {
   touches.EndStep([this](const TouchList::Touch& t) {
     const ColliderEntry& a = EntryAt(TouchList::SlotA(t));
     const ColliderEntry& b = EntryAt(TouchList::SlotB(t));
@@ -169,7 +169,7 @@ void PhysicsWorld::Impl::EndStep() {
   });
 }
 
-void PhysicsWorld::Impl::CollideChanged(std::uint32_t fromTrees, std::uint32_t fromCrowd) {
+inline void PhysicsWorld::Impl::CollideChanged(std::uint32_t fromTrees, std::uint32_t fromCrowd) {
   touches.CarryOver([this](const TouchList::Touch& t) {
     const ColliderEntry& a = EntryAt(TouchList::SlotA(t));
     const ColliderEntry& b = EntryAt(TouchList::SlotB(t));
@@ -192,7 +192,7 @@ void PhysicsWorld::Impl::CollideChanged(std::uint32_t fromTrees, std::uint32_t f
   EndStep();
 }
 
-void PhysicsWorld::Impl::CollideWithTrees(const CrowdGrid::Item& item, std::uint32_t layers) {
+inline void PhysicsWorld::Impl::CollideWithTrees(const CrowdGrid::Item& item, std::uint32_t layers) {
   const std::uint32_t treeLayers = item.layerMask & layers;
   if (!treeLayers) return;
   const ColliderEntry& self = EntryAt(item.slot);
@@ -207,7 +207,7 @@ void PhysicsWorld::Impl::CollideWithTrees(const CrowdGrid::Item& item, std::uint
   }
 }
 
-void PhysicsWorld::Impl::CollideWithCrowd(int slot, CrowdSide side) {
+inline void PhysicsWorld::Impl::CollideWithCrowd(int slot, CrowdSide side) {
   const ColliderEntry& e = EntryAt(slot);
   if (static_cast<unsigned>(e.layer) >= 32u) return;  // touches nothing
   const b2AABB box = BoxOf(e);

@@ -31,7 +31,7 @@ constexpr std::size_t kTransformToObjectEnd = sizeof(Object) - sizeof(void*);
 
 }  // namespace
 
-BodyKind PhysicsWorld::Impl::KindOf(const Collider& c, Rigidbody*& rb, const Object*& key, bool& ownDynamic) {
+inline BodyKind PhysicsWorld::Impl::KindOf(const Collider& c, Rigidbody*& rb, const Object*& key, bool& ownDynamic) {
   rb = nullptr;
   ownDynamic = false;
   key = &c.gameObject();
@@ -47,7 +47,7 @@ BodyKind PhysicsWorld::Impl::KindOf(const Collider& c, Rigidbody*& rb, const Obj
   return BodyKind::Static;
 }
 
-void PhysicsWorld::Impl::ComputeExtents(ColliderEntry& e) {
+inline void PhysicsWorld::Impl::ComputeExtents(ColliderEntry& e) {
   const ColliderShape& s = e.shape;
   const Vector3 sc = e.scale;
   e.localCenter = b2Vec2(s.center.x * sc.x, s.center.z * sc.z);
@@ -60,7 +60,7 @@ void PhysicsWorld::Impl::ComputeExtents(ColliderEntry& e) {
   }
 }
 
-bool PhysicsWorld::Impl::Sync(ColliderEntry& e, int slot, bool stepping) {
+inline bool PhysicsWorld::Impl::Sync(ColliderEntry& e, int slot, bool stepping) {
   Collider& c = *e.collider;
   // The object from the entry, not through the collider: both loads start at once.
   Vector3 wp, scale;
@@ -231,7 +231,7 @@ inline void PhysicsWorld::Impl::Resync(ColliderEntry& e, int slot, bool stepping
   if (e.crossQuery) crossQueries.push_back(slot);
 }
 
-void PhysicsWorld::Impl::MarkMoved(ColliderEntry& e, int slot) {
+inline void PhysicsWorld::Impl::MarkMoved(ColliderEntry& e, int slot) {
   if (!e.moved) movedSlots.push_back(slot);
   e.moved = true;
 }
