@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/services/ads/ad_network.h"
 #include "game/agents/kw_follower.h"
 #include "game/agents/kw_leader.h"

@@ -15,7 +15,7 @@
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/render/window.h"
+#include "engine/platform/window.h"
 
 namespace {
 /// Writes `text` to stdout and flushes it; false (with a line on stderr) when it did not all

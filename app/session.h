@@ -12,7 +12,7 @@
 #include "app/match_report.h"
 #include "app/options.h"
 #include "engine/core/engine.h"
-#include "engine/render/window.h"
+#include "engine/platform/window.h"
 #include "game/scenes/game_scene.h"
 
 /// How a run decides that it is over.

@@ -24,7 +24,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/visibility_module.h"
 #include "engine/ui/canvas.h"

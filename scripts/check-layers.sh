@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves that the build keeps the layers: it plants, one at a time, an include that breaks them
 #   - a library header in a game/ file,
-#   - another engine folder's header in an engine folder that does not link it,
+#   - another engine folder's header in an engine folder that does not link it (input in render,
+#     whose window and events are platform's),
 #   - another folder's library header in an engine folder,
 # compiles that one file exactly as the build does (its line in compile_commands.json), and
 # fails unless the compiler refuses it. Each file is compiled untouched first, so that the
@@ -55,4 +56,6 @@ plant() {
 plant game/scenes/city.cpp '#include <box2d/box2d.h>' 'is a header of box2d::box2d'
 plant engine/nav/nav_mesh.cpp '#include "engine/physics/collider.h"' 'engine/physics/collider.h: No such file'
 plant engine/nav/nav_mesh.cpp '#include <box2d/box2d.h>' 'is a header of box2d::box2d'
+# Render draws: the window's events, and so input, are platform's.
+plant engine/render/render_module.cpp '#include "engine/input/input.h"' 'engine/input/input.h: No such file'
 echo "check-layers: the build keeps the layers"

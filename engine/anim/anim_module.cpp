@@ -1,41 +1,26 @@
 #include "engine/anim/anim_module.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "engine/anim/animation_instance.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/time.h"
+#include "engine/ecs/system.h"
 
 namespace engine {
 namespace {
 
-// Starts loading every cache line of [p, p + bytes).
-void PrefetchRange(const void* p, std::size_t bytes) {
-  const auto begin = reinterpret_cast<std::uintptr_t>(p);
-  for (std::uintptr_t line = begin & ~std::uintptr_t{63}; line < begin + bytes; line += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
-
-// Index loop over a size taken first: a step may create more components of the type.
-// A crowd's components lie wherever they were allocated: each is asked for `ahead` components
+// A step reads only its own component, not the object: each is asked for `ahead` components
 // before its step, a lead of more than one memory wait (a step is short), and only the lines
-// that a step reads. Steps do not read the object.
+// that a step reads.
 template <class T, std::size_t ahead>
 void StepAll(Engine& engine, const FrameDeltas& deltas) {
-  const std::vector<Component*>& all = engine.ComponentsOfExactType<T>();
-  const std::size_t n = all.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + ahead < n) {
-      const T* next = static_cast<const T*>(all[i + ahead]);
-      PrefetchRange(next, next->stepBytes());
-    }
-    Component* c = all[i];
-    if (!c->isActiveAndEnabled()) continue;
-    static_cast<T&>(*c).StepFrame(deltas);
-  }
+  ForEach<T>(
+      engine, [&deltas](T& c) { c.StepFrame(deltas); },
+      PrefetchAhead<ahead>([](const T& next) { PrefetchRange(&next, next.stepBytes()); }));
 }
 
 // Which module stepped the current frame: the engine's, so a new engine starts with none.

@@ -125,10 +125,6 @@ int Animator::LayerWith(std::string_view state, int layer) const {
   return -1;
 }
 
-bool Animator::HasState(int layer, std::string_view state) const {
-  return controller_ && controller_->FindState(layer, state) >= 0;
-}
-
 bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
   const int li = LayerWith(state, layer);
   if (li < 0) return false;

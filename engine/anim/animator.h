@@ -81,7 +81,6 @@ class Animator : public FrameStepped<Animator> {
   bool Play(std::string_view state, int layer = -1, float normalizedTime = 0);
   /// Cross-fades to the named state over `duration` seconds; layer -1 as for Play.
   bool CrossFade(std::string_view state, float duration, int layer = -1);
-  bool HasState(int layer, std::string_view state) const;
 
   // --- what plays, for renderers and tests
   int layerCount() const { return layerCount_; }

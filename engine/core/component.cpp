@@ -34,7 +34,5 @@ int Component::StartCoroutine(Routine routine) {
   }
   return object_->engine().scheduler().Start(*this, std::move(routine));
 }
-void Component::StopCoroutine(int id) { object_->engine().scheduler().Stop(id); }
-void Component::StopAllCoroutines() { object_->engine().scheduler().StopAll(*this); }
 
 }  // namespace engine

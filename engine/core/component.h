@@ -87,8 +87,6 @@ class Component : public Trackable {
 
   // --- routines: run to their first wait at once, then resumed by the engine.
   int StartCoroutine(Routine routine);
-  void StopCoroutine(int id);
-  void StopAllCoroutines();
 
  protected:
   friend class Engine;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/crowd_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/time.h"
@@ -272,15 +273,16 @@ void Engine::RunMoment(std::vector<Component*>& users, unsigned char moment, voi
   // A size taken first: components created during the moment join it from the next frame.
   const std::size_t n = users.size();
   // The flags of each user decide whether it is called: ask for them a few users ahead.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(&users[i + kAhead]->unusedMoments_);
-    Component* c = users[i];
-    if (c->destroying_ || (c->unusedMoments_ & moment)) continue;
-    if (!c->live_ || !c->started_) continue;
-    (c->*call)();
-    if (c->unusedMoments_ & moment) momentsDirty_ = true;
-  }
+  LoopAhead(
+      n, [&users](std::size_t j) -> const Component& { return *users[j]; },
+      [&](std::size_t i) {
+        Component* c = users[i];
+        if (c->destroying_ || (c->unusedMoments_ & moment)) return;
+        if (!c->live_ || !c->started_) return;
+        (c->*call)();
+        if (c->unusedMoments_ & moment) momentsDirty_ = true;
+      },
+      PrefetchAhead<8>([](const Component& ahead) { __builtin_prefetch(&ahead.unusedMoments_); }));
 }
 
 void Engine::CompactMoments() {

@@ -10,7 +10,6 @@ inline constexpr float kPi = 3.14159265358979f;
 inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;
 
-inline float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 /// Linear interpolation with t clamped to 0..1.
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }

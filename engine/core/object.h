@@ -42,7 +42,6 @@ class Object : public Trackable {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   /// Deactivating an object deactivates everything under it.
   void SetActive(bool active);
-  bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
   bool destroyed() const { return destroyed_; }
 
   template <class T, class... Args>

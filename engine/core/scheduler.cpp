@@ -33,11 +33,6 @@ int Scheduler::Start(Component& owner, Routine routine) {
   return routines_.back().id;
 }
 
-void Scheduler::Stop(int routineId) {
-  for (Running& r : routines_)
-    if (r.id == routineId) r.live = false;
-}
-
 void Scheduler::StopAll(const Component& owner) {
   for (Running& r : routines_)
     if (r.ownerKey == &owner) r.live = false;

@@ -22,9 +22,9 @@ class Scheduler {
   void Cancel(const Component& owner, std::string_view name);
   bool IsScheduled(const Component& owner, std::string_view name) const;
 
-  /// Runs the routine to its first wait and keeps it running. Returns an id for Stop.
+  /// Runs the routine to its first wait and keeps it running. Returns its id, 0 when it ended
+  /// before a first wait.
   int Start(Component& owner, Routine routine);
-  void Stop(int routineId);
   void StopAll(const Component& owner);
   int routineCount() const;
   /// Room for this many routines running at once.

@@ -37,7 +37,6 @@ class Transform : public Trackable {
     localScale_ = s;
     Invalidate();
   }
-  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
 
   Vector3 position() const { return parent_ ? world().position : localPosition_; }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/crowd_loop.h"
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -16,16 +17,19 @@ class System {
   bool enabled = true;
 };
 
-/// Calls fn(T&) for every enabled T on an active object, in creation order.
-template <class T, class Fn>
-void ForEach(Engine& engine, Fn&& fn) {
+/// Calls fn(T&) for every enabled T on an active object, in creation order; each stage
+/// (PrefetchAhead<Lead>(ask), ask taking a const T&) is handed the component Lead places ahead,
+/// enabled or not. Components created by fn join from the next loop.
+template <class T, class Fn, class... Stages>
+void ForEach(Engine& engine, Fn&& fn, const Stages&... stages) {
   const std::vector<Component*>& all = engine.ComponentsOfExactType<T>();
-  // Index loop over a size taken first: fn may create more components of type T.
-  const std::size_t n = all.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = all[i];
-    if (c->isActiveAndEnabled()) fn(static_cast<T&>(*c));
-  }
+  LoopAhead(
+      all.size(), [&all](std::size_t j) -> const T& { return static_cast<const T&>(*all[j]); },
+      [&](std::size_t i) {
+        Component* c = all[i];
+        if (c->isActiveAndEnabled()) fn(static_cast<T&>(*c));
+      },
+      stages...);
 }
 
 /// Runs the registered systems, in the order added, at the frame's systems moment.

@@ -29,7 +29,6 @@ class CharacterController : public Collider {
   bool WouldBeBlocked(Vector3 displacement) const;
   /// World velocity of the last Move (displacement actually made / frame duration).
   Vector3 velocity() const { return velocity_; }
-  std::uint32_t collisionFlags() const { return flags_; }
 
   ColliderShape shape() const override {
     return {ColliderShape::Kind::Circle, center, {2 * radius, height, 2 * radius}};

@@ -53,11 +53,6 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   ++m.version;
 }
 
-bool Physics::GetIgnoreLayerCollision(int a, int b) {
-  if (!ValidLayer(a) || !ValidLayer(b)) return false;
-  return !LayersCollide(a, b);
-}
-
 void Physics::ResetLayerCollisions() {
   LayerMatrix& m = Matrix();
   for (auto& mask : m.masks) mask = kAllLayers;

@@ -35,7 +35,6 @@ class Physics {
   /// Stops (or restarts) contacts between two layers, both ways. Takes effect at the next step.
   /// A layer outside 0..31 is logged and ignored.
   static void IgnoreLayerCollision(int a, int b, bool ignore = true);
-  static bool GetIgnoreLayerCollision(int a, int b);
   /// Every layer touches every layer again.
   static void ResetLayerCollisions();
   /// Whether colliders on these layers may touch (the matrix as the contact filter reads it).

@@ -136,7 +136,6 @@ void AudioSource::SetOutputEnabled(bool on) { Device::Get().enabled = on; }
 void AudioSource::Preload(const AudioClipRef& clip) {
   if (clip && Device::Get().enabled) clip->samples();
 }
-bool AudioSource::outputOpen() { return Device::Get().open(); }
 
 void AudioSource::SetVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);

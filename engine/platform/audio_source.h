@@ -36,8 +36,6 @@ class AudioSource : public Component {
   /// Makes a procedural clip's samples now when sound may reach a device, so that its first
   /// play allocates nothing; without output, nothing.
   static void Preload(const AudioClipRef& clip);
-  /// True once a device is open.
-  static bool outputOpen();
 
  protected:
   void OnEnable() override;

@@ -4,8 +4,8 @@
 // sound (a headless match, a batch of them, most tests). Opened here, only a run that opens a
 // window or an audio device pays, once.
 //
-// SDL lives in this folder; the window (engine/render) calls it through this table too, so that
-// no target links SDL and one place knows its file name. Callers include this header for SDL's
+// SDL lives in this folder, and the window and the sound beside it call it through this table, so
+// that no target links SDL and one place knows its file name. Callers include this header for SDL's
 // types and constants, and call every function through the table.
 #pragma once
 

@@ -6,7 +6,7 @@
 #include "engine/core/mathf.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 
 namespace engine {
 namespace {

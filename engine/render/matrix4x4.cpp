@@ -18,17 +18,6 @@ Matrix4x4 Matrix4x4::Perspective(float fovY, float aspect, float n, float f) {
   return r;
 }
 
-Matrix4x4 Matrix4x4::Ortho(float l, float r_, float b, float t, float n, float f) {
-  Matrix4x4 r;
-  r.at(0, 0) = 2.0f / (r_ - l);
-  r.at(1, 1) = 2.0f / (t - b);
-  r.at(2, 2) = 2.0f / (f - n);
-  r.at(0, 3) = -(r_ + l) / (r_ - l);
-  r.at(1, 3) = -(t + b) / (t - b);
-  r.at(2, 3) = -(f + n) / (f - n);
-  return r;
-}
-
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
   Matrix4x4 r;
   for (int c = 0; c < 4; ++c)
@@ -43,12 +32,6 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
 Vector4 Matrix4x4::operator*(Vector4 v) const {
   return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
           m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
-}
-
-Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
-  const Vector4 v = *this * Vector4{p.x, p.y, p.z, 1};
-  const float w = std::fabs(v.w) > 1e-12f ? v.w : 1e-12f;
-  return {v.x / w, v.y / w, v.z / w};
 }
 
 Matrix4x4 Matrix4x4::RigidInverse() const {

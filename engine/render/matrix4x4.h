@@ -42,16 +42,12 @@ struct Matrix4x4 {
   /// Maps view space (x right, y up, z forward) to clip space with w = depth in front.
   /// fovY in degrees; depth maps near to -1 and far to +1.
   static Matrix4x4 Perspective(float fovY, float aspect, float zNear, float zFar);
-  /// Pixels (bottom-left origin) to clip space, for screen-space drawing.
-  static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
 
   float& at(int row, int col) { return m[col * 4 + row]; }
   float at(int row, int col) const { return m[col * 4 + row]; }
 
   Matrix4x4 operator*(const Matrix4x4& o) const;
   Vector4 operator*(Vector4 v) const;
-  /// The point through the full matrix, divided by w.
-  Vector3 MultiplyPoint(Vector3 p) const;
   /// The point through the upper 3x4 part (no projection).
   Vector3 MultiplyPoint3x4(Vector3 p) const {
     return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],

@@ -8,7 +8,7 @@
 #include "engine/render/gl_scene_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/renderer.h"
-#include "engine/render/window.h"
+#include "engine/platform/window.h"
 
 namespace engine {
 

@@ -50,7 +50,6 @@ void VisibilityModule::OnVisibility() {
       changed_.push_back(r);
     }
   }
-  lastChanges_ = static_cast<int>(changed_.size());
   if (changed_.empty()) return;
   // Handles, since a handler may destroy what comes later in the list; a copy of the list,
   // since a handler may run another pass.

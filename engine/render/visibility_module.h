@@ -19,14 +19,12 @@ class VisibilityModule : public EngineModule {
   void OnVisibility() override;
   void OnSceneUnloaded() override {}
   /// Notifications sent at the last pass (for diagnostics and tests).
-  int lastChanges() const { return lastChanges_; }
 
  private:
   // Kept from pass to pass, so that a steady frame allocates nothing.
   std::vector<Renderer*> changed_;
   std::vector<Handle<Renderer>> pending_;
   std::vector<Handle<Component>> targets_;
-  int lastChanges_ = 0;
 };
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/transform.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 
 namespace engine {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/ui/gui.h"
 
 #include "engine/input/input.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 
 namespace engine {
 namespace {

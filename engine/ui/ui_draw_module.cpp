@@ -13,7 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/texture.h"
-#include "engine/render/window.h"
+#include "engine/platform/window.h"
 #include "engine/ui/gles3/solid_runs.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_painter.h"

@@ -69,12 +69,6 @@ UIEventSystem::Pointer& UIEventSystem::Find(int id) {
   return p;
 }
 
-bool UIEventSystem::IsPointerOverGameObject() const {
-  for (const Pointer& p : pointers_)
-    if (p.overUI || p.press || p.drag) return true;
-  return false;
-}
-
 void UIEventSystem::OnBeginGUI() { GUI::BeginFrame(); }
 
 void UIEventSystem::OnBeginFrame() {

@@ -26,9 +26,6 @@ class UIEventSystem : public EngineModule {
   void OnBeginGUI() override;
   void OnSceneUnloaded() override { pointers_.clear(); }
 
-  /// Whether any finger is over (or holding) a UI element that takes touches.
-  bool IsPointerOverGameObject() const;
-
  private:
   struct Pointer {
     int id = 0;

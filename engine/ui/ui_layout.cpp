@@ -4,7 +4,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"

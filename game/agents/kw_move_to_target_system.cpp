@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 
 #include "engine/core/object.h"
 #include "engine/core/prefetch.h"
@@ -16,17 +15,6 @@
 
 using engine::Vector3;
 
-namespace {
-
-// Starts loading every cache line of [p, p + bytes).
-void PrefetchRange(const void* p, std::size_t bytes) {
-  const auto begin = reinterpret_cast<std::uintptr_t>(p);
-  for (std::uintptr_t line = begin & ~std::uintptr_t{63}; line < begin + bytes; line += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
-
-}  // namespace
-
 void Kw_MoveToTargetSystem::OnUpdate() {
   const float now = engine::Time::time();
   const float dt = engine::Time::deltaTime();
@@ -34,31 +22,20 @@ void Kw_MoveToTargetSystem::OnUpdate() {
   // they were allocated, and a large crowd waits on memory at each step of every person. Each
   // is asked for ahead in stages: the person, then its handle entries, then the things and
   // transforms they lead to. Only members read their agent every frame; a person's animation
-  // is read only when its state changes, which is rare. Index loop over a size taken first: a
-  // move may create more people.
-  const std::vector<engine::Component*>& all = engine::Engine::Current().ComponentsOfExactType<Kw_Follower>();
-  const std::size_t n = all.size();
-  // Each stage must lead the next by more than one memory wait: a move is short.
-  constexpr std::size_t kPerson = 40, kHandles = 24, kThings = 10;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kPerson < n) {
-      const auto* f = static_cast<const Kw_Follower*>(all[i + kPerson]);
-      PrefetchRange(f, f->moveBytes());
-    }
-    if (i + kHandles < n) {
-      const auto& f = static_cast<const Kw_Follower&>(*all[i + kHandles]);
-      f.target.Prefetch();
-      if (f.isFollowingLeader) f.thisAgent.Prefetch();
-      engine::Prefetch(f.gameObject().transform().poseFields(), 2);
-    }
-    if (i + kThings < n) {
-      const auto& f = static_cast<const Kw_Follower&>(*all[i + kThings]);
-      if (const engine::Transform* t = f.target.Get()) engine::Prefetch(t->poseFields(), 2);
-      if (f.isFollowingLeader) engine::Prefetch(f.thisAgent.Get(), 2);
-    }
-    engine::Component* c = all[i];
-    if (c->isActiveAndEnabled()) Move(static_cast<Kw_Follower&>(*c), now, dt);
-  }
+  // is read only when its state changes, which is rare. Each stage must lead the next by more than one memory wait: a
+  // move is short.
+  engine::ForEach<Kw_Follower>(
+      engine::Engine::Current(), [now, dt](Kw_Follower& f) { Move(f, now, dt); },
+      engine::PrefetchAhead<40>([](const Kw_Follower& f) { engine::PrefetchRange(&f, f.moveBytes()); }),
+      engine::PrefetchAhead<24>([](const Kw_Follower& f) {
+        f.target.Prefetch();
+        if (f.isFollowingLeader) f.thisAgent.Prefetch();
+        engine::Prefetch(f.gameObject().transform().poseFields(), 2);
+      }),
+      engine::PrefetchAhead<10>([](const Kw_Follower& f) {
+        if (const engine::Transform* t = f.target.Get()) engine::Prefetch(t->poseFields(), 2);
+        if (f.isFollowingLeader) engine::Prefetch(f.thisAgent.Get(), 2);
+      }));
 }
 
 namespace {

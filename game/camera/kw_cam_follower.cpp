@@ -7,7 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "game/camera/kw_on_screen_objs_count.h"
 #include "game/match/kw_game_manager.h"
 

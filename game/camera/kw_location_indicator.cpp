@@ -6,7 +6,7 @@
 #include "engine/core/quaternion.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 
 using engine::Vector3;
 

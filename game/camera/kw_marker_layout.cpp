@@ -7,8 +7,8 @@
 #include "engine/core/quaternion.h"
 #include "engine/core/static_reset.h"
 #include "engine/core/transform.h"
+#include "engine/platform/screen.h"
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_layout.h"
 

@@ -10,7 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform/audio_clip.h"
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "game/camera/kw_indicator.h"
 #include "game/match/kw_game_manager.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/static_reset.h"
 #include "engine/core/time.h"
 #include "engine/platform/settings.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/services/video_ads.h"
 #include "engine/ui/gui.h"
 #include "game/promotion/ad_manager.h"

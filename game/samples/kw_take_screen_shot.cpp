@@ -1,8 +1,8 @@
 #include "game/samples/kw_take_screen_shot.h"
 
 #include "engine/core/log.h"
-#include "engine/render/screen.h"
-#include "engine/render/window.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/window.h"
 
 void Kw_TakeScreenShot::Start() {
   resolution = std::to_string(engine::Screen::width()) + "x" + std::to_string(engine::Screen::height());

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/transform.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/canvas.h"
 
 using engine::Vector2;

@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/network.h"
 #include "engine/platform/settings.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"

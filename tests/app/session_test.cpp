@@ -16,7 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl_library.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/services/ads/ad_network.h"
 #include "engine/ui/button.h"
 #include "game/agents/kw_follower.h"

@@ -14,7 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/render/material.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

@@ -6,7 +6,7 @@
 
 #include "app/options.h"
 #include "engine/core/log.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 
 class SessionFixture : public ::testing::Test {
  protected:

@@ -21,7 +21,7 @@
 #include "engine/render/render_module.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/visibility_module.h"
-#include "engine/render/window.h"
+#include "engine/platform/window.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"

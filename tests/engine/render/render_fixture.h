@@ -4,7 +4,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/visibility_module.h"
 #include "support/test_world.h"

@@ -2,7 +2,7 @@
 // default 720x1280 screen, and helpers to add elements and to touch the screen.
 #pragma once
 
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "game/camera/kw_location_indicator.h"
 #include "support/match_scene.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "game/camera/kw_indicator.h"
 #include "game/camera/kw_location_indicator.h"
 #include "support/test_world.h"

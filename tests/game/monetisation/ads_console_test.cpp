@@ -16,7 +16,7 @@
 #include "engine/services/video_ads.h"
 #include "engine/platform/application.h"
 #include "engine/platform/settings.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/services/analytics.h"
 #include "engine/services/ads/ad_network.h"
 #include "engine/ui/gui.h"

@@ -18,7 +18,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/services/analytics.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_event_system.h"

@@ -8,7 +8,7 @@
 #include "engine/core/quaternion.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/text.h"
 #include "game/samples/kw_one.h"
 #include "game/samples/kw_remap.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "game/scenes/ad_panel.h"

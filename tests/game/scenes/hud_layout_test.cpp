@@ -11,7 +11,7 @@
 #include "engine/platform/player_prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_rects.h"

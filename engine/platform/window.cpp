@@ -1,17 +1,16 @@
-#include "engine/render/window.h"
+#include "engine/platform/window.h"
 
 #include <epoxy/gl.h>
 // epoxy first: SDL's GL header must not define the GL entry points itself.
 #include <stb_image_write.h>
 
-#include <charconv>
 #include <vector>
 
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl_library.h"
-#include "engine/render/screen.h"
+#include "engine/platform/screen.h"
 
 namespace engine {
 namespace {
@@ -68,20 +67,6 @@ bool KeyFor(SDL_Keycode k, KeyCode& out) {
 Window::~Window() { Close(); }
 
 Window* Window::Current() { return g_current; }
-
-bool Window::ParseSize(std::string_view text, int& w, int& h) {
-  const auto x = text.find_first_of("xX");
-  if (x == std::string_view::npos) return false;
-  int a = 0, b = 0;
-  const auto r1 = std::from_chars(text.data(), text.data() + x, a);
-  const auto r2 = std::from_chars(text.data() + x + 1, text.data() + text.size(), b);
-  if (r1.ec != std::errc() || r1.ptr != text.data() + x || r2.ec != std::errc() || r2.ptr != text.data() + text.size())
-    return false;
-  if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
-  w = a;
-  h = b;
-  return true;
-}
 
 bool Window::CreateWithContext(const WindowDef& def, bool gles) {
   const SdlLibrary& sdl = *g_sdl;

@@ -7,7 +7,7 @@
 #include "engine/render/light.h"
 #include "engine/render/render_module.h"
 #include "engine/render/texture.h"
-#include "engine/render/window.h"
+#include "engine/platform/window.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"

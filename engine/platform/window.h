@@ -9,7 +9,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace engine {
 
@@ -54,8 +53,6 @@ class Window {
   static Window* Current();
   /// Whether a window with a GL context can be opened here (for scripts choosing headless).
   static bool CanOpen();
-  /// Reads "WxH" (for example "720x1280"); false when malformed or out of range.
-  static bool ParseSize(std::string_view text, int& width, int& height);
 
  private:
   bool CreateWithContext(const WindowDef& def, bool gles);
