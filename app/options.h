@@ -12,7 +12,8 @@
 
 /// The longest run --seconds asks for: a day of game time.
 inline constexpr int kMostSeconds = 86400;
-/// The largest crowd --people starts: its city, 128 blocks a side, is the largest BuildCity makes.
+/// The largest crowd --people starts: its city, 128 blocks of 37 m a side (5.8 km), bakes its
+/// navigation mesh in about a minute on one core.
 inline constexpr int kMostPeople = 100000;
 
 struct KeyPress {
