@@ -1,8 +1,10 @@
 // Private to engine/nav: turns the ground area and the obstacle boxes into Detour mesh data
-// with Recast, as one tile or, for a large area, a grid of tiles baked one by one. Only the ground is laid down, one
-// flat span per cell; each obstacle footprint is then cut out as null area before the walkable area is eroded by the
-// agent radius, so buildings leave no walkable insides or roofs behind. The ground being flat, the mesh needs no detail
-// mesh for its heights. A bake of inputs already baked in this process is a copy of the first (see nav_bake_cache.h).
+// with Recast, as one tile or, for a large area, a grid of tiles each baked on its own. Only the
+// ground is laid down, one flat span per cell; each obstacle footprint is then cut out as null
+// area before the walkable area is eroded by the agent radius, so buildings leave no walkable
+// insides or roofs behind. The ground being flat, the mesh needs no detail mesh for its
+// heights. A bake of inputs already baked in this process is a copy of the first (see
+// nav_bake_cache.h).
 #pragma once
 
 #include <string>
