@@ -72,7 +72,7 @@ std::string Usage() {
          "  --leaders N            groups in the match, yours included (3 to 10; default 10)\n"
          "  --matches N            with --autoplay: N matches in one process, PLAY AGAIN\n"
          "                         pressed after each (1 to 100000; default 1)\n"
-         "  --people N             people at the start of a match (10 to 7000; default 100);\n"
+         "  --people N             people at the start of a match (10 to 100000; default 100);\n"
          "                         the cap is 5 x N and the city grows to keep the density\n"
          "  --batch N              play N autopiloted headless matches, seeds S, S+1, ... on\n"
          "                         worker processes, and print a balance table (1 to 100000)\n"

@@ -13,9 +13,9 @@
 
 /// The longest run --seconds asks for: a day of game time.
 inline constexpr int kMostSeconds = 86400;
-/// The largest crowd --people starts: the city grown for more people is too large for its
-/// navigation mesh to bake as one tile (7,276 is the last that bakes).
-inline constexpr int kMostPeople = 7000;
+/// The largest crowd --people starts: its city, 128 blocks of 37 m a side (5.8 km), bakes its
+/// navigation mesh in about a minute on one core.
+inline constexpr int kMostPeople = 100000;
 
 struct KeyPress {
   engine::KeyCode key;

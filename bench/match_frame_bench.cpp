@@ -3,13 +3,14 @@
 // headless, on one core. The crowd is spawned at the start so that every frame has the full
 // load; the clock is long so that the match does not end by the timer under the benchmark.
 //   BM_MatchFrame/N             N people in the city --people N plays in (grown to keep the
-//                               default match's street area per person), 100 to 20,000
+//                               default match's street area per person), 100 to 100,000
 //   BM_MatchFrameDefaultCity/N  N people in the default city (denser as N grows)
-// per_person is the frame's cost per person: flat from 100 to 20,000 means it scales.
+// per_person is the frame's cost per person: flat from 100 to 100,000 means it scales.
 //   BM_MatchFrameServices/S     500 people with (S = 1) and without (S = 0) the services: the
 //                               ads, backend and web modules and the ad manager's objects
 // allocs_per_frame counts the heap allocations of a steady frame, one in which the match runs
-// throughout: the services must add none. p95_ms is the 95th percentile of the timed frames.
+// throughout: the services must add none. median_ms and p95_ms are the 50th and 95th
+// percentiles of the timed frames; peak_MiB is the process's, so give each size a run of its own.
 // A run times only the scene it names: a navigation mesh that did not bake, a warning or error
 // line in the log, or a crowd of another size than asked fails it (and the program exits 1),
 // and the counts it checked are printed (navmesh_polys, people).
@@ -336,6 +337,9 @@ void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool se
       steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0.0;
   state.counters["ends"] = static_cast<double>(ends);
   if (!frameMs.empty()) {
+    const auto median = frameMs.begin() + static_cast<std::ptrdiff_t>(frameMs.size() / 2);
+    std::nth_element(frameMs.begin(), median, frameMs.end());
+    state.counters["median_ms"] = *median;
     const auto p95 = frameMs.begin() + static_cast<std::ptrdiff_t>(frameMs.size() * 95 / 100);
     std::nth_element(frameMs.begin(), p95, frameMs.end());
     state.counters["p95_ms"] = *p95;
@@ -374,6 +378,7 @@ void BM_MatchFrameServices(benchmark::State& state) {
 BENCHMARK(BM_MatchFrameServices)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3);
 BENCHMARK(BM_MatchFrame)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_MatchFrame)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_MatchFrame)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_MatchFrameDefaultCity)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv) {

@@ -33,13 +33,12 @@ void BM_BakeCity(benchmark::State& state) {
   how.cached = method == 2;
   how.rasteriseGround = method == 0;
   engine::ClearNavBakeCache();
-  engine::BakedNavData baked;
+  engine::CachedNavBake baked;
   std::string error;
   if (how.cached && !engine::BakeNavMeshData(settings, city.footprints, baked, error, how)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  engine::FreeBakedNavData(baked);
   int polygons = 0;
   for (auto _ : state) {
     if (!engine::BakeNavMeshData(settings, city.footprints, baked, error, how)) {
@@ -47,7 +46,6 @@ void BM_BakeCity(benchmark::State& state) {
       return;
     }
     polygons = baked.polygons;
-    engine::FreeBakedNavData(baked);
   }
   state.counters["polygons"] = polygons;
   state.counters["buildings"] = static_cast<double>(city.footprints.size());

@@ -1,8 +1,8 @@
 // A navigation mesh read back from the data folder. Input starting with the stored file's magic
 // is read as a whole file (the key it names is the one asked for, so that the checks past the
-// key are reached); any other input is taken as a bare tile. Whatever is accepted must be a
-// mesh Detour can load and search without touching a byte outside it (AddressSanitizer says
-// when it does), and a refusal always says why in printable text.
+// key are reached); any other input is taken as a bare tile. A stored mesh may be a grid of tiles. Whatever is accepted
+// must be a mesh Detour can load and search without touching a byte outside it (AddressSanitizer says when it does),
+// and a refusal always says why in printable text.
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -12,8 +12,10 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/nav/nav_bake_store.h"
+#include "engine/nav/nav_mesh_load.h"
 #include "engine/nav/nav_tile_check.h"
 
 namespace {
@@ -24,22 +26,19 @@ void RefuseSaysWhy(const std::string& why) {
     if (c < 0x20 || c >= 0x7f) std::abort();
 }
 
-/// Loads a sound tile into Detour and walks it the way agents do.
-void Search(const unsigned char* tile, std::size_t size) {
-  auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
-  std::memcpy(data, tile, size);
-  dtNavMesh* mesh = dtAllocNavMesh();
-  if (dtStatusFailed(mesh->init(data, static_cast<int>(size), DT_TILE_FREE_DATA))) {
-    dtFree(data);
-    dtFreeNavMesh(mesh);
-    return;
-  }
+/// Loads a sound mesh into Detour and walks it the way agents do, from the first tile's corner
+/// to the last one's.
+void Search(const engine::CachedNavBake& bake) {
+  std::string error;
+  dtNavMesh* mesh = engine::LoadNavMesh(bake, error);
+  if (!mesh) return RefuseSaysWhy(error);
   dtNavMeshQuery* query = dtAllocNavMeshQuery();
   if (dtStatusSucceed(query->init(mesh, 256))) {
-    dtMeshHeader header;
-    std::memcpy(&header, tile, sizeof header);
-    const float lo[3] = {header.bmin[0], header.bmin[1], header.bmin[2]};
-    const float hi[3] = {header.bmax[0], header.bmax[1], header.bmax[2]};
+    dtMeshHeader first, last;
+    std::memcpy(&first, bake.tiles.front().data(), sizeof first);
+    std::memcpy(&last, bake.tiles.back().data(), sizeof last);
+    const float lo[3] = {first.bmin[0], first.bmin[1], first.bmin[2]};
+    const float hi[3] = {last.bmax[0], last.bmax[1], last.bmax[2]};
     const float extents[3] = {2, 4, 2};
     dtQueryFilter filter;
     dtPolyRef a = 0, b = 0;
@@ -76,12 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto bake = engine::ParseStoredNavBake(std::span(data, size), key, why);
     if (!bake) return RefuseSaysWhy(why), 0;
-    if (!engine::NavTileIsSound(bake->data.data(), bake->data.size(), why)) std::abort();
+    for (const auto& tile : bake->tiles)
+      if (!engine::NavTileIsSound(tile.data(), tile.size(), why)) std::abort();
     if (engine::SerializeStoredNavBake(key, *bake) != std::vector<unsigned char>(data, data + size)) std::abort();
-    Search(bake->data.data(), bake->data.size());
+    Search(*bake);
     return 0;
   }
   if (!engine::NavTileIsSound(data, size, why)) return RefuseSaysWhy(why), 0;
-  Search(data, size);
+  engine::CachedNavBake one;
+  one.tiles.emplace_back(data, data + size);
+  Search(one);
   return 0;
 }

@@ -41,7 +41,7 @@ void Put(NavBakeKey& key, Vector3 v) {
 
 NavBakeKey MakeNavBakeKey(const NavMeshBakeSettings& s, const std::vector<NavMeshObstacleBox>& obstacles) {
   NavBakeKey key;
-  key.words.reserve(11 + obstacles.size() * 7);
+  key.words.reserve(12 + obstacles.size() * 7);
   Put(key, s.boundsMin);
   Put(key, s.boundsMax);
   Put(key, s.groundY);
@@ -49,6 +49,7 @@ NavBakeKey MakeNavBakeKey(const NavMeshBakeSettings& s, const std::vector<NavMes
   Put(key, s.agentHeight);
   Put(key, s.cellSize);
   Put(key, s.cellHeight);
+  key.words.push_back(static_cast<std::uint32_t>(s.tileCells));
   // The count first: no list of boxes is the start of another's key.
   key.words.push_back(static_cast<std::uint32_t>(obstacles.size()));
   for (const NavMeshObstacleBox& o : obstacles) {

@@ -26,13 +26,21 @@ struct NavBakeCacheStats {
   int entries = 0;
 };
 
+/// A baked mesh: one Detour tile spanning the whole area, or a grid of tiles.
 struct CachedNavBake {
-  std::vector<unsigned char> data;
+  /// Each tile's bytes, laid out as Detour takes them; a tile's header says where in the grid
+  /// it lies. A tile with nothing walkable in it is left out.
+  std::vector<std::vector<unsigned char>> tiles;
   int polygons = 0;
+  /// The side of a grid tile (m), and where the grid's tile (0, 0) begins; 0 for one tile,
+  /// which spans its own bounds.
+  float tileSize = 0;
+  float origin[3] = {0, 0, 0};
+  bool operator==(const CachedNavBake&) const = default;
 };
 
-/// The process's cache holds the last `kNavBakeCacheEntries` distinct bakes (tens of kB each
-/// for a default city). Safe to call from several threads.
+/// The process's cache holds the last `kNavBakeCacheEntries` distinct bakes (tens of kB for a
+/// default city, tens of MB for one of 100,000 people). Safe to call from several threads.
 inline constexpr int kNavBakeCacheEntries = 4;
 
 /// A copy of what `key` baked to, counting a hit or a miss.

@@ -1,6 +1,9 @@
 #include "engine/nav/nav_bake_store.h"
 
+#include <DetourNavMesh.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +21,14 @@ namespace engine {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'H', 'R', 'N', 'A', 'V', 'M', 'S'};
-constexpr std::uint32_t kFormat = 1;
+// 2: a grid of tiles in place of a single one.
+constexpr std::uint32_t kFormat = 2;
 constexpr const char* kSuffix = ".navmesh";
-// A city grown for 20,000 people bakes to a few MB; anything far larger is not one of ours.
-constexpr std::size_t kMostFileBytes = std::size_t{64} << 20;
+// A city grown for 100,000 people bakes to some tens of MB; anything far larger is not one of ours.
+constexpr std::size_t kMostFileBytes = std::size_t{512} << 20;
+// Tiles of a grid: far more than any city has, and few enough to check against each other.
+constexpr std::uint32_t kMostTiles = 1u << 20;
+constexpr int kMostTileIndex = 1 << 12;
 
 struct Folder {
   std::mutex mutex;
@@ -89,18 +96,48 @@ std::string NavBakeFolder() {
 }
 
 std::vector<unsigned char> SerializeStoredNavBake(const NavBakeKey& key, const CachedNavBake& bake) {
+  // The mesh: its grid, then each tile's size and bytes.
+  std::vector<unsigned char> mesh;
+  std::size_t bytes = 32;
+  for (const std::vector<unsigned char>& t : bake.tiles) bytes += 4 + t.size();
+  mesh.reserve(bytes);
+  Append(mesh, bake.tileSize);
+  for (float v : bake.origin) Append(mesh, v);
+  Append(mesh, static_cast<std::uint32_t>(bake.tiles.size()));
+  for (const std::vector<unsigned char>& t : bake.tiles) {
+    Append(mesh, static_cast<std::uint32_t>(t.size()));
+    AppendBytes(mesh, t.data(), t.size());
+  }
   std::vector<unsigned char> out;
-  out.reserve(sizeof kMagic + 32 + key.words.size() * 4 + bake.data.size());
+  out.reserve(sizeof kMagic + 32 + key.words.size() * 4 + mesh.size());
   AppendBytes(out, kMagic, sizeof kMagic);
   Append(out, kFormat);
   Append(out, static_cast<std::uint32_t>(key.words.size()));
   for (std::uint32_t w : key.words) Append(out, w);
   Append(out, static_cast<std::int32_t>(bake.polygons));
-  Append(out, static_cast<std::uint32_t>(bake.data.size()));
-  Append(out, Fnv1a(bake.data.data(), bake.data.size()));
-  AppendBytes(out, bake.data.data(), bake.data.size());
+  Append(out, static_cast<std::uint32_t>(mesh.size()));
+  Append(out, Fnv1a(mesh.data(), mesh.size()));
+  AppendBytes(out, mesh.data(), mesh.size());
   return out;
 }
+
+namespace {
+
+/// Whether a tile of a grid lies where its header says: at a place of its own in the grid, and
+/// with bounds on the grid's lines, as Detour finds tiles by position.
+bool InItsPlace(const CachedNavBake& bake, const dtMeshHeader& h, std::vector<std::uint64_t>& places) {
+  if (h.x < 0 || h.y < 0 || h.x >= kMostTileIndex || h.y >= kMostTileIndex || h.layer != 0) return false;
+  const float slack = bake.tileSize * 0.01f;
+  const float x0 = bake.origin[0] + static_cast<float>(h.x) * bake.tileSize;
+  const float z0 = bake.origin[2] + static_cast<float>(h.y) * bake.tileSize;
+  if (!(std::fabs(h.bmin[0] - x0) <= slack && std::fabs(h.bmin[2] - z0) <= slack &&
+        std::fabs(h.bmax[0] - x0 - bake.tileSize) <= slack && std::fabs(h.bmax[2] - z0 - bake.tileSize) <= slack))
+    return false;
+  places.push_back(static_cast<std::uint64_t>(h.x) << 32 | static_cast<std::uint32_t>(h.y));
+  return true;
+}
+
+}  // namespace
 
 std::optional<CachedNavBake> ParseStoredNavBake(std::span<const unsigned char> in, const NavBakeKey& key,
                                                 std::string& why) {
@@ -137,17 +174,60 @@ std::optional<CachedNavBake> ParseStoredNavBake(std::span<const unsigned char> i
     why = "is damaged (its checksum does not match)";
     return std::nullopt;
   }
-  std::string unsound;
-  if (!NavTileIsSound(in.data(), in.size(), unsound)) {
-    why = "holds a mesh that " + unsound;
+  CachedNavBake bake;
+  std::uint32_t tiles = 0;
+  if (!Take(in, bake.tileSize) || !Take(in, bake.origin[0]) || !Take(in, bake.origin[1]) || !Take(in, bake.origin[2]) ||
+      !Take(in, tiles)) {
+    why = "is cut short or has bytes past its end";
     return std::nullopt;
   }
-  if (polygons < 0) {
-    why = "has a negative polygon count";
+  const bool grid = bake.tileSize != 0;
+  if (tiles == 0 || tiles > kMostTiles || (!grid && tiles != 1) || !(bake.tileSize >= 0 && bake.tileSize <= 1e5f) ||
+      !(std::fabs(bake.origin[0]) <= 1e6f) || !(std::fabs(bake.origin[1]) <= 1e6f) ||
+      !(std::fabs(bake.origin[2]) <= 1e6f)) {
+    why = "has a grid of tiles that is not one";
     return std::nullopt;
   }
+  bake.tiles.reserve(std::min<std::size_t>(tiles, in.size() / 4));
+  std::vector<std::uint64_t> places;
+  long long polygonSum = 0;
+  for (std::uint32_t i = 0; i < tiles; ++i) {
+    std::uint32_t bytes = 0;
+    if (!Take(in, bytes) || in.size() < bytes) {
+      why = "is cut short or has bytes past its end";
+      return std::nullopt;
+    }
+    std::string unsound;
+    if (!NavTileIsSound(in.data(), bytes, unsound)) {
+      why = "holds a mesh that " + unsound;
+      return std::nullopt;
+    }
+    dtMeshHeader h;
+    std::memcpy(&h, in.data(), sizeof h);
+    if (grid && !InItsPlace(bake, h, places)) {
+      why = "holds a tile outside its place in the grid";
+      return std::nullopt;
+    }
+    polygonSum += h.polyCount;
+    bake.tiles.emplace_back(in.begin(), in.begin() + bytes);
+    in = in.subspan(bytes);
+  }
+  if (!in.empty()) {
+    why = "is cut short or has bytes past its end";
+    return std::nullopt;
+  }
+  std::sort(places.begin(), places.end());
+  if (std::adjacent_find(places.begin(), places.end()) != places.end()) {
+    why = "holds two tiles in one place of the grid";
+    return std::nullopt;
+  }
+  if (polygons != polygonSum) {
+    why = "has a polygon count that is not its tiles'";
+    return std::nullopt;
+  }
+  bake.polygons = polygons;
   why.clear();
-  return CachedNavBake{{in.begin(), in.end()}, polygons};
+  return bake;
 }
 
 std::string StoredNavBakePath(const std::string& folder, const NavBakeKey& key) {

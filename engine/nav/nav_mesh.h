@@ -24,6 +24,10 @@ struct NavMeshBakeSettings {
   /// Voxel size: finer is more faithful and slower to bake (cost grows as 1 / cellSize^2).
   float cellSize = 0.3f;
   float cellHeight = 0.2f;
+  /// An area at most this many cells a side bakes as one tile; a larger one bakes as a grid of
+  /// tiles this many cells a side, each on its own, so that no city is too large to bake.
+  /// [Limit: 16 to 4096]
+  int tileCells = 512;
 };
 
 /// An upright box that blocks walking (a building): footprint centre, half extents, yaw.

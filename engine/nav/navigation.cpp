@@ -14,6 +14,7 @@
 #include "engine/core/quaternion.h"
 #include "engine/core/time.h"
 #include "engine/nav/nav_mesh_bake.h"
+#include "engine/nav/nav_mesh_load.h"
 #include "engine/nav/navigation_impl.h"
 #include "engine/nav/poly_lookup.h"
 
@@ -330,24 +331,21 @@ Navigation::~Navigation() {
 
 bool Navigation::Bake(const NavMeshBakeSettings& settings, const std::vector<NavMeshObstacleBox>& obstacles) {
   Impl& m = *impl_;
-  BakedNavData baked;
+  CachedNavBake baked;
   std::string error;
   if (!BakeNavMeshData(settings, obstacles, baked, error)) {
     Log::Error("NavMesh: bake failed: " + error);
     return false;
   }
-  dtNavMesh* mesh = dtAllocNavMesh();
-  dtNavMeshQuery* query = dtAllocNavMeshQuery();
-  if (!mesh || !query || dtStatusFailed(mesh->init(baked.data, baked.size, DT_TILE_FREE_DATA))) {
-    if (mesh) dtFreeNavMesh(mesh);
-    else dtFree(baked.data);
-    if (query) dtFreeNavMeshQuery(query);
-    Log::Error("NavMesh: bake failed: Detour could not load the mesh");
+  dtNavMesh* mesh = LoadNavMesh(baked, error);
+  if (!mesh) {
+    Log::Error("NavMesh: bake failed: " + error);
     return false;
   }
-  if (dtStatusFailed(query->init(mesh, m.def.maxSearchNodes))) {
+  dtNavMeshQuery* query = dtAllocNavMeshQuery();
+  if (!query || dtStatusFailed(query->init(mesh, m.def.maxSearchNodes))) {
     dtFreeNavMesh(mesh);
-    dtFreeNavMeshQuery(query);
+    if (query) dtFreeNavMeshQuery(query);
     Log::Error("NavMesh: bake failed: no memory for the path query");
     return false;
   }

@@ -37,9 +37,9 @@ TEST(Options, RefusedCommandLinesNameTheirFault) {
       {{"--matches", "3"}, {"needs --autoplay"}},
       {{"--no-such-option"}, {"'--no-such-option'"}},
       {{"--seed"}, {"needs a value"}},
-      {{"--people", "9"}, {"10 to 7000", "'9'"}},
-      {{"--people", "7001"}, {"10 to 7000", "'7001'"}},
-      {{"--people", "1e3"}, {"10 to 7000", "'1e3'"}},
+      {{"--people", "9"}, {"10 to 100000", "'9'"}},
+      {{"--people", "100001"}, {"10 to 100000", "'100001'"}},
+      {{"--people", "1e3"}, {"10 to 100000", "'1e3'"}},
       {{"--seconds", "86400.5"}, {"up to 86400", "'86400.5'"}},
       {{"--seconds", "1e20"}, {"up to 86400", "'1e20'"}},
       {{"--batch", "0"}, {"1 to 100000", "'0'"}},
@@ -135,12 +135,12 @@ TEST(Options, GoodCommandLinesAreRead) {
     EXPECT_EQ(r.options.screenshots[1].atSeconds, 3.0);
   }
   {
-    const ParseResult r = ParseOptions({"--batch", "200", "--jobs", "8", "--people", "7000", "--seed", "7", "--csv",
+    const ParseResult r = ParseOptions({"--batch", "200", "--jobs", "8", "--people", "100000", "--seed", "7", "--csv",
                                         "--report", "b.html", "--match-timeout", "2.5", "--leaders", "3"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.batch, 200);
     EXPECT_EQ(r.options.jobs, 8);
-    EXPECT_EQ(r.options.people, 7000);
+    EXPECT_EQ(r.options.people, 100000);
     EXPECT_EQ(r.options.seed, 7u);
     EXPECT_TRUE(r.options.csv);
     EXPECT_EQ(r.options.reportFile, "b.html");

@@ -7,7 +7,6 @@
 
 #include "app/session.h"
 #include "engine/core/log.h"
-#include "engine/nav/nav_mesh.h"
 #include "game/agents/kw_follower.h"
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/game_scene.h"
@@ -59,24 +58,6 @@ TEST(PeopleOption, TheCapIsFiveTimesTheCrowdAndTheDefaultsStay) {
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->startingPeopleCount, start);
     EXPECT_EQ(manager->globalFollowersLimit, cap);
-  }
-  engine::Log::SetStderr(true);
-}
-
-TEST(PeopleOption, TheLargestCrowdBakesItsCityAndACityThatDoesNotBakeEndsTheRun) {
-  engine::Log::SetStderr(false);
-  // 20,000 people need a city over the bake's cell limit: it fails before Recast starts.
-  for (const auto& [people, rc] : {std::tuple{kMostPeople, 0}, std::tuple{20000, 1}}) {
-    SCOPED_TRACE(people);
-    Options o;
-    o.headless = true;
-    o.people = people;
-    o.frames = 2;
-    o.scene = kGameSceneName;
-    Session s(o);
-    EXPECT_EQ(s.RunHeadless(), rc);
-    EXPECT_EQ(engine::NavMesh::isBaked(), rc == 0);
-    EXPECT_EQ(s.error().find("navigation mesh could not be baked") != std::string::npos, rc != 0) << s.error();
   }
   engine::Log::SetStderr(true);
 }

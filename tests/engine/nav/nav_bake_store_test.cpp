@@ -36,11 +36,9 @@ std::vector<NavMeshObstacleBox> TwoBuildings(float shift = 0) {
 }
 
 CachedNavBake Baked(const NavMeshBakeSettings& s, const std::vector<NavMeshObstacleBox>& boxes) {
-  BakedNavData out;
+  CachedNavBake bake;
   std::string error;
-  EXPECT_TRUE(BakeNavMeshData(s, boxes, out, error, {.cached = false})) << error;
-  CachedNavBake bake{{out.data, out.data + out.size}, out.polygons};
-  FreeBakedNavData(out);
+  EXPECT_TRUE(BakeNavMeshData(s, boxes, bake, error, {.cached = false})) << error;
   return bake;
 }
 
@@ -86,7 +84,7 @@ TEST_F(NavBakeStoreTest, AFileGivesBackTheBakeOfItsInputsOnly) {
   std::string why;
   const std::optional<CachedNavBake> back = ParseStoredNavBake(bytes, key_, why);
   ASSERT_TRUE(back) << why;
-  EXPECT_EQ(back->data, bake.data);
+  EXPECT_EQ(*back, bake);
   EXPECT_EQ(back->polygons, bake.polygons);
   // One building a centimetre over is another city.
   EXPECT_FALSE(ParseStoredNavBake(bytes, MakeNavBakeKey(settings_, TwoBuildings(0.01f)), why));
@@ -95,7 +93,9 @@ TEST_F(NavBakeStoreTest, AFileGivesBackTheBakeOfItsInputsOnly) {
 
 TEST_F(NavBakeStoreTest, ADamagedFileIsRefusedWithItsReason) {
   const std::vector<unsigned char> good = SerializeStoredNavBake(key_, Baked(settings_, boxes_));
-  const std::size_t dataAt = good.size() - Baked(settings_, boxes_).data.size();
+  // The mesh follows the magic, the format, the key and its length, the polygon count, the
+  // mesh's length and its checksum.
+  const std::size_t dataAt = 8 + 4 + 4 + 4 * key_.words.size() + 4 + 4 + 8;
   const struct {
     const char* what;
     std::function<void(std::vector<unsigned char>&)> damage;
@@ -103,7 +103,8 @@ TEST_F(NavBakeStoreTest, ADamagedFileIsRefusedWithItsReason) {
   } cases[] = {
       {"empty", [](auto& b) { b.clear(); }, "is not a stored navigation mesh"},
       {"another file", [](auto& b) { b[0] = '{'; }, "is not a stored navigation mesh"},
-      {"a later format", [](auto& b) { b[8] = 2; }, "is of another format"},
+      {"the format of one tile only", [](auto& b) { b[8] = 1; }, "is of another format"},
+      {"a later format", [](auto& b) { b[8] = 3; }, "is of another format"},
       {"cut inside the key", [](auto& b) { b.resize(20); }, "was baked from other inputs"},
       {"cut inside the mesh", [&](auto& b) { b.resize(dataAt + 10); }, "is cut short or has bytes past its end"},
       {"a byte past the end", [](auto& b) { b.push_back(0); }, "is cut short or has bytes past its end"},
@@ -143,8 +144,9 @@ void Edit(std::vector<unsigned char>& d, std::size_t at, const std::function<voi
 TEST_F(NavBakeStoreTest, ATileThatPointsOutsideItselfIsNeverLoaded) {
   const CachedNavBake good = Baked(settings_, boxes_);
   std::string why;
-  ASSERT_TRUE(NavTileIsSound(good.data.data(), good.data.size(), why)) << why;
-  const Layout l(good.data);
+  ASSERT_EQ(good.tiles.size(), 1u);
+  ASSERT_TRUE(NavTileIsSound(good.tiles[0].data(), good.tiles[0].size(), why)) << why;
+  const Layout l(good.tiles[0]);
   ASSERT_GT(l.h.bvNodeCount, 1);
   const struct {
     const char* what;
@@ -192,32 +194,74 @@ TEST_F(NavBakeStoreTest, ATileThatPointsOutsideItselfIsNeverLoaded) {
   };
   for (const auto& c : cases) {
     CachedNavBake bad = good;
-    c.fault(bad.data);
-    EXPECT_FALSE(NavTileIsSound(bad.data.data(), bad.data.size(), why)) << c.what;
+    c.fault(bad.tiles[0]);
+    EXPECT_FALSE(NavTileIsSound(bad.tiles[0].data(), bad.tiles[0].size(), why)) << c.what;
     // Its checksum is right: only the check of the tile itself stands between it and Detour.
     EXPECT_FALSE(ParseStoredNavBake(SerializeStoredNavBake(key_, bad), key_, why)) << c.what;
     EXPECT_EQ(why.rfind("holds a mesh that ", 0), 0u) << c.what << ": " << why;
   }
 }
 
+TEST_F(NavBakeStoreTest, AGridOfTilesIsReadBackWholeAndATileOutOfItsPlaceIsRefused) {
+  NavMeshBakeSettings tiled = settings_;
+  tiled.tileCells = 32;
+  const NavBakeKey key = MakeNavBakeKey(tiled, boxes_);
+  const CachedNavBake good = Baked(tiled, boxes_);
+  ASSERT_GT(good.tiles.size(), 4u);
+  ASSERT_GT(good.tileSize, 0);
+  std::string why;
+  const std::optional<CachedNavBake> back = ParseStoredNavBake(SerializeStoredNavBake(key, good), key, why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(*back, good);
+
+  const auto header = [](std::vector<unsigned char>& tile, const std::function<void(dtMeshHeader&)>& change) {
+    Edit<dtMeshHeader>(tile, 0, change);
+  };
+  const struct {
+    const char* what;
+    std::function<void(CachedNavBake&)> fault;
+    const char* reason;
+  } cases[] = {
+      {"no tiles", [](auto& b) { b.tiles.clear(); }, "has a grid of tiles that is not one"},
+      {"two tiles and no grid", [](auto& b) { b.tileSize = 0; }, "has a grid of tiles that is not one"},
+      {"a grid of no number", [](auto& b) { b.tileSize = std::numeric_limits<float>::quiet_NaN(); },
+       "has a grid of tiles that is not one"},
+      {"a tile named for another place", [&](auto& b) { header(b.tiles[1], [](auto& h) { h.x += 1; }); },
+       "holds a tile outside its place in the grid"},
+      {"a tile far out of the grid", [&](auto& b) { header(b.tiles[1], [](auto& h) { h.y = 1 << 30; }); },
+       "holds a tile outside its place in the grid"},
+      {"a tile of a negative place", [&](auto& b) { header(b.tiles[0], [](auto& h) { h.x = -1; }); },
+       "holds a tile outside its place in the grid"},
+      {"a tile twice", [](auto& b) { b.tiles.push_back(b.tiles[0]); }, "holds two tiles in one place of the grid"},
+      {"a polygon count not the tiles'", [](auto& b) { b.polygons += 1; },
+       "has a polygon count that is not its tiles'"},
+      {"a damaged tile", [&](auto& b) { header(b.tiles[2], [](auto& h) { h.polyCount = -1; }); },
+       "holds a mesh that has a count out of range"},
+  };
+  for (const auto& c : cases) {
+    CachedNavBake bad = good;
+    c.fault(bad);
+    EXPECT_FALSE(ParseStoredNavBake(SerializeStoredNavBake(key, bad), key, why)) << c.what;
+    EXPECT_EQ(why, c.reason) << c.what;
+  }
+}
+
 TEST_F(NavBakeStoreTest, ABakeIsReadBackAtTheNextStartAndADamagedFileIsBakedAgain) {
-  BakedNavData out;
+  CachedNavBake baked;
   std::string error;
-  ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
-  const std::vector<unsigned char> baked(out.data, out.data + out.size);
-  FreeBakedNavData(out);
+  ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, baked, error));
+  CachedNavBake out;
   const std::string file = StoredNavBakePath((folder_ / "navmesh").string(), key_);
   ASSERT_TRUE(std::filesystem::exists(file));
 
   // What a new process finds is the file: another city's sound mesh put under this key is
   // what comes back, so nothing was baked.
   const CachedNavBake other = Baked(Area(15), TwoBuildings(3));
-  ASSERT_NE(other.data, baked);
+  ASSERT_NE(other, baked);
   WriteAll(file, SerializeStoredNavBake(key_, other));
   ClearNavBakeCache();
   ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
-  EXPECT_EQ(std::vector<unsigned char>(out.data, out.data + out.size), other.data);
-  FreeBakedNavData(out);
+  EXPECT_EQ(out, other);
   EXPECT_TRUE(lines_.empty());
 
   // A damaged file costs one line, and the bake it is replaced with.
@@ -226,19 +270,17 @@ TEST_F(NavBakeStoreTest, ABakeIsReadBackAtTheNextStartAndADamagedFileIsBakedAgai
   WriteAll(file, damaged);
   ClearNavBakeCache();
   ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
-  EXPECT_EQ(std::vector<unsigned char>(out.data, out.data + out.size), baked);
-  FreeBakedNavData(out);
+  EXPECT_EQ(out, baked);
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_NE(lines_[0].find("is cut short"), std::string::npos) << lines_[0];
-  EXPECT_EQ(ReadAll(file), SerializeStoredNavBake(key_, {baked, Baked(settings_, boxes_).polygons}));
+  EXPECT_EQ(ReadAll(file), SerializeStoredNavBake(key_, baked));
 }
 
 TEST_F(NavBakeStoreTest, OnlyTheNewestBakesStayInTheFolder) {
   for (int i = 0; i < kStoredNavBakes + 3; ++i) {
-    BakedNavData out;
+    CachedNavBake out;
     std::string error;
     ASSERT_TRUE(BakeNavMeshData(Area(10.0f + static_cast<float>(i)), {}, out, error));
-    FreeBakedNavData(out);
   }
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(folder_ / "navmesh"))
@@ -252,11 +294,10 @@ TEST_F(NavBakeStoreTest, OnlyTheNewestBakesStayInTheFolder) {
 TEST_F(NavBakeStoreTest, AFolderThatCannotBeWrittenCostsALineAndNotTheBake) {
   std::filesystem::create_directories(folder_);
   std::ofstream(folder_ / "navmesh") << "a file where the folder should be";
-  BakedNavData out;
+  CachedNavBake out;
   std::string error;
   ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
-  EXPECT_GT(out.size, 0);
-  FreeBakedNavData(out);
+  EXPECT_GT(out.polygons, 0);
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_NE(lines_[0].find("could not be kept"), std::string::npos) << lines_[0];
   EXPECT_NE(lines_[0].find("its folder " + (folder_ / "navmesh").string() + " could not be made (Not a directory)"),
@@ -274,10 +315,9 @@ TEST_F(NavBakeStoreTest, ALinkPlantedAtTheTemporaryIsNotFollowedAndDeadWritersTe
   SetNavBakeFolder(navmesh.string());  // as a new start does
   EXPECT_FALSE(std::filesystem::exists(navmesh / "0123456789abcdef.navmesh.tmp999999999"));
 
-  BakedNavData out;
+  CachedNavBake out;
   std::string error;
   ASSERT_TRUE(BakeNavMeshData(settings_, boxes_, out, error));
-  FreeBakedNavData(out);
   std::ifstream target(folder_ / "target");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "the target's own bytes");
   EXPECT_EQ(ReadAll(file), SerializeStoredNavBake(key_, Baked(settings_, boxes_)));

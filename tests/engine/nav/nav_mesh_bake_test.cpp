@@ -18,18 +18,17 @@ namespace {
 /// Bake output as bytes, freed at once.
 struct Bytes {
   bool ok = false;
-  std::vector<unsigned char> data;
+  std::vector<std::vector<unsigned char>> data;  // tile by tile
   int polygons = 0;
   std::string error;
 };
 
 Bytes Bake(const NavMeshBakeSettings& s, const std::vector<NavMeshObstacleBox>& boxes, NavMeshBakeMethod method) {
-  BakedNavData baked;
+  CachedNavBake baked;
   Bytes out;
   out.ok = BakeNavMeshData(s, boxes, baked, out.error, method);
-  if (out.ok) out.data.assign(baked.data, baked.data + baked.size);
+  if (out.ok) out.data = baked.tiles;
   out.polygons = baked.polygons;
-  FreeBakedNavData(baked);
   return out;
 }
 
@@ -81,6 +80,11 @@ std::vector<Scene> Scenes() {
   fine.settings.cellHeight = 0.1f;
   fine.settings.agentRadius = 0.5f;
   scenes.push_back(fine);
+  // Tiles of 32 cells: a grid of 9 x 9, the last row and column partly off the ground, with
+  // walls across the tiles' borders.
+  Scene tiled{"a city in tiles", Area(39, 39), Blocks(4, 12)};
+  tiled.settings.tileCells = 32;
+  scenes.push_back(tiled);
   return scenes;
 }
 
@@ -93,8 +97,28 @@ TEST(NavMeshBake, TheFilledGroundGivesTheBytesOfTheRasterisedGround) {
     ASSERT_TRUE(filled.ok) << filled.error;
     EXPECT_GT(filled.polygons, 0);
     EXPECT_EQ(filled.polygons, plain.polygons);
-    EXPECT_TRUE(filled.data == plain.data) << filled.data.size() << " bytes against " << plain.data.size();
+    EXPECT_TRUE(filled.data == plain.data) << filled.data.size() << " tiles against " << plain.data.size();
   }
+}
+
+TEST(NavMeshBake, ALargeAreaBakesInTilesThatTheThreadsDoNotChange) {
+  NavMeshBakeSettings s = Area(39, 39);
+  s.tileCells = 32;
+  CachedNavBake one, four;
+  std::string error;
+  ASSERT_TRUE(BakeNavMeshData(s, Blocks(4, 12), one, error, {.cached = false, .threads = 1})) << error;
+  ASSERT_TRUE(BakeNavMeshData(s, Blocks(4, 12), four, error, {.cached = false, .threads = 4})) << error;
+  EXPECT_EQ(one.tiles.size(), 81u);
+  EXPECT_FLOAT_EQ(one.tileSize, 32 * s.cellSize);
+  EXPECT_TRUE(one == four);
+  // The same streets as one tile bakes, cut at the tiles' borders into more polygons.
+  const Bytes whole = Bake(Area(39, 39), Blocks(4, 12), kFilled);
+  ASSERT_TRUE(whole.ok);
+  EXPECT_EQ(whole.data.size(), 1u);
+  EXPECT_GT(one.polygons, whole.polygons);
+  s.tileCells = 8;
+  EXPECT_FALSE(BakeNavMeshData(s, {}, one, error, kFilled));
+  EXPECT_NE(error.find("tiles of 16 to 4096 cells"), std::string::npos) << error;
 }
 
 TEST(NavMeshBake, BuildingsCutTheMesh) {

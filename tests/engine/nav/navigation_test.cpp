@@ -78,46 +78,53 @@ class NavTest : public ::testing::Test {
 
 TEST_F(NavTest, AgentWalksAroundABuildingToItsDestination) {
   Building({0, 0, 0}, {30, 10, 6});  // a long block between start and goal
-  ASSERT_TRUE(BakeFromScene(settings));
-  NavMeshHit hit;
-  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 1.0f)) << "the inside is not walkable";
-  EXPECT_FALSE(NavMesh::SamplePosition({0, 10, 0}, hit, 1.0f)) << "nor is the roof";
+  // As one tile, and as a grid of 5 x 5 tiles whose borders the path and the block cross.
+  for (const int tileCells : {512, 32}) {
+    SCOPED_TRACE(tileCells);
+    settings.tileCells = tileCells;
+    ASSERT_TRUE(BakeFromScene(settings));
+    NavMeshHit hit;
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 1.0f)) << "the inside is not walkable";
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 10, 0}, hit, 1.0f)) << "nor is the roof";
 
-  NavMeshAgent& a = Agent({0, 0, -10});
-  EXPECT_TRUE(a.isOnNavMesh());
-  EXPECT_FALSE(a.hasPath());
-  EXPECT_FALSE(a.pathPending());
-  ASSERT_TRUE(a.SetDestination({0, 0, 10}));
-  EXPECT_TRUE(a.pathPending());
-  EXPECT_FALSE(a.hasPath());
-  Frames(1);
-  EXPECT_FALSE(a.pathPending());
-  EXPECT_TRUE(a.hasPath());
-  EXPECT_FALSE(a.isPathStale());
-  EXPECT_EQ(a.pathStatus(), NavMeshPathStatus::Complete);
-  // Around the block's end: at least 2 * sqrt(15^2 + 10^2) ~ 36 m, far more than the 20 m straight line.
-  EXPECT_GT(a.remainingDistance(), 35.0f);
-
-  int frames = 0;
-  float longestStep = 0;
-  Vector3 last = a.transform().position();
-  while (a.hasPath() && frames < 30 * 30) {
+    NavMeshAgent& a = Agent({0, 0, -10});
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_FALSE(a.hasPath());
+    EXPECT_FALSE(a.pathPending());
+    ASSERT_TRUE(a.SetDestination({0, 0, 10}));
+    EXPECT_TRUE(a.pathPending());
+    EXPECT_FALSE(a.hasPath());
     Frames(1);
-    ++frames;
-    const Vector3 p = a.transform().position();
-    ASSERT_FALSE(InsideBuilding(p)) << "walked into the building at frame " << frames;
-    longestStep = std::max(longestStep, Vector3::Distance(p, last));
-    last = p;
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_TRUE(a.hasPath());
+    EXPECT_FALSE(a.isPathStale());
+    EXPECT_EQ(a.pathStatus(), NavMeshPathStatus::Complete);
+    // Around the block's end: at least 2 * sqrt(15^2 + 10^2) ~ 36 m, far more than the 20 m straight line.
+    EXPECT_GT(a.remainingDistance(), 35.0f);
+
+    int frames = 0;
+    float longestStep = 0;
+    Vector3 last = a.transform().position();
+    while (a.hasPath() && frames < 30 * 30) {
+      Frames(1);
+      ++frames;
+      const Vector3 p = a.transform().position();
+      ASSERT_FALSE(InsideBuilding(p)) << "walked into the building at frame " << frames;
+      longestStep = std::max(longestStep, Vector3::Distance(p, last));
+      last = p;
+    }
+    EXPECT_FALSE(a.hasPath());
+    EXPECT_LT(Vector3::Distance(a.transform().position(), {0, 0, 10}), 0.1f);
+    EXPECT_NEAR(a.transform().position().y, 0.0f, 1e-3f) << "on the ground, not a cell above it";
+    EXPECT_FLOAT_EQ(a.remainingDistance(), 0.0f);
+    EXPECT_LE(longestStep, 4.0f * kFrame + 1e-3f) << "never faster than its speed";
+    // About 36+ m at 4 m/s: 9 s or a little more with the start and the braking.
+    EXPECT_GT(frames, 9 * 30);
+    EXPECT_LT(frames, 13 * 30);
+    EXPECT_EQ(a.velocity().magnitude(), 0.0f);
+    engine.Destroy(a.gameObject());
+    Frames(1);
   }
-  EXPECT_FALSE(a.hasPath());
-  EXPECT_LT(Vector3::Distance(a.transform().position(), {0, 0, 10}), 0.1f);
-  EXPECT_NEAR(a.transform().position().y, 0.0f, 1e-3f) << "on the ground, not a cell above it";
-  EXPECT_FLOAT_EQ(a.remainingDistance(), 0.0f);
-  EXPECT_LE(longestStep, 4.0f * kFrame + 1e-3f) << "never faster than its speed";
-  // About 36+ m at 4 m/s: 9 s or a little more with the start and the braking.
-  EXPECT_GT(frames, 9 * 30);
-  EXPECT_LT(frames, 13 * 30);
-  EXPECT_EQ(a.velocity().magnitude(), 0.0f);
 }
 
 TEST_F(NavTest, StoppingDistanceAndUpdateRotation) {

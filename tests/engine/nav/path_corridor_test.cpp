@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/nav/nav_mesh_bake.h"
+#include "engine/nav/nav_mesh_load.h"
 
 namespace engine {
 namespace {
@@ -263,11 +264,11 @@ class PathCorridorCityTest : public ::testing::Test {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
         boxes.push_back({{-16.0f + 16.0f * i, 4, -16.0f + 16.0f * j}, {4, 4, 4}, yaws[i * 3 + j]});
-    BakedNavData baked;
+    CachedNavBake baked;
     std::string error;
     ASSERT_TRUE(BakeNavMeshData(settings, boxes, baked, error, {.cached = false})) << error;
-    mesh = dtAllocNavMesh();
-    ASSERT_TRUE(dtStatusSucceed(mesh->init(baked.data, baked.size, DT_TILE_FREE_DATA)));
+    mesh = LoadNavMesh(baked, error);
+    ASSERT_TRUE(mesh) << error;
     query = dtAllocNavMeshQuery();
     ASSERT_TRUE(dtStatusSucceed(query->init(mesh, 2048)));
     ASSERT_TRUE(theirs.init(kMaxPath));

@@ -1,9 +1,11 @@
 // The generated city: every waypoint stands on a street of the baked mesh, all of them are
 // reachable from each other, and the same seed builds the same city.
+#include <DetourNavMesh.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -151,6 +153,93 @@ TEST(GameCity, GrowsWithTheCrowdAtTheDefaultDensity) {
     EXPECT_NEAR(WalkableArea(city) / people / perPerson, 1.0, 0.10) << grown.blocks << " blocks of " << grown.blockSize;
     EXPECT_NEAR(static_cast<float>(city.nodeCount) / people / nodesPerPerson, 1.0, 0.30);
   }
+}
+
+/// How many of a few walkers and leaders, sent between a city's waypoints on trips as long as
+/// the default city's, reach them through its navigation mesh, and how many of those trips end
+/// in another tile than they start in.
+struct Trips {
+  double walkers = 0;
+  double leaders = 0;
+  double acrossTiles = 0;
+  int tiles = 0;
+};
+
+Trips Travel(int people) {
+  engine::Engine e;
+  engine::Navigation nav;
+  e.AddModule(nav);
+  engine::NavMesh::SetPathfindingIterationsPerFrame(500);  // the crowd's, as in a match
+  GameSceneDef scene;
+  scene.startingPeople = people;
+  const CityInfo city = BuildCity(GameCityDef(scene));
+  EXPECT_TRUE(city.navMeshBaked);
+  Trips out;
+  if (!city.navMeshBaked) return out;
+  out.tiles = nav.detourMesh()->getParams()->maxTiles;
+  std::vector<Vector3> nodes;
+  for (engine::Transform* n : city.nodes->transform().children()) nodes.push_back(n->position());
+  std::uint32_t state = 12345;  // a stream of the test's own
+  auto pick = [&] {
+    state = state * 1664525u + 1013904223u;
+    return nodes[(state >> 8) % nodes.size()];
+  };
+  struct Trip {
+    engine::NavMeshAgent* agent;
+    Vector3 goal;
+    float reach;
+    bool leader;
+    bool arrived = false;
+  };
+  std::vector<Trip> trips;
+  int across = 0;
+  for (int i = 0; i < 130; ++i) {
+    const bool leader = i >= 120;
+    const Vector3 from = pick();
+    Vector3 to = pick();
+    // 40 to 120 m as the crow flies: the default city's trips, in a city of any size.
+    for (int tries = 0; tries < 100000; ++tries, to = pick()) {
+      const float d = Vector3::Distance(from, to);
+      if (d >= 40 && d <= 120) break;
+    }
+    engine::Object& o = engine::CreateObject(leader ? "Leader" : "Walker");
+    o.transform().SetPosition(from);
+    auto& a = o.AddComponent<engine::NavMeshAgent>();
+    a.radius = leader ? 0.5f : 0.4f;
+    a.speed = a.acceleration = leader ? 12.0f : 4.0f;
+    a.avoidOthers = false;
+    trips.push_back({&a, to, leader ? 4.0f : 2.0f, leader});
+    int fx = 0, fz = 0, tx = 0, tz = 0;
+    const float pf[3] = {from.x, from.y, from.z}, pt[3] = {to.x, to.y, to.z};
+    nav.detourMesh()->calcTileLoc(pf, &fx, &fz);
+    nav.detourMesh()->calcTileLoc(pt, &tx, &tz);
+    across += fx != tx || fz != tz;
+  }
+  e.Frame(1.0f / 30);  // every agent placed on the mesh
+  for (Trip& t : trips) EXPECT_TRUE(t.agent->SetDestination(t.goal));
+  // 120 m of streets, and the corners around the blocks, at 4 m/s.
+  for (int frame = 0; frame < 60 * 30; ++frame) {
+    e.Frame(1.0f / 30);
+    for (Trip& t : trips) t.arrived = t.arrived || Vector3::Distance(t.agent->transform().position(), t.goal) < t.reach;
+  }
+  int walkers = 0, leaders = 0;
+  for (const Trip& t : trips) (t.leader ? leaders : walkers) += t.arrived;
+  out.walkers = walkers / 120.0;
+  out.leaders = leaders / 10.0;
+  out.acrossTiles = across / 130.0;
+  return out;
+}
+
+TEST(GameCity, InACityOfTwentyThousandPeopleWalkersAndLeadersReachTheirGoalsAsInOneOfFiveHundred) {
+  const Trips small = Travel(500);
+  const Trips large = Travel(20000);
+  // The larger city is a grid of many tiles, and most of its trips cross a tile's border.
+  EXPECT_GT(large.tiles, 100);
+  EXPECT_GT(large.acrossTiles, 0.5);
+  EXPECT_GE(small.walkers, 0.95);
+  EXPECT_GE(small.leaders, 0.9);
+  EXPECT_GE(large.walkers, small.walkers - 0.03);
+  EXPECT_GE(large.leaders, small.leaders - 0.1);
 }
 
 TEST(GameCity, TheDefaultCrowdKeepsTheDefaultCity) {
