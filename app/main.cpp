@@ -14,12 +14,17 @@
 #include "app/scratch_data_folder.h"
 #include "app/batch_match.h"
 #include "app/options.h"
+#include "app/replay_file.h"
+#include "app/replay_recorder.h"
 #include "app/batch_sweep.h"
 #include "app/settings_sweep.h"
 #include "app/sweep_table.h"
 #include "app/session.h"
 #include "app/stop_signal.h"
+#include "engine/core/file_read.h"
 #include "engine/core/file_write.h"
+#include "engine/platform/application.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/window.h"
@@ -110,6 +115,123 @@ int RunBatchCommand(const Options& options) {
   }
   return rc;
 }
+/// How many of a window's matches the data folder keeps.
+constexpr std::size_t kKeptReplays = 10;
+
+std::string KeptReplaysFolder() {
+  const std::string data = engine::Application::persistentDataPath();
+  return data.empty() ? std::string() : data + "/replays";
+}
+
+/// Plays a session to its end, writes what the run recorded, prints the result: the exit code.
+int PlayAndReport(Session& session, const Options& options, const LogFile& logFile) {
+  int rc = options.headless ? session.RunHeadless() : session.RunWindowed();
+  if (!session.error().empty()) std::fprintf(stderr, "throng: %s\n", session.error().c_str());
+  if (!session.StopRecording()) rc = rc ? rc : 1;
+  if (options.frameTimes) engine::Log::Info(session.frameTimes().Summary());
+  if (rc == 1) return rc;  // nothing was played to the end worth reporting
+  const MatchReport report = session.Report();
+  if (!Print(options.json ? report.Json() + "\n" : report.Text())) rc = 1;
+  if (logFile.failed()) {
+    std::fprintf(stderr, "throng: the log file '%s' could not be written in full\n", options.logFile.c_str());
+    rc = rc ? rc : 1;
+  }
+  return rc;
+}
+
+/// Plays the replay the command line names, under the seed, values and stored preferences it
+/// was recorded with (these in a scratch data folder, so the player's own are never touched).
+/// 2 when it cannot be played: unreadable, damaged, cut short, or of another version or other
+/// settings (unless --replay-anyway).
+int RunReplayCommand(const Options& options, const LogFile& logFile) {
+  std::string path = options.replayFile;
+  if (path == "last") {
+    const std::vector<std::string> kept = KeptReplays(KeptReplaysFolder());
+    if (kept.empty()) {
+      std::fprintf(stderr, "throng: no replay is kept in '%s' yet\n", KeptReplaysFolder().c_str());
+      return 2;
+    }
+    path = kept.back();
+  }
+  std::string bytes, why;
+  const engine::FileReadResult read = engine::ReadSmallFile(path, kMaxReplayBytes, bytes);
+  ReplayData replay;
+  if (!read.ok()) why = read.status == engine::FileReadStatus::Missing ? "does not exist" : read.reason;
+  else if (!ParseReplay(bytes, replay, why) && !(options.replayAnyway && replay.frames > 0 && !replay.complete)) {
+  } else if (!why.empty()) {
+    std::fprintf(stderr, "throng: the replay '%s' %s; playing the frames it holds\n", path.c_str(), why.c_str());
+    why.clear();
+  }
+  if (!why.empty()) {
+    std::fprintf(stderr, "throng: the replay '%s' %s\n", path.c_str(), why.c_str());
+    return 2;
+  }
+  const ReplayHeader& h = replay.header;
+  std::string differs;
+  if (h.version != kProgramVersion) differs = "was recorded by " + h.version + ", this is " + kProgramVersion;
+  else if (h.PlayHash() != CurrentReplayHeader(h.seed, 0, 0, 1, {}).PlayHash())
+    differs = "was recorded under other settings or backend records than these";
+  if (!differs.empty()) {
+    std::fprintf(stderr, "throng: the replay '%s' %s%s\n", path.c_str(), differs.c_str(),
+                 options.replayAnyway ? "; playing it all the same" : " (--replay-anyway plays it all the same)");
+    if (!options.replayAnyway) return 2;
+  }
+  const ScratchDataFolder folder;
+  if (folder.path().empty()) {
+    std::fprintf(stderr, "throng: %s\n", folder.error().c_str());
+    return 1;
+  }
+  engine::PlayerPrefs::Reload();
+  if (!h.prefsText.empty() && !engine::PlayerPrefs::path().empty()) {
+    const engine::FileWriteResult w = engine::WriteFileAtomically(engine::PlayerPrefs::path(), h.prefsText);
+    if (!w.ok) {
+      std::fprintf(stderr, "throng: the replay's preferences '%s' %s\n", engine::PlayerPrefs::path().c_str(),
+                   w.reason.c_str());
+      return 1;
+    }
+    engine::PlayerPrefs::Reload();
+  }
+  Options played;
+  played.headless = options.headless;
+  played.json = options.json;
+  played.logFile = options.logFile;
+  played.frameTimes = options.frameTimes;
+  played.screenshots = options.screenshots;
+  played.seed = h.seed;
+  played.leaders = h.leaders;
+  played.people = h.people;
+  played.matches = h.matches;
+  played.scene = h.scene;
+  for (const ReplayOp& op : replay.ops)
+    if (op.kind == ReplayOp::Kind::Frame) {
+      played.windowWidth = op.width;
+      played.windowHeight = op.height;
+      break;
+    }
+  Session session(played);
+  session.PlayBack(replay, path);
+  return PlayAndReport(session, played, logFile);
+}
+
+/// Starts the run's recording: to --record's file, or for a window's match to the kept replays.
+/// False (with a line on stderr) when --record's file cannot be written.
+bool StartRecording(Session& session, const Options& options, const ReplayHeader& header) {
+  std::string path = options.recordFile;
+  if (path.empty() && !options.headless) {
+    const std::string folder = KeptReplaysFolder();
+    if (!folder.empty()) path = NextKeptReplay(folder, kKeptReplays);
+    if (path.empty()) return true;  // a window plays on without a data folder to keep it in
+  }
+  if (path.empty()) return true;
+  std::string why;
+  std::unique_ptr<ReplayRecorder> recorder = ReplayRecorder::Open(path, header, why);
+  if (!recorder) {
+    std::fprintf(stderr, "throng: the replay '%s' %s\n", path.c_str(), why.c_str());
+    return !options.recordFile.empty() ? false : true;
+  }
+  session.StartRecording(std::move(recorder));
+  return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,18 +264,13 @@ int main(int argc, char** argv) {
 
   try {
     if (options.probeWindow) return engine::Window::CanOpen() ? 0 : 1;
+    if (!options.replayFile.empty()) return RunReplayCommand(options, logFile);
+    // Read before the session starts, which may write the preferences.
+    const ReplayHeader header =
+        CurrentReplayHeader(options.seed, options.leaders, options.people, options.matches, options.scene);
     Session session(options);
-    int rc = options.headless ? session.RunHeadless() : session.RunWindowed();
-    if (!session.error().empty()) std::fprintf(stderr, "throng: %s\n", session.error().c_str());
-    if (options.frameTimes) engine::Log::Info(session.frameTimes().Summary());
-    if (rc == 1) return rc;  // nothing was played to the end worth reporting
-    const MatchReport report = session.Report();
-    if (!Print(options.json ? report.Json() + "\n" : report.Text())) rc = 1;
-    if (logFile.failed()) {
-      std::fprintf(stderr, "throng: the log file '%s' could not be written in full\n", options.logFile.c_str());
-      rc = rc ? rc : 1;
-    }
-    return rc;
+    if (!StartRecording(session, options, header)) return 2;
+    return PlayAndReport(session, options, logFile);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "throng: %s\n", e.what());
     return 1;

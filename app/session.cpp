@@ -88,6 +88,22 @@ engine::VideoAdsDef VideoAdsFromSettings() {
 }
 }  // namespace
 
+// A replay in a window takes its keys from the devices, which the game no longer hears.
+struct Session::ReplayControls : engine::InputTap {
+  int speed = 1;
+  bool paused = false;
+  void OnInput(const engine::InputEvent& e) override {
+    if (e.kind != engine::InputEvent::Kind::KeyDown) return;
+    switch (static_cast<engine::KeyCode>(e.id)) {
+      case engine::KeyCode::Alpha1: speed = 1; break;
+      case engine::KeyCode::Alpha2: speed = 2; break;
+      case engine::KeyCode::Alpha4: speed = 4; break;
+      case engine::KeyCode::P: paused = !paused; break;
+      default: break;
+    }
+  }
+};
+
 // The order is the order of their moments within a frame.
 struct Session::Modules {
   explicit Modules(engine::Engine& e) : anim(e), backend(BackendDefFromSettings(engine::Settings::Get())) {}
@@ -144,9 +160,60 @@ Session::Session(const Options& options, GameSceneDef scene)
     throw std::runtime_error("cannot load scene '" + options_.scene + "'");
 }
 
-Session::~Session() = default;
+Session::~Session() {
+  engine::Input::SetTap(nullptr, false);
+  StopRecording();
+}
+
+void Session::StartRecording(std::unique_ptr<ReplayRecorder> recorder) {
+  recorder_ = std::move(recorder);
+  engine::Input::SetTap(recorder_.get(), false);
+}
+
+bool Session::StopRecording() {
+  if (!recorder_) return true;
+  engine::Input::SetTap(nullptr, false);
+  const bool ok = recorder_->Close();
+  recorder_.reset();
+  return ok;
+}
+
+void Session::PlayBack(const ReplayData& replay, const std::string& name) {
+  replay_ = &replay;
+  replayName_ = name;
+  replayAt_ = 0;
+  divergedAt_ = -1;
+  autopilot_.reset();
+  controls_ = std::make_unique<ReplayControls>();
+  engine::Input::SetTap(controls_.get(), true);
+}
+
+bool Session::FeedReplayFrame(float& dt) {
+  const std::vector<ReplayOp>& ops = replay_->ops;
+  for (; replayAt_ < ops.size(); ++replayAt_) {
+    const ReplayOp& op = ops[replayAt_];
+    if (op.kind == ReplayOp::Kind::Input) engine::Input::Apply(op.input);
+    if (op.kind != ReplayOp::Kind::Frame) continue;
+    dt = op.dt;
+    engine::Screen::SetResolution(op.width, op.height);
+    ++replayAt_;
+    return true;
+  }
+  return false;
+}
+
+void Session::CheckReplayState() {
+  const std::vector<ReplayOp>& ops = replay_->ops;
+  if (replayAt_ >= ops.size() || ops[replayAt_].kind != ReplayOp::Kind::Check) return;
+  const std::uint32_t recorded = ops[replayAt_++].check;
+  if (divergedAt_ >= 0 || recorded == MatchChecksum()) return;
+  divergedAt_ = frames_ + 1;
+  engine::Log::Warning("the replay " + replayName_ + " first diverged from its match at frame " +
+                       std::to_string(divergedAt_) + " (" + std::to_string(clock_) + " s)");
+}
 
 void Session::Step(float dt) {
+  if (replay_ && !FeedReplayFrame(dt)) return;
   // The autopilot plays the game scene: the boot scene before it has nothing to press.
   if (autopilot_ && engine_->activeSceneName() != kBootSceneName) autopilot_->BeforeFrame(engine::Time::time());
   for (std::size_t i = 0; i < options_.presses.size(); ++i) {
@@ -154,7 +221,10 @@ void Session::Step(float dt) {
     pressed_[i] = true;
     engine::Input::PressKey(options_.presses[i].key);
   }
+  if (recorder_) recorder_->BeforeFrame(dt);
   engine_->Frame(dt);
+  if (recorder_) recorder_->AfterFrame();
+  if (replay_) CheckReplayState();
   // A press lasts one frame.
   for (std::size_t i = 0; i < options_.presses.size(); ++i)
     if (pressed_[i]) engine::Input::ReleaseKey(options_.presses[i].key);
@@ -194,6 +264,8 @@ AutopilotDef Session::AutopilotPlan() const {
 }
 
 bool Session::ShouldStop(StopPolicy policy) const {
+  // A replay is over when its frames are: it has nothing else to go on.
+  if (replay_) return frames_ >= replay_->frames;
   if (options_.frames) return frames_ >= *options_.frames;
   const bool shotsLeft = std::find(shot_.begin(), shot_.end(), false) != shot_.end();
   if (policy == StopPolicy::Windowed) {
@@ -281,7 +353,20 @@ int Session::RunWindowed() {
     } else if (options_.fps) {
       dt = 1.0f / static_cast<float>(*options_.fps);
     }
-    Step(dt);
+    if (replay_) {
+      // A replay steps by its recorded frames: as many per drawn frame as its speed asks.
+      dt = 0;
+      for (int i = 0; i < (controls_->paused ? 0 : controls_->speed) && !ShouldStop(StopPolicy::Windowed); ++i) {
+        const long before = frames_;
+        Step(0);
+        if (frames_ == before) break;
+        dt += static_cast<float>(engine::Time::unscaledDeltaTime());
+      }
+      dt /= static_cast<float>(controls_->speed);
+      if (controls_->paused) dt = static_cast<float>(frame);
+    } else {
+      Step(dt);
+    }
     if (CityUnbaked()) return 1;
     double busy = std::chrono::duration<double>(Clock::now() - frameStart).count();
     // Every picture due by now is of this frame, however many fall due at once.
@@ -299,7 +384,11 @@ int Session::RunWindowed() {
     window.Present();
     busy += std::chrono::duration<double>(Clock::now() - presentStart).count();
     frameTimes_.Add(busy);
-    if (options_.screenshots.empty()) {
+    if (replay_ && options_.screenshots.empty()) {
+      // A replay keeps the pace it was played at, times its speed.
+      const auto spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
+      if (spent < dt) std::this_thread::sleep_for(std::chrono::duration<double>(dt - spent));
+    } else if (options_.screenshots.empty()) {
       // Hold the game's frame cap without spinning.
       const auto spent = std::chrono::duration<double>(Clock::now() - last).count();
       if (spent < frame) std::this_thread::sleep_for(std::chrono::duration<double>(frame - spent));
