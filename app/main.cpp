@@ -1,6 +1,7 @@
 // throng: the game. A window where there is a display, or a headless match with --headless.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,20 +12,20 @@
 #include "app/balance_table.h"
 #include "app/log_file.h"
 #include "app/batch.h"
+#include "app/batch_replays.h"
 #include "app/scratch_data_folder.h"
 #include "app/batch_match.h"
 #include "app/options.h"
 #include "app/replay_file.h"
+#include "app/replay_playback.h"
 #include "app/replay_recorder.h"
 #include "app/batch_sweep.h"
 #include "app/settings_sweep.h"
 #include "app/sweep_table.h"
 #include "app/session.h"
 #include "app/stop_signal.h"
-#include "engine/core/file_read.h"
 #include "engine/core/file_write.h"
 #include "engine/platform/application.h"
-#include "engine/platform/player_prefs.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/window.h"
@@ -72,6 +73,12 @@ int RunBatchCommand(const Options& options) {
       def, SweepPoints(options.sweep), folder.path(),
       [&options](std::uint64_t seed) { return PlayBatchMatch(options, seed); }, stderr);
   int rc = 0;
+  std::vector<BatchRow> all;
+  for (const BatchResult& b : played.batches) all.insert(all.end(), b.rows.begin(), b.rows.end());
+  std::string keptWhy;
+  const std::string kept = KeepFailedReplays(folder.path(), all, options.reportFile, keptWhy);
+  if (!keptWhy.empty()) std::fprintf(stderr, "throng: %s\n", keptWhy.c_str());
+  if (!kept.empty()) std::fprintf(stderr, "throng: the failed matches' replays are in '%s'\n", kept.c_str());
   if (!played.error.empty()) {
     std::fprintf(stderr, "throng: %s\n", played.error.c_str());
     if (played.batches.empty()) return 1;
@@ -153,61 +160,24 @@ int RunReplayCommand(const Options& options, const LogFile& logFile) {
     }
     path = kept.back();
   }
-  std::string bytes, why;
-  const engine::FileReadResult read = engine::ReadSmallFile(path, kMaxReplayBytes, bytes);
   ReplayData replay;
-  if (!read.ok()) why = read.status == engine::FileReadStatus::Missing ? "does not exist" : read.reason;
-  else if (!ParseReplay(bytes, replay, why) && !(options.replayAnyway && replay.frames > 0 && !replay.complete)) {
-  } else if (!why.empty()) {
-    std::fprintf(stderr, "throng: the replay '%s' %s; playing the frames it holds\n", path.c_str(), why.c_str());
-    why.clear();
-  }
-  if (!why.empty()) {
-    std::fprintf(stderr, "throng: the replay '%s' %s\n", path.c_str(), why.c_str());
+  std::string refusal, notice;
+  bool settingsDiffer = false;
+  if (!LoadReplay(path, options.replayAnyway, replay, refusal, notice, settingsDiffer)) {
+    std::fprintf(stderr, "throng: %s\n", refusal.c_str());
     return 2;
   }
-  const ReplayHeader& h = replay.header;
-  std::string differs;
-  if (h.version != kProgramVersion) differs = "was recorded by " + h.version + ", this is " + kProgramVersion;
-  else if (h.PlayHash() != CurrentReplayHeader(h.seed, 0, 0, 1, {}).PlayHash())
-    differs = "was recorded under other settings or backend records than these";
-  if (!differs.empty()) {
-    std::fprintf(stderr, "throng: the replay '%s' %s%s\n", path.c_str(), differs.c_str(),
-                 options.replayAnyway ? "; playing it all the same" : " (--replay-anyway plays it all the same)");
-    if (!options.replayAnyway) return 2;
+  for (std::size_t at = 0; at < notice.size();) {
+    const std::size_t end = std::min(notice.find('\n', at), notice.size());
+    std::fprintf(stderr, "throng: %s\n", notice.substr(at, end - at).c_str());
+    at = end + 1;
   }
-  const ScratchDataFolder folder;
-  if (folder.path().empty()) {
+  const ReplayDataFolder folder(replay.header, settingsDiffer);
+  if (!folder.error().empty()) {
     std::fprintf(stderr, "throng: %s\n", folder.error().c_str());
     return 1;
   }
-  engine::PlayerPrefs::Reload();
-  if (!h.prefsText.empty() && !engine::PlayerPrefs::path().empty()) {
-    const engine::FileWriteResult w = engine::WriteFileAtomically(engine::PlayerPrefs::path(), h.prefsText);
-    if (!w.ok) {
-      std::fprintf(stderr, "throng: the replay's preferences '%s' %s\n", engine::PlayerPrefs::path().c_str(),
-                   w.reason.c_str());
-      return 1;
-    }
-    engine::PlayerPrefs::Reload();
-  }
-  Options played;
-  played.headless = options.headless;
-  played.json = options.json;
-  played.logFile = options.logFile;
-  played.frameTimes = options.frameTimes;
-  played.screenshots = options.screenshots;
-  played.seed = h.seed;
-  played.leaders = h.leaders;
-  played.people = h.people;
-  played.matches = h.matches;
-  played.scene = h.scene;
-  for (const ReplayOp& op : replay.ops)
-    if (op.kind == ReplayOp::Kind::Frame) {
-      played.windowWidth = op.width;
-      played.windowHeight = op.height;
-      break;
-    }
+  const Options played = ReplayOptions(replay, options);
   Session session(played);
   session.PlayBack(replay, path);
   return PlayAndReport(session, played, logFile);

@@ -18,10 +18,10 @@ constexpr float kMaxFrameSeconds = 60.0f;
 
 // Op codes inside a chunk.
 enum : unsigned char {
-  kOpFrameSame = 0,  // the frame before's duration and screen
-  kOpFrameDt = 1,    // f32 duration
-  kOpScreen = 2,     // i32 width, i32 height: the next frame's
-  kOpCheck = 3,      // u32 checksum
+  kOpFrameSame = 0,    // the frame before's duration and screen
+  kOpFrameDt = 1,      // f32 duration
+  kOpScreen = 2,       // i32 width, i32 height: the next frame's
+  kOpCheck = 3,        // u32 checksum
   kOpInputSmall = 16,  // + event kind: u8 id
   kOpInputWide = 32,   // + event kind: i32 id
 };

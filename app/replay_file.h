@@ -72,8 +72,8 @@ class ReplayEncoder {
 
  private:
   void CloseChunk();
-  std::string out_;    // bytes ready to write
-  std::string chunk_;  // the chunk under way
+  std::string out_;            // bytes ready to write
+  std::string chunk_;          // the chunk under way
   std::uint32_t fileCrc_ = 0;  // over every byte handed out
   bool handedOut_ = false;
   long frames_ = 0;

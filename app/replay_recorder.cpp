@@ -97,16 +97,17 @@ ReplayRecorder::~ReplayRecorder() { Close(); }
 void ReplayRecorder::BeforeFrame(float dt) { encoder_.Frame(dt, engine::Screen::width(), engine::Screen::height()); }
 
 void ReplayRecorder::AfterFrame() {
-  if (encoder_.frames() % kCheckEvery == 0) encoder_.Check(MatchChecksum());
-  if (encoder_.Full()) Write(encoder_.Flush());
+  // Written at each checksum, so that a run killed outright leaves all but its last second.
+  const bool check = encoder_.frames() % kCheckEvery == 0;
+  if (check) encoder_.Check(MatchChecksum());
+  if (check || encoder_.Full()) Write(encoder_.Flush());
 }
 
 void ReplayRecorder::Write(std::string_view bytes) {
   if (fd_ < 0 || failed_) return;
   if (!engine::WriteAllTo(fd_, bytes)) {
     failed_ = true;
-    engine::Log::Warning("the replay " + path_ + " could not be written (" + std::strerror(errno) +
-                         "): it stops here");
+    engine::Log::Warning("the replay " + path_ + " could not be written (" + std::strerror(errno) + "): it stops here");
   }
 }
 
@@ -149,12 +150,12 @@ std::string NextKeptReplay(const std::string& folder, std::size_t keep) {
   }
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const long ms = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  const long ms =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm tm{};
   gmtime_r(&t, &tm);
   char name[64];
-  std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%03ld-%d%s", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms, static_cast<int>(::getpid()), kReplaySuffix);
+  std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%03ld-%d%s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, ms, static_cast<int>(::getpid()), kReplaySuffix);
   return folder + "/" + name;
 }

@@ -22,8 +22,7 @@ class ReplayRecorder : public engine::InputTap {
   /// Frames between two checksums of the match state.
   static constexpr long kCheckEvery = 30;
   /// Starts writing `path`; nullptr with `error` set (a phrase after the name) when it cannot.
-  static std::unique_ptr<ReplayRecorder> Open(const std::string& path, const ReplayHeader& header,
-                                              std::string& error);
+  static std::unique_ptr<ReplayRecorder> Open(const std::string& path, const ReplayHeader& header, std::string& error);
   ~ReplayRecorder() override;
   ReplayRecorder(const ReplayRecorder&) = delete;
   ReplayRecorder& operator=(const ReplayRecorder&) = delete;
