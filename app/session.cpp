@@ -33,6 +33,7 @@
 #include "engine/services/backend_module.h"
 #include "engine/services/video_ads.h"
 #include "engine/services/web_download.h"
+#include "engine/ui/gui.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rects.h"
@@ -88,10 +89,20 @@ engine::VideoAdsDef VideoAdsFromSettings() {
 }
 }  // namespace
 
-// A replay in a window takes its keys from the devices, which the game no longer hears.
-struct Session::ReplayControls : engine::InputTap {
+// A replay in a window takes its keys from the devices, which the game no longer hears, and
+// says on screen that it is one (through the immediate-mode GUI: no object joins the scene).
+struct Session::ReplayControls : engine::InputTap, engine::EngineModule {
   int speed = 1;
   bool paused = false;
+  void OnBeginGUI() override {
+    const float h = std::max(18.0f, static_cast<float>(engine::Screen::height()) / 40.0f);
+    engine::GUIStyle style;
+    style.fontSize = static_cast<int>(h * 0.8f);
+    style.hasTextColor = true;
+    style.textColor = engine::Color{1.0f, 0.85f, 0.2f, 1.0f};
+    const char* text = paused ? "REPLAY paused" : speed == 4 ? "REPLAY 4x" : speed == 2 ? "REPLAY 2x" : "REPLAY";
+    engine::GUI::Label({h * 0.5f, static_cast<float>(engine::Screen::height()) - h * 1.5f, h * 8, h}, text, style);
+  }
   void OnInput(const engine::InputEvent& e) override {
     if (e.kind != engine::InputEvent::Kind::KeyDown) return;
     switch (static_cast<engine::KeyCode>(e.id)) {
@@ -162,6 +173,7 @@ Session::Session(const Options& options, GameSceneDef scene)
 
 Session::~Session() {
   engine::Input::SetTap(nullptr, false);
+  if (controls_) engine_->RemoveModule(*controls_);
   StopRecording();
 }
 
@@ -335,6 +347,7 @@ int Session::RunWindowed() {
     error_ = "no window could open; try --headless";
     return 1;
   }
+  if (replay_) engine_->AddModule(*controls_);
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   int rc = 0;

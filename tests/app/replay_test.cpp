@@ -22,15 +22,14 @@
 #include "app/stop_signal.h"
 #include "engine/core/file_write.h"
 #include "engine/input/input.h"
+#include "engine/render/window.h"
 #include "support/session_fixture.h"
 
 namespace {
 
 using Kind = engine::InputEvent::Kind;
 
-std::string TempFile(const std::string& name) {
-  return (std::filesystem::path(testing::TempDir()) / name).string();
-}
+std::string TempFile(const std::string& name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -114,7 +113,7 @@ TEST(ReplayFile, RefusalsSayWhy) {
       {otherFormat, "is of replay format 9, not 1"},
       {good + "x", "bytes after its end"},
       {std::string(kMaxReplayBytes + 1, 'T'), "is larger than"},
-      {good.substr(0, good.size() - 9), "is cut short after frame 3"},  // no end mark
+      {good.substr(0, good.size() - 9), "is cut short after frame 3"},   // no end mark
       {good.substr(0, good.size() - 12), "is cut short after frame 2"},  // into the last chunk
   };
   for (const auto& c : cases) {
@@ -309,6 +308,47 @@ TEST(KeptReplays, TheNewestTenAreKeptOldestRemovedFirst) {
   }
   const std::vector<std::string> kept = KeptReplays(folder);
   EXPECT_EQ(kept, std::vector<std::string>(made.begin() + 2, made.end()));
+}
+
+// Under a display (Xvfb in CI): a match played in a window, its frames of measured length and the
+// autopilot's finger recorded, gives the same JSON replayed headless and in a window.
+class ReplayWindow : public ReplayMatch {};
+
+TEST_F(ReplayWindow, AWindowedMatchReplaysToTheSameJsonHeadlessAndInAWindow) {
+  if (!std::getenv("DISPLAY") || !engine::Window::CanOpen()) GTEST_SKIP() << "no display";
+  Options o = Small(4);
+  o.headless = false;
+  o.seconds = 8;
+  o.windowWidth = 360;
+  o.windowHeight = 640;
+  const std::string path = TempFile("window.replay");
+  std::string recorded;
+  {
+    const ReplayHeader header = CurrentReplayHeader(o.seed, o.leaders, o.people, o.matches, o.scene);
+    Session s(o);
+    std::string why;
+    std::unique_ptr<ReplayRecorder> r = ReplayRecorder::Open(path, header, why);
+    ASSERT_NE(r, nullptr) << why;
+    s.StartRecording(std::move(r));
+    ASSERT_EQ(s.RunWindowed(), 0) << s.error();
+    ASSERT_TRUE(s.StopRecording());
+    recorded = s.Report().Json();
+  }
+  EXPECT_NE(recorded.find("\"groupsAlive\""), std::string::npos);
+  EXPECT_EQ(Replay(path).json, recorded) << "headless";
+  ReplayData replay;
+  std::string refusal, notice;
+  bool differ = false;
+  ASSERT_TRUE(LoadReplay(path, false, replay, refusal, notice, differ)) << refusal;
+  const ReplayDataFolder folder(replay.header, false);
+  Options base;
+  const Options w = ReplayOptions(replay, base);
+  EXPECT_EQ(w.windowWidth, 360);
+  Session s(w);
+  s.PlayBack(replay, path);
+  ASSERT_EQ(s.RunWindowed(), 0) << s.error();
+  EXPECT_EQ(s.Report().Json(), recorded) << "in a window";
+  EXPECT_EQ(s.divergedAtFrame(), -1);
 }
 
 }  // namespace
