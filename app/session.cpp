@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "app/backend_setup.h"
+#include "app/replay_playback.h"
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -41,6 +42,7 @@
 #include "game/monetisation/stars_conroller.h"
 #include "game/scenes/boot_scene.h"
 #include "game/scenes/game_scene.h"
+#include "game/screens/watch_replay.h"
 
 namespace {
 // A headless run with no stop condition ends this long after the match has ended, so that the
@@ -142,8 +144,11 @@ GameSceneDef SessionScene(const Options& options, GameSceneDef scene) {
   return scene;
 }
 
-Session::Session(const Options& options, GameSceneDef scene)
-    : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
+Session::Session(const Options& options, GameSceneDef scene) : options_(options), scene_(std::move(scene)) { Start(); }
+
+void Session::Start() {
+  engine_ = std::make_unique<engine::Engine>();
+  modules_ = std::make_unique<Modules>(*engine_);
   engine::Random::InitState(options_.seed);
   // A headless match makes no sound: it opens no audio device at all, so that it neither
   // waits for an audio thread at exit nor lets a sound driver write to stderr.
@@ -159,7 +164,7 @@ Session::Session(const Options& options, GameSceneDef scene)
            &modules_->navigation, &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw,
            &modules_->backend, &modules_->web, &modules_->videoAds})
     engine_->AddModule(*m);
-  RegisterGameScenes(*engine_, SessionScene(options_, std::move(scene)));
+  RegisterGameScenes(*engine_, SessionScene(options_, scene_));
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);
   if (options_.autoplay)
@@ -175,15 +180,18 @@ Session::~Session() {
   engine::Input::SetTap(nullptr, false);
   if (controls_) engine_->RemoveModule(*controls_);
   StopRecording();
+  WatchReplay::available = false;
 }
 
 void Session::StartRecording(std::unique_ptr<ReplayRecorder> recorder) {
   recorder_ = std::move(recorder);
+  WatchReplay::available = true;
   engine::Input::SetTap(recorder_.get(), false);
 }
 
 bool Session::StopRecording() {
   if (!recorder_) return true;
+  if (!watching_) WatchReplay::available = false;
   engine::Input::SetTap(nullptr, false);
   const bool ok = recorder_->Close();
   recorder_.reset();
@@ -193,6 +201,8 @@ bool Session::StopRecording() {
 void Session::PlayBack(const ReplayData& replay, const std::string& name) {
   replay_ = &replay;
   replayName_ = name;
+  // Every recording showed the button: so does its replay, whose scene must hold the same.
+  WatchReplay::available = true;
   replayAt_ = 0;
   divergedAt_ = -1;
   autopilot_.reset();
@@ -224,8 +234,61 @@ void Session::CheckReplayState() {
                        std::to_string(divergedAt_) + " (" + std::to_string(clock_) + " s)");
 }
 
+void Session::WatchRecorded() {
+  WatchReplay::requested = false;
+  if (!recorder_) {
+    engine::Log::Warning("this run is not recorded: there is no replay to watch");
+    return;
+  }
+  const std::string path = recorder_->path();
+  if (!StopRecording()) return;
+  auto replay = std::make_unique<ReplayData>();
+  std::string refusal, notice;
+  bool differ = false;
+  if (!LoadReplay(path, false, *replay, refusal, notice, differ)) {
+    engine::Log::Warning(refusal);
+    return;
+  }
+  auto folder = std::make_unique<ReplayDataFolder>(replay->header, false);
+  if (!folder->error().empty()) {
+    engine::Log::Warning(folder->error());
+    return;
+  }
+  // The run starts again from its first frame, under the seed and stored preferences it began with.
+  engine::Input::SetTap(nullptr, false);
+  if (controls_) engine_->RemoveModule(*controls_);
+  modules_.reset();
+  engine_.reset();
+  watchFolder_ = std::move(folder);
+  watched_ = std::move(replay);
+  clock_ = 0;
+  frames_ = 0;
+  endedAt_ = panelsSeenAt_ = startedAt_ = -1;
+  matchRunning_ = false;
+  matches_ = matchesEnded_ = 0;
+  pressed_.assign(pressed_.size(), true);
+  Start();
+  PlayBack(*watched_, path);
+  watching_ = true;
+  if (window_) engine_->AddModule(*controls_);
+}
+
+void Session::EndWatch() {
+  // The match is where it was when WATCH REPLAY was pressed: the player plays on from there.
+  engine::Input::SetTap(nullptr, false);
+  if (controls_) engine_->RemoveModule(*controls_);
+  replay_ = nullptr;
+  watching_ = false;
+  watchFolder_.reset();
+  const std::string data = engine::Application::persistentDataPath();
+  engine::NavMesh::SetBakeFolder(data.empty() ? std::string() : data + "/navmesh");
+}
+
 void Session::Step(float dt) {
-  if (replay_ && !FeedReplayFrame(dt)) return;
+  if (replay_ && !FeedReplayFrame(dt)) {
+    if (watching_) EndWatch();
+    return;
+  }
   // The autopilot plays the game scene: the boot scene before it has nothing to press.
   if (autopilot_ && engine_->activeSceneName() != kBootSceneName) autopilot_->BeforeFrame(engine::Time::time());
   for (std::size_t i = 0; i < options_.presses.size(); ++i) {
@@ -265,6 +328,11 @@ void Session::Step(float dt) {
   const bool panels = autopilot_ && endedAt_ >= 0 &&
                       (engine::AdNetwork::Get().queuedShows() > 0 || engine::FindObjectOfType<StarsConroller>());
   if (panels || verdict) panelsSeenAt_ = clock_;
+  // A replay holds the recorded press of WATCH REPLAY, which is not to be taken up again.
+  if (WatchReplay::requested) {
+    if (replay_) WatchReplay::requested = false;
+    else WatchRecorded();
+  }
 }
 
 AutopilotDef Session::AutopilotPlan() const {
@@ -277,7 +345,7 @@ AutopilotDef Session::AutopilotPlan() const {
 
 bool Session::ShouldStop(StopPolicy policy) const {
   // A replay is over when its frames are: it has nothing else to go on.
-  if (replay_) return frames_ >= replay_->frames;
+  if (replay_ && !watching_) return frames_ >= replay_->frames;
   if (options_.frames) return frames_ >= *options_.frames;
   const bool shotsLeft = std::find(shot_.begin(), shot_.end(), false) != shot_.end();
   if (policy == StopPolicy::Windowed) {

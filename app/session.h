@@ -11,6 +11,7 @@
 #include "app/match_report.h"
 #include "app/options.h"
 #include "app/replay_file.h"
+#include "app/replay_playback.h"
 #include "app/replay_recorder.h"
 #include "engine/core/engine.h"
 #include "engine/render/window.h"
@@ -73,6 +74,8 @@ class Session {
   void PlayBack(const ReplayData& replay, const std::string& name);
   /// The frame at which a replay's match state first differed from the recorded one; -1 if none.
   long divergedAtFrame() const { return divergedAt_; }
+  /// Whether WATCH REPLAY's replay is playing now.
+  bool watching() const { return watching_; }
   /// How long the windowed frames took to compute and draw (screenshots and the cap's wait left out).
   const FrameTimes& frameTimes() const { return frameTimes_; }
 
@@ -85,6 +88,12 @@ class Session {
   /// nobody could move in it. True then, with the error set.
   bool CityUnbaked();
 
+  /// Builds the engine, its modules and the first scene under the options.
+  void Start();
+  /// WATCH REPLAY: closes the recording and plays it from the run's first frame in this session.
+  void WatchRecorded();
+  /// The watched replay has run out: the player plays on from its last frame.
+  void EndWatch();
   /// Feeds the replay's input due before its next frame; false when its frames have run out.
   bool FeedReplayFrame(float& dt);
   void CheckReplayState();
@@ -92,6 +101,7 @@ class Session {
   struct ReplayControls;
 
   const Options& options_;
+  GameSceneDef scene_;
   // Declared first so that it goes last: the renderer's GL objects need its context to go.
   std::unique_ptr<engine::Window> window_;
   std::unique_ptr<engine::Engine> engine_;
@@ -116,4 +126,8 @@ class Session {
   std::size_t replayAt_ = 0;
   long divergedAt_ = -1;
   std::unique_ptr<ReplayControls> controls_;
+  // What WATCH REPLAY plays, and the data folder it plays in.
+  std::unique_ptr<ReplayData> watched_;
+  std::unique_ptr<ReplayDataFolder> watchFolder_;
+  bool watching_ = false;
 };

@@ -23,6 +23,8 @@
 #include "engine/core/file_write.h"
 #include "engine/input/input.h"
 #include "engine/render/window.h"
+#include "engine/ui/button.h"
+#include "game/match/kw_game_manager.h"
 #include "support/session_fixture.h"
 
 namespace {
@@ -308,6 +310,43 @@ TEST(KeptReplays, TheNewestTenAreKeptOldestRemovedFirst) {
   }
   const std::vector<std::string> kept = KeptReplays(folder);
   EXPECT_EQ(kept, std::vector<std::string>(made.begin() + 2, made.end()));
+}
+
+TEST_F(ReplayMatch, WatchReplayOnTheResultPanelPlaysTheMatchAgainAndLeavesItWhereItWas) {
+  const std::string path = TempFile("watch.replay");
+  const Options o = Small(6);
+  const ReplayHeader header = CurrentReplayHeader(o.seed, o.leaders, o.people, o.matches, o.scene);
+  Session s(o);
+  std::string why;
+  std::unique_ptr<ReplayRecorder> r = ReplayRecorder::Open(path, header, why);
+  ASSERT_NE(r, nullptr) << why;
+  s.StartRecording(std::move(r));
+  const auto shown = []() -> engine::Button* {
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+      if (b->gameObject().name == "Watch Replay" && b->isActiveAndEnabled()) return b;
+    return nullptr;
+  };
+  engine::Button* watch = nullptr;
+  for (int i = 0; i < 30 * 120 && !(Kw_GameManager::isGameEnded && s.ShouldStop(StopPolicy::Headless)); ++i)
+    s.Step(1.0f / 30);
+  ASSERT_TRUE(Kw_GameManager::isGameEnded);
+  watch = shown();
+  ASSERT_NE(watch, nullptr) << "a recorded match's result panel offers its replay";
+  const std::string ended = s.Report().Json();
+  const engine::Vector3 p = watch->transform().position();
+  engine::Input::TouchDown(0, {p.x, p.y});
+  s.Step(1.0f / 30);
+  engine::Input::TouchUp(0, {p.x, p.y});
+  s.Step(1.0f / 30);
+  ASSERT_TRUE(s.watching());
+  EXPECT_FALSE(Kw_GameManager::isGameEnded) << "the replay starts from the run's first frame";
+  engine::Input::TouchDown(0, {10, 10});  // the player's finger reaches nothing while it plays
+  for (int i = 0; i < 30 * 200 && s.watching(); ++i) s.Step(1.0f / 30);
+  engine::Input::TouchUp(0, {10, 10});
+  EXPECT_FALSE(s.watching());
+  EXPECT_EQ(s.divergedAtFrame(), -1);
+  EXPECT_EQ(s.Report().Json(), ended);
+  EXPECT_NE(shown(), nullptr) << "back on the result panel it was pressed on";
 }
 
 // Under a display (Xvfb in CI): a match played in a window, its frames of measured length and the
