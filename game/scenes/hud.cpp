@@ -296,10 +296,12 @@ void BuildYourRank(Object& card, Mx_TimeOut& results) {
 Handle<engine::Button> BuildResultButtons(HudBlock block, Object& panel, HudRefs& refs, std::function<void()> restart) {
   const Vector2 size = HudBlockSize(block);
   Object& row = Node("Buttons", panel, {kCentre, {}, size});
-  engine::Button& again = TextButton("Restart", row, {kTop, {}, {size.x, 140}, {0.5f, 1}}, look::kRestart, "PLAY AGAIN",
-                                     58, std::move(restart));
-  engine::Button& watch = TextButton("Watch Replay", row, {kBottom, {}, {300, 52}, {0.5f, 0}}, look::kMuted,
-                                     "WATCH REPLAY", 24, [] { WatchReplay::requested = true; });
+  // Pivots at the middle: a button's position is where a finger (or the autopilot) taps it.
+  constexpr Vector2 kAgain{460, 140}, kWatch{300, 52};
+  engine::Button& again = TextButton("Restart", row, {kCentre, {0, (size.y - kAgain.y) * 0.5f}, kAgain}, look::kRestart,
+                                     "PLAY AGAIN", 58, std::move(restart));
+  engine::Button& watch = TextButton("Watch Replay", row, {kCentre, {0, (kWatch.y - size.y) * 0.5f}, kWatch},
+                                     look::kMuted, "WATCH REPLAY", 24, [] { WatchReplay::requested = true; });
   watch.gameObject().SetActive(WatchReplay::available);
   row.AddComponent<WatchReplayButton>().button = watch.gameObject();
   AsBlock(block, row, refs);
