@@ -10,6 +10,7 @@
 #include "app/batch.h"
 #include "app/batch_match.h"
 #include "app/batch_merge.h"
+#include "app/batch_replays.h"
 #include "app/batch_output.h"
 #include "app/batch_sweep.h"
 #include "app/scratch_data_folder.h"
@@ -90,9 +91,17 @@ SweepResult PlayBatch(const Options& options, std::FILE* progress) {
     played.error = "the city's navigation mesh could not be baked: no match can be played";
     return played;
   }
-  return RunSweep(
+  played = RunSweep(
       def, SweepPoints(options.sweep), folder.path(),
       [&options](std::uint64_t seed) { return PlayBatchMatch(options, seed); }, progress);
+  // The failed matches' replays leave the scratch folder before it goes.
+  std::vector<BatchRow> all;
+  for (const BatchResult& b : played.batches) all.insert(all.end(), b.rows.begin(), b.rows.end());
+  std::string keptWhy;
+  const std::string kept = KeepFailedReplays(folder.path(), all, options.reportFile, keptWhy);
+  if (!keptWhy.empty()) std::fprintf(stderr, "throng: %s\n", keptWhy.c_str());
+  if (!kept.empty()) std::fprintf(stderr, "throng: the failed matches' replays are in '%s'\n", kept.c_str());
+  return played;
 }
 
 RowsFile SliceRowsFile(const Options& options, const SweepResult& played) {

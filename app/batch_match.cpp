@@ -1,6 +1,8 @@
 #include "app/batch_match.h"
 
+#include "app/batch_replays.h"
 #include "app/lead_watch.h"
+#include "app/replay_recorder.h"
 #include "app/session.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav_mesh.h"
@@ -9,6 +11,8 @@
 #include "game/match/kw_game_manager.h"
 #include "game/scenes/city.h"
 #include "game/scenes/game_scene.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -30,7 +34,14 @@ Options MatchOptions(const Options& options, std::uint64_t seed) {
 
 BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed) {
   const Options o = MatchOptions(options, seed);
+  const ReplayHeader header = CurrentReplayHeader(o.seed, o.leaders, o.people, o.matches, o.scene);
   Session session(o);
+  // Kept only if the match fails: a crash or a timeout leaves it behind for the batch to keep.
+  const std::string replay = BatchReplayPath(seed);
+  std::string why;
+  if (!replay.empty())
+    if (std::unique_ptr<ReplayRecorder> r = ReplayRecorder::Open(replay, header, why))
+      session.StartRecording(std::move(r));
   LeadWatch lead;
   // The row is the match's result: the ads and panels after its end change nothing in it.
   const int rc = session.RunHeadless(
@@ -39,6 +50,8 @@ BatchRow PlayBatchMatch(const Options& options, std::uint64_t seed) {
       },
       StopPolicy::MatchEnd);
   if (rc != 0) return BatchRow::Failed(seed, "stopped", session.error());
+  session.StopRecording();
+  if (!replay.empty()) std::remove(replay.c_str());
   return BatchRow::FromScene(seed, session.Report().secondsPlayed, lead.changes());
 }
 

@@ -92,6 +92,12 @@ std::string Usage() {
          "  --merge FILE...        print the table (--json, --csv, --report) of the batch whose\n"
          "                         slices' rows the files hold, as the whole batch would print it\n"
          "  --log FILE             also write the log to FILE\n"
+         "  --record FILE          also write a replay of the run to FILE (a window's matches are\n"
+         "                         always kept: the last ten, in the data folder's replays/)\n"
+         "  --replay FILE|last     play a replay, headless or in a window (keys 1, 2, 4: speed;\n"
+         "                         p: pause); \"last\" is the newest kept one\n"
+         "  --replay-anyway        play a replay of another version, other settings or cut short,\n"
+         "                         saying where it first diverges\n"
          "  --json                 print the match result as one JSON object (with --batch:\n"
          "                         the rows, or the sweep's lines, as a JSON array instead)\n"
          "  --help                 print this text\n";
@@ -233,6 +239,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       if (v.empty()) r.error = "--log needs a file name, got ''";
       o.logFile = v;
+    } else if (a == "--record" || a == "--replay") {
+      if (!value(v)) return r;
+      if (v.empty()) r.error = a + " needs a file name, got ''";
+      (a == "--record" ? o.recordFile : o.replayFile) = v;
+    } else if (a == "--replay-anyway") {
+      o.replayAnyway = true;
     } else if (a == "--press") {
       if (!value(v)) return r;
       std::string_view what, time;
@@ -304,6 +316,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         "--batch plays whole autopiloted matches: it takes no --matches, --press, --screenshot, --log, "
         "--frames, --seconds or --frame-times";
   }
+  if (!r.error.empty()) return r;
+  if (o.batch > 0 && (!o.recordFile.empty() || !o.replayFile.empty()))
+    r.error = "--batch keeps the replays of its failed matches by itself: it takes no --record or --replay";
+  if (!o.replayFile.empty() && (o.autoplay || !o.presses.empty() || o.matches > 1 || !o.recordFile.empty()))
+    r.error = "--replay plays the recorded input: it takes no --autoplay, --press, --matches or --record";
+  if (o.replayAnyway && o.replayFile.empty()) r.error = "--replay-anyway needs --replay";
   if (!r.error.empty()) return r;
   if (o.player != PlayerKind::Autopilot && !o.autoplay && o.batch == 0)
     r.error = "--player needs --autoplay or --batch: only they play by themselves";

@@ -75,6 +75,12 @@ struct Options {
   std::vector<std::string> mergeFiles;
   int windowWidth = 720;
   int windowHeight = 1280;
+  /// Also write a replay of the run to this file.
+  std::string recordFile;
+  /// Play this replay ("last": the newest kept in the data folder) instead of a new match.
+  std::string replayFile;
+  /// Play a replay of another version or other settings (or cut short) all the same.
+  bool replayAnyway = false;
 };
 
 struct ParseResult {

@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "app/backend_setup.h"
+#include "app/replay_playback.h"
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -33,6 +34,7 @@
 #include "engine/services/backend_module.h"
 #include "engine/services/video_ads.h"
 #include "engine/services/web_download.h"
+#include "engine/ui/gui.h"
 #include "engine/ui/ui_draw_module.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rects.h"
@@ -41,6 +43,7 @@
 #include "game/monetisation/stars_conroller.h"
 #include "game/scenes/boot_scene.h"
 #include "game/scenes/game_scene.h"
+#include "game/screens/watch_replay.h"
 
 namespace {
 /// The UI's rectangles with the player's leader among them, on a canvas of its own
@@ -102,6 +105,32 @@ engine::VideoAdsDef VideoAdsFromSettings() {
 }
 }  // namespace
 
+// A replay in a window takes its keys from the devices, which the game no longer hears, and
+// says on screen that it is one (through the immediate-mode GUI: no object joins the scene).
+struct Session::ReplayControls : engine::InputTap, engine::EngineModule {
+  int speed = 1;
+  bool paused = false;
+  void OnBeginGUI() override {
+    const float h = std::max(18.0f, static_cast<float>(engine::Screen::height()) / 40.0f);
+    engine::GUIStyle style;
+    style.fontSize = static_cast<int>(h * 0.8f);
+    style.hasTextColor = true;
+    style.textColor = engine::Color{1.0f, 0.85f, 0.2f, 1.0f};
+    const char* text = paused ? "REPLAY paused" : speed == 4 ? "REPLAY 4x" : speed == 2 ? "REPLAY 2x" : "REPLAY";
+    engine::GUI::Label({h * 0.5f, static_cast<float>(engine::Screen::height()) - h * 1.5f, h * 8, h}, text, style);
+  }
+  void OnInput(const engine::InputEvent& e) override {
+    if (e.kind != engine::InputEvent::Kind::KeyDown) return;
+    switch (static_cast<engine::KeyCode>(e.id)) {
+      case engine::KeyCode::Alpha1: speed = 1; break;
+      case engine::KeyCode::Alpha2: speed = 2; break;
+      case engine::KeyCode::Alpha4: speed = 4; break;
+      case engine::KeyCode::P: paused = !paused; break;
+      default: break;
+    }
+  }
+};
+
 // The order is the order of their moments within a frame.
 struct Session::Modules {
   explicit Modules(engine::Engine& e) : anim(e), backend(BackendDefFromSettings(engine::Settings::Get())) {}
@@ -129,7 +158,13 @@ GameSceneDef SessionScene(const Options& options, std::optional<GameSceneDef> gi
 }
 
 Session::Session(const Options& options, std::optional<GameSceneDef> scene)
-    : options_(options), engine_(std::make_unique<engine::Engine>()), modules_(std::make_unique<Modules>(*engine_)) {
+    : options_(options), scene_(std::move(scene)) {
+  Start();
+}
+
+void Session::Start() {
+  engine_ = std::make_unique<engine::Engine>();
+  modules_ = std::make_unique<Modules>(*engine_);
   engine::Random::InitState(options_.seed);
   // A headless match makes no sound: it opens no audio device at all, so that it neither
   // waits for an audio thread at exit nor lets a sound driver write to stderr.
@@ -145,7 +180,7 @@ Session::Session(const Options& options, std::optional<GameSceneDef> scene)
            &modules_->navigation, &modules_->anim, &modules_->visibility, &modules_->render, &modules_->uiDraw,
            &modules_->backend, &modules_->web, &modules_->videoAds})
     engine_->AddModule(*m);
-  RegisterGameScenes(*engine_, SessionScene(options_, std::move(scene)));
+  RegisterGameScenes(*engine_, SessionScene(options_, scene_));
   pressed_.assign(options_.presses.size(), false);
   shot_.assign(options_.screenshots.size(), false);
   if (options_.autoplay)
@@ -157,9 +192,119 @@ Session::Session(const Options& options, std::optional<GameSceneDef> scene)
     throw std::runtime_error("cannot load scene '" + options_.scene + "'");
 }
 
-Session::~Session() = default;
+Session::~Session() {
+  engine::Input::SetTap(nullptr, false);
+  if (controls_) engine_->RemoveModule(*controls_);
+  StopRecording();
+  WatchReplay::available = false;
+}
+
+void Session::StartRecording(std::unique_ptr<ReplayRecorder> recorder) {
+  recorder_ = std::move(recorder);
+  WatchReplay::available = true;
+  engine::Input::SetTap(recorder_.get(), false);
+}
+
+bool Session::StopRecording() {
+  if (!recorder_) return true;
+  if (!watching_) WatchReplay::available = false;
+  engine::Input::SetTap(nullptr, false);
+  const bool ok = recorder_->Close();
+  recorder_.reset();
+  return ok;
+}
+
+void Session::PlayBack(const ReplayData& replay, const std::string& name) {
+  replay_ = &replay;
+  replayName_ = name;
+  // Every recording showed the button: so does its replay, whose scene must hold the same.
+  WatchReplay::available = true;
+  replayAt_ = 0;
+  divergedAt_ = -1;
+  autopilot_.reset();
+  controls_ = std::make_unique<ReplayControls>();
+  engine::Input::SetTap(controls_.get(), true);
+}
+
+bool Session::FeedReplayFrame(float& dt) {
+  const std::vector<ReplayOp>& ops = replay_->ops;
+  for (; replayAt_ < ops.size(); ++replayAt_) {
+    const ReplayOp& op = ops[replayAt_];
+    if (op.kind == ReplayOp::Kind::Input) engine::Input::Apply(op.input);
+    if (op.kind != ReplayOp::Kind::Frame) continue;
+    dt = op.dt;
+    engine::Screen::SetResolution(op.width, op.height);
+    ++replayAt_;
+    return true;
+  }
+  return false;
+}
+
+void Session::CheckReplayState() {
+  const std::vector<ReplayOp>& ops = replay_->ops;
+  if (replayAt_ >= ops.size() || ops[replayAt_].kind != ReplayOp::Kind::Check) return;
+  const std::uint32_t recorded = ops[replayAt_++].check;
+  if (divergedAt_ >= 0 || recorded == MatchChecksum()) return;
+  divergedAt_ = frames_ + 1;
+  engine::Log::Warning("the replay " + replayName_ + " first diverged from its match at frame " +
+                       std::to_string(divergedAt_) + " (" + std::to_string(clock_) + " s)");
+}
+
+void Session::WatchRecorded() {
+  WatchReplay::requested = false;
+  if (!recorder_) {
+    engine::Log::Warning("this run is not recorded: there is no replay to watch");
+    return;
+  }
+  const std::string path = recorder_->path();
+  if (!StopRecording()) return;
+  auto replay = std::make_unique<ReplayData>();
+  std::string refusal, notice;
+  bool differ = false;
+  if (!LoadReplay(path, false, *replay, refusal, notice, differ)) {
+    engine::Log::Warning(refusal);
+    return;
+  }
+  auto folder = std::make_unique<ReplayDataFolder>(replay->header, false);
+  if (!folder->error().empty()) {
+    engine::Log::Warning(folder->error());
+    return;
+  }
+  // The run starts again from its first frame, under the seed and stored preferences it began with.
+  engine::Input::SetTap(nullptr, false);
+  if (controls_) engine_->RemoveModule(*controls_);
+  modules_.reset();
+  engine_.reset();
+  watchFolder_ = std::move(folder);
+  watched_ = std::move(replay);
+  clock_ = 0;
+  frames_ = 0;
+  endedAt_ = panelsSeenAt_ = startedAt_ = -1;
+  matchRunning_ = false;
+  matches_ = matchesEnded_ = 0;
+  pressed_.assign(pressed_.size(), true);
+  Start();
+  PlayBack(*watched_, path);
+  watching_ = true;
+  if (window_) engine_->AddModule(*controls_);
+}
+
+void Session::EndWatch() {
+  // The match is where it was when WATCH REPLAY was pressed: the player plays on from there.
+  engine::Input::SetTap(nullptr, false);
+  if (controls_) engine_->RemoveModule(*controls_);
+  replay_ = nullptr;
+  watching_ = false;
+  watchFolder_.reset();
+  const std::string data = engine::Application::persistentDataPath();
+  engine::NavMesh::SetBakeFolder(data.empty() ? std::string() : data + "/navmesh");
+}
 
 void Session::Step(float dt) {
+  if (replay_ && !FeedReplayFrame(dt)) {
+    if (watching_) EndWatch();
+    return;
+  }
   // The autopilot plays the game scene: the boot scene before it has nothing to press.
   const bool booting = engine_->activeSceneName() == kBootSceneName;
   if (autopilot_ && !booting) autopilot_->BeforeFrame(engine::Time::time());
@@ -169,7 +314,10 @@ void Session::Step(float dt) {
     pressed_[i] = true;
     engine::Input::PressKey(options_.presses[i].key);
   }
+  if (recorder_) recorder_->BeforeFrame(dt);
   engine_->Frame(dt);
+  if (recorder_) recorder_->AfterFrame();
+  if (replay_) CheckReplayState();
   // A press lasts one frame.
   for (std::size_t i = 0; i < options_.presses.size(); ++i)
     if (pressed_[i]) engine::Input::ReleaseKey(options_.presses[i].key);
@@ -198,6 +346,11 @@ void Session::Step(float dt) {
   const bool panels = autopilot_ && endedAt_ >= 0 &&
                       (engine::AdNetwork::Get().queuedShows() > 0 || engine::FindObjectOfType<StarsConroller>());
   if (panels || verdict) panelsSeenAt_ = clock_;
+  // A replay holds the recorded press of WATCH REPLAY, which is not to be taken up again.
+  if (WatchReplay::requested) {
+    if (replay_) WatchReplay::requested = false;
+    else WatchRecorded();
+  }
 }
 
 AutopilotDef Session::AutopilotPlan() const {
@@ -209,6 +362,8 @@ AutopilotDef Session::AutopilotPlan() const {
 }
 
 bool Session::ShouldStop(StopPolicy policy) const {
+  // A replay is over when its frames are: it has nothing else to go on.
+  if (replay_ && !watching_) return frames_ >= replay_->frames;
   if (options_.frames) return frames_ >= *options_.frames;
   const bool shotsLeft = std::find(shot_.begin(), shot_.end(), false) != shot_.end();
   if (policy == StopPolicy::Windowed) {
@@ -278,6 +433,7 @@ int Session::RunWindowed() {
     error_ = "no window could open; try --headless";
     return 1;
   }
+  if (replay_) engine_->AddModule(*controls_);
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   int rc = 0;
@@ -296,7 +452,20 @@ int Session::RunWindowed() {
     } else if (options_.fps) {
       dt = 1.0f / static_cast<float>(*options_.fps);
     }
-    Step(dt);
+    if (replay_) {
+      // A replay steps by its recorded frames: as many per drawn frame as its speed asks.
+      dt = 0;
+      for (int i = 0; i < (controls_->paused ? 0 : controls_->speed) && !ShouldStop(StopPolicy::Windowed); ++i) {
+        const long before = frames_;
+        Step(0);
+        if (frames_ == before) break;
+        dt += static_cast<float>(engine::Time::unscaledDeltaTime());
+      }
+      dt /= static_cast<float>(controls_->speed);
+      if (controls_->paused) dt = static_cast<float>(frame);
+    } else {
+      Step(dt);
+    }
     if (CityUnbaked()) return 1;
     double busy = std::chrono::duration<double>(Clock::now() - frameStart).count();
     // Every picture due by now is of this frame, however many fall due at once.
@@ -314,7 +483,11 @@ int Session::RunWindowed() {
     window.Present();
     busy += std::chrono::duration<double>(Clock::now() - presentStart).count();
     frameTimes_.Add(busy);
-    if (options_.screenshots.empty()) {
+    if (replay_ && options_.screenshots.empty()) {
+      // A replay keeps the pace it was played at, times its speed.
+      const auto spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
+      if (spent < dt) std::this_thread::sleep_for(std::chrono::duration<double>(dt - spent));
+    } else if (options_.screenshots.empty()) {
       // Hold the game's frame cap without spinning.
       const auto spent = std::chrono::duration<double>(Clock::now() - last).count();
       if (spent < frame) std::this_thread::sleep_for(std::chrono::duration<double>(frame - spent));

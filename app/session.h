@@ -11,6 +11,9 @@
 #include "app/frame_times.h"
 #include "app/match_report.h"
 #include "app/options.h"
+#include "app/replay_file.h"
+#include "app/replay_playback.h"
+#include "app/replay_recorder.h"
 #include "engine/core/engine.h"
 #include "engine/platform/window.h"
 #include "game/scenes/game_scene.h"
@@ -65,6 +68,17 @@ class Session {
   void SetAutopilotStyle(const AutopilotStyle& style);
   /// The result as the result panel would show it, now.
   MatchReport Report() const;
+  /// Records every later frame into `recorder` until the session ends (or StopRecording).
+  void StartRecording(std::unique_ptr<ReplayRecorder> recorder);
+  /// Closes the recording with its end mark; false when it could not be written in full.
+  bool StopRecording();
+  /// Plays `replay` (which must outlive the session) instead of any other input; its frames set
+  /// each frame's duration and screen, and the run stops when they end. `name` is for log lines.
+  void PlayBack(const ReplayData& replay, const std::string& name);
+  /// The frame at which a replay's match state first differed from the recorded one; -1 if none.
+  long divergedAtFrame() const { return divergedAt_; }
+  /// Whether WATCH REPLAY's replay is playing now.
+  bool watching() const { return watching_; }
   /// How long the windowed frames took to compute and draw (screenshots and the cap's wait left out).
   const FrameTimes& frameTimes() const { return frameTimes_; }
 
@@ -77,7 +91,20 @@ class Session {
   /// nobody could move in it. True then, with the error set.
   bool CityUnbaked();
 
+  /// Builds the engine, its modules and the first scene under the options.
+  void Start();
+  /// WATCH REPLAY: closes the recording and plays it from the run's first frame in this session.
+  void WatchRecorded();
+  /// The watched replay has run out: the player plays on from its last frame.
+  void EndWatch();
+  /// Feeds the replay's input due before its next frame; false when its frames have run out.
+  bool FeedReplayFrame(float& dt);
+  void CheckReplayState();
+  /// A windowed replay's keys: speed and pause.
+  struct ReplayControls;
+
   const Options& options_;
+  std::optional<GameSceneDef> scene_;  // the scene given, else the settings' crowd
   // Declared first so that it goes last: the renderer's GL objects need its context to go.
   std::unique_ptr<engine::Window> window_;
   std::unique_ptr<engine::Engine> engine_;
@@ -96,4 +123,14 @@ class Session {
   std::vector<bool> pressed_;
   std::vector<bool> shot_;
   FrameTimes frameTimes_;
+  std::unique_ptr<ReplayRecorder> recorder_;
+  const ReplayData* replay_ = nullptr;
+  std::string replayName_;
+  std::size_t replayAt_ = 0;
+  long divergedAt_ = -1;
+  std::unique_ptr<ReplayControls> controls_;
+  // What WATCH REPLAY plays, and the data folder it plays in.
+  std::unique_ptr<ReplayData> watched_;
+  std::unique_ptr<ReplayDataFolder> watchFolder_;
+  bool watching_ = false;
 };

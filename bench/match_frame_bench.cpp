@@ -6,6 +6,7 @@
 //                               default match's street area per person), 100 to 100,000
 //   BM_MatchFrameDefaultCity/N  N people in the default city (denser as N grows)
 // per_person is the frame's cost per person: flat from 100 to 100,000 means it scales.
+//   BM_MatchFrameRecorded/R     500 people with (R = 1) and without (R = 0) a replay recorded
 //   BM_MatchFrameServices/S     500 people with (S = 1) and without (S = 0) the services: the
 //                               ads, backend and web modules and the ad manager's objects
 // allocs_per_frame counts the heap allocations of a steady frame, one in which the match runs
@@ -22,6 +23,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "app/replay_recorder.h"
 #include "app/scratch_data_folder.h"
 #include "app/session.h"
 #include "engine/core/engine.h"
@@ -278,7 +281,7 @@ void PlayTheNextMatch(Session& session) {
   for (int i = 0; i < kWarmUpFrames; ++i) session.Step(kFrameSeconds);
 }
 
-void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool services = true) {
+void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool services = true, bool record = false) {
   engine::Log::SetStderr(false);
   const LogWatch log;
   Options options;
@@ -292,6 +295,21 @@ void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool se
   scene.cityPeople = cityPeople;
   scene.matchSeconds = 1e6f;
   Session session(options, scene);
+  // A replay of the frames, as every windowed match records one, into a file removed after.
+  std::string replay;
+  if (record) {
+    const char* tmp = std::getenv("TMPDIR");
+    replay =
+        std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/match-frame-bench-" + std::to_string(getpid()) + ".replay";
+    std::string why;
+    std::unique_ptr<ReplayRecorder> r =
+        ReplayRecorder::Open(replay, CurrentReplayHeader(options.seed, 0, people, options.matches, {}), why);
+    if (!r) {
+      state.SkipWithError(("the replay " + replay + " " + why).c_str());
+      return;
+    }
+    session.StartRecording(std::move(r));
+  }
   PlayTheNextMatch(session);
   if (!services) {
     RemoveServices();
@@ -333,6 +351,10 @@ void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool se
                   services ? "" : ", without services");
     g_sites.Print(name, state.iterations());
   }
+  if (record) {
+    session.StopRecording();
+    std::remove(replay.c_str());
+  }
   state.counters["allocs_per_frame"] =
       steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0.0;
   state.counters["ends"] = static_cast<double>(ends);
@@ -373,8 +395,16 @@ void BM_MatchFrameServices(benchmark::State& state) {
   state.SetLabel(services ? "with services" : "without services");
 }
 
+/// 500 people with (R = 1) and without (R = 0) a replay recorded: what recording costs a frame.
+void BM_MatchFrameRecorded(benchmark::State& state) {
+  const bool record = state.range(0) != 0;
+  RunMatchFrames(state, 500, 500, true, record);
+  state.SetLabel(record ? "recorded" : "not recorded");
+}
+
 }  // namespace
 
+BENCHMARK(BM_MatchFrameRecorded)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3);
 BENCHMARK(BM_MatchFrameServices)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3);
 BENCHMARK(BM_MatchFrame)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_MatchFrame)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(60);

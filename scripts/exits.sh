@@ -103,4 +103,29 @@ if [ -n "${DISPLAY:-}" ]; then
   "$bin" --frames 10 >/dev/null 2>"$out/err" || fail "a short run in a window failed"
   ! grep -q "^ALSA lib" "$out/err" || fail "ALSA wrote to stderr: $(grep -m1 '^ALSA lib' "$out/err")"
 fi
-echo "exits: signals, exit codes, failure lines and headless silence passed"
+# Replays: a match played in a window (the autopilot's finger and frames of measured length)
+# replays to the same JSON headless and in a window, and is kept in the data folder; a replay
+# stopped by SIGINT plays back to its last frame; a damaged one is refused with exit code 2.
+if [ -n "${DISPLAY:-}" ]; then
+  "$bin" --autoplay --window 360x640 --seconds 8 --json >"$out/rec.json" 2>/dev/null ||
+    fail "a recorded match in a window failed"
+  "$bin" --headless --replay last --json >"$out/rep.json" 2>/dev/null || fail "--replay last failed"
+  cmp -s "$out/rec.json" "$out/rep.json" || fail "a window's match replayed headless gave another result"
+  "$bin" --replay last --json >"$out/rep.json" 2>/dev/null || fail "--replay last in a window failed"
+  cmp -s "$out/rec.json" "$out/rep.json" || fail "a window's match replayed in a window gave another result"
+fi
+"$bin" --headless --autoplay --seconds 86400 --record "$out/int.replay" --json >"$out/int.json" 2>"$out/int.err" &
+pid=$!
+for i in $(seq 100); do
+  grep -q "Node child count" "$out/int.err" 2>/dev/null && break
+  sleep 0.1
+done
+sleep 1
+kill -INT "$pid"
+wait "$pid" || true
+"$bin" --headless --replay "$out/int.replay" --json >"$out/rep.json" 2>/dev/null ||
+  fail "a replay stopped by SIGINT could not be played"
+cmp -s "$out/int.json" "$out/rep.json" || fail "a replay stopped by SIGINT gave another result"
+head -c 300 "$out/int.replay" >"$out/cut.replay"
+expect 2 "the replay '$out/cut.replay' is cut short" "$bin" --headless --replay "$out/cut.replay"
+echo "exits: signals, exit codes, failure lines, replays and headless silence passed"

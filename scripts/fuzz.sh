@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, ASan + UBSan, in build/fuzz) and runs one.
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
-# TARGET is prefs, settings, bundle, options, backend_records, feed, navmesh or batch_rows; each starts from its seed corpus in
+# TARGET is prefs, settings, bundle, options, backend_records, feed, navmesh, batch_rows or replay; each starts from its seed corpus in
 # fuzz/TARGET/corpus, and the inputs it finds go to build/fuzz/corpus/TARGET, not into the
 # repository. A fault stops the run with the input written to build/fuzz/ and exit code 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets="prefs settings bundle options backend_records feed navmesh batch_rows"
+targets="prefs settings bundle options backend_records feed navmesh batch_rows replay"
 target=${1:-}
 seconds=${2:-}
 if [ -z "$target" ] || [ -z "$seconds" ] || [[ " $targets " != *" $target "* ]]; then

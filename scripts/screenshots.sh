@@ -47,7 +47,8 @@ for shape in $shapes; do
        --screenshot "$shots/ad.png@63"
        --screenshot "$shots/result.png@71"
        "${gathering[@]}"
-       --log "$shots/match.log")
+       --log "$shots/match.log"
+       --record "$shots/match.replay")
   echo "== $name ($size)"
   if [ -n "${DISPLAY:-}" ]; then
     THRONG_DATA_DIR="$shots/data" "${run[@]}" >"$shots/result.txt" 2>/dev/null

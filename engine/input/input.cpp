@@ -31,6 +31,8 @@ struct InputState {
   std::array<bool, kButtons> mouseDown{};
   std::array<bool, kButtons> mouseUp{};
   std::vector<Deferred> deferred;
+  InputTap* tap = nullptr;
+  bool swallow = false;
 };
 
 // The current engine's: nothing held or pressed carries over into a new engine.
@@ -67,6 +69,14 @@ bool Waiting(Deferred::Kind kind, int id) {
 
 void Defer(const Deferred& d) { S().deferred.push_back(d); }
 
+/// True when the tap keeps the call from the game.
+bool Tapped(const InputEvent& e) {
+  InputState& s = S();
+  if (!s.tap) return false;
+  s.tap->OnInput(e);
+  return s.swallow;
+}
+
 /// Applies a press or release to one held/down/up triple; a change that would hide this
 /// frame's opposite edge is deferred.
 template <std::size_t N>
@@ -79,6 +89,74 @@ void SetHeld(Deferred::Kind kind, int i, bool isDown, std::array<bool, N>& held,
   if (isDown && !held[i]) down[i] = true;
   if (!isDown && held[i]) up[i] = true;
   held[i] = isDown;
+}
+
+void FeedKey(KeyCode key, bool down) {
+  InputState& s = S();
+  SetHeld(Deferred::Kind::Key, Index(key), down, s.held, s.down, s.up);
+}
+
+void FeedTouchMove(int id, Vector2 p) {
+  if (Waiting(Deferred::Kind::TouchMove, id)) {
+    Defer({Deferred::Kind::TouchMove, id, true, p});
+    return;
+  }
+  Touch* t = FindTouch(id);
+  if (!t) return;
+  t->deltaPosition += p - t->position;
+  t->position = p;
+  if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+}
+
+void FeedTouchDown(int id, Vector2 p) {
+  if (Waiting(Deferred::Kind::TouchDown, id) || EndedThisFrame(id)) {
+    Defer({Deferred::Kind::TouchDown, id, true, p});
+    return;
+  }
+  if (FindTouch(id)) {
+    FeedTouchMove(id, p);
+    return;
+  }
+  S().touches.push_back({id, p, {}, TouchPhase::Began});
+}
+
+void FeedTouchUp(int id, Vector2 p) {
+  Touch* t = FindTouch(id);
+  // A finger that went down this frame is lifted in the next, so every reader sees Began first.
+  if (Waiting(Deferred::Kind::TouchUp, id) || (t && t->phase == TouchPhase::Began)) {
+    Defer({Deferred::Kind::TouchUp, id, false, p});
+    return;
+  }
+  if (!t) return;
+  t->deltaPosition += p - t->position;
+  t->position = p;
+  t->phase = TouchPhase::Ended;
+}
+
+void FeedButton(int b, bool isDown) {
+  if (!ValidButton(b)) return;
+  InputState& s = S();
+  SetHeld(Deferred::Kind::Button, b, isDown, s.mouseHeld, s.mouseDown, s.mouseUp);
+}
+
+void Feed(const InputEvent& e) {
+  using K = InputEvent::Kind;
+  switch (e.kind) {
+    case K::KeyDown:
+    case K::KeyUp:
+      if (e.id >= 0 && e.id < kKeys) FeedKey(static_cast<KeyCode>(e.id), e.kind == K::KeyDown);
+      break;
+    case K::Button: FeedButton(e.id, e.down); break;
+    case K::TouchDown: FeedTouchDown(e.id, e.position); break;
+    case K::TouchMove: FeedTouchMove(e.id, e.position); break;
+    case K::TouchUp: FeedTouchUp(e.id, e.position); break;
+    case K::Mouse: S().mouse = e.position; break;
+  }
+}
+
+/// A device's (or a script's) call: seen by the tap, then fed unless the tap keeps it.
+void FeedOutside(const InputEvent& e) {
+  if (!Tapped(e)) Feed(e);
 }
 
 }  // namespace
@@ -99,60 +177,20 @@ bool Input::GetMouseButton(int b) { return ValidButton(b) && S().mouseHeld[b]; }
 bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && S().mouseDown[b]; }
 bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && S().mouseUp[b]; }
 
-void Input::PressKey(KeyCode key) {
-  InputState& s = S();
-  SetHeld(Deferred::Kind::Key, Index(key), true, s.held, s.down, s.up);
+void Input::PressKey(KeyCode key) { FeedOutside({InputEvent::Kind::KeyDown, Index(key), true, {}}); }
+void Input::ReleaseKey(KeyCode key) { FeedOutside({InputEvent::Kind::KeyUp, Index(key), false, {}}); }
+void Input::TouchDown(int id, Vector2 p) { FeedOutside({InputEvent::Kind::TouchDown, id, true, p}); }
+void Input::TouchMove(int id, Vector2 p) { FeedOutside({InputEvent::Kind::TouchMove, id, true, p}); }
+void Input::TouchUp(int id, Vector2 p) { FeedOutside({InputEvent::Kind::TouchUp, id, false, p}); }
+void Input::SetMousePosition(Vector2 p) { FeedOutside({InputEvent::Kind::Mouse, 0, false, p}); }
+void Input::SetMouseButton(int b, bool isDown) { FeedOutside({InputEvent::Kind::Button, b, isDown, {}}); }
+
+void Input::SetTap(InputTap* tap, bool swallow) {
+  S().tap = tap;
+  S().swallow = tap && swallow;
 }
 
-void Input::ReleaseKey(KeyCode key) {
-  InputState& s = S();
-  SetHeld(Deferred::Kind::Key, Index(key), false, s.held, s.down, s.up);
-}
-
-void Input::TouchDown(int id, Vector2 p) {
-  if (Waiting(Deferred::Kind::TouchDown, id) || EndedThisFrame(id)) {
-    Defer({Deferred::Kind::TouchDown, id, true, p});
-    return;
-  }
-  if (FindTouch(id)) {
-    TouchMove(id, p);
-    return;
-  }
-  S().touches.push_back({id, p, {}, TouchPhase::Began});
-}
-
-void Input::TouchMove(int id, Vector2 p) {
-  if (Waiting(Deferred::Kind::TouchMove, id)) {
-    Defer({Deferred::Kind::TouchMove, id, true, p});
-    return;
-  }
-  Touch* t = FindTouch(id);
-  if (!t) return;
-  t->deltaPosition += p - t->position;
-  t->position = p;
-  if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
-}
-
-void Input::TouchUp(int id, Vector2 p) {
-  Touch* t = FindTouch(id);
-  // A finger that went down this frame is lifted in the next, so every reader sees Began first.
-  if (Waiting(Deferred::Kind::TouchUp, id) || (t && t->phase == TouchPhase::Began)) {
-    Defer({Deferred::Kind::TouchUp, id, false, p});
-    return;
-  }
-  if (!t) return;
-  t->deltaPosition += p - t->position;
-  t->position = p;
-  t->phase = TouchPhase::Ended;
-}
-
-void Input::SetMousePosition(Vector2 p) { S().mouse = p; }
-
-void Input::SetMouseButton(int b, bool isDown) {
-  if (!ValidButton(b)) return;
-  InputState& s = S();
-  SetHeld(Deferred::Kind::Button, b, isDown, s.mouseHeld, s.mouseDown, s.mouseUp);
-}
+void Input::Apply(const InputEvent& event) { Feed(event); }
 
 void Input::EndFrame() {
   InputState& s = S();
@@ -170,13 +208,11 @@ void Input::EndFrame() {
   std::vector<Deferred> waiting = std::exchange(s.deferred, {});
   for (const Deferred& d : waiting) {
     switch (d.kind) {
-      case Deferred::Kind::Key:
-        d.down ? PressKey(static_cast<KeyCode>(d.id)) : ReleaseKey(static_cast<KeyCode>(d.id));
-        break;
-      case Deferred::Kind::Button: SetMouseButton(d.id, d.down); break;
-      case Deferred::Kind::TouchDown: TouchDown(d.id, d.position); break;
-      case Deferred::Kind::TouchMove: TouchMove(d.id, d.position); break;
-      case Deferred::Kind::TouchUp: TouchUp(d.id, d.position); break;
+      case Deferred::Kind::Key: FeedKey(static_cast<KeyCode>(d.id), d.down); break;
+      case Deferred::Kind::Button: FeedButton(d.id, d.down); break;
+      case Deferred::Kind::TouchDown: FeedTouchDown(d.id, d.position); break;
+      case Deferred::Kind::TouchMove: FeedTouchMove(d.id, d.position); break;
+      case Deferred::Kind::TouchUp: FeedTouchUp(d.id, d.position); break;
     }
   }
 }

@@ -12,7 +12,23 @@
 
 namespace engine {
 
-enum class KeyCode { Space, UpArrow, DownArrow, LeftArrow, RightArrow, Q, E, Escape, Return, Count };
+// Alpha1, Alpha2, Alpha4 and P are a replay viewer's controls: the game itself reads none of them.
+enum class KeyCode {
+  Space,
+  UpArrow,
+  DownArrow,
+  LeftArrow,
+  RightArrow,
+  Q,
+  E,
+  Escape,
+  Return,
+  Alpha1,
+  Alpha2,
+  Alpha4,
+  P,
+  Count
+};
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 /// One finger on the screen; positions in pixels from the bottom-left corner.
@@ -21,6 +37,23 @@ struct Touch {
   Vector2 position;
   Vector2 deltaPosition;
   TouchPhase phase = TouchPhase::Began;
+};
+
+/// One feed call, as the input layer received it: what a replay records and plays back.
+struct InputEvent {
+  enum class Kind : unsigned char { KeyDown, KeyUp, Button, TouchDown, TouchMove, TouchUp, Mouse };
+  Kind kind = Kind::KeyDown;
+  int id = 0;         // key index, button or finger
+  bool down = false;  // a button's
+  Vector2 position;
+};
+
+/// Sees every feed call before it lands (a recorder), or instead of it (a replay, whose own
+/// input comes through Input::Apply while the devices' is kept from the game).
+class InputTap {
+ public:
+  virtual ~InputTap() = default;
+  virtual void OnInput(const InputEvent& event) = 0;
 };
 
 class Input {
@@ -51,6 +84,12 @@ class Input {
   /// Ends the frame: clears this frame's edges, ages touch phases, drops ended touches, then
   /// applies the feed calls held back from this frame.
   static void EndFrame();
+
+  /// Hands every later feed call to `tap` (none: nullptr); with `swallow` the call then goes no
+  /// further. The tap belongs to the caller and must outlive its use.
+  static void SetTap(InputTap* tap, bool swallow);
+  /// Feeds one recorded call past the tap.
+  static void Apply(const InputEvent& event);
 };
 
 /// Ends the input frame at the end of every engine frame.

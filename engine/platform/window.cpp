@@ -58,6 +58,10 @@ bool KeyFor(SDL_Keycode k, KeyCode& out) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: out = KeyCode::Escape; return true;
     case SDLK_RETURN: out = KeyCode::Return; return true;
+    case SDLK_1: out = KeyCode::Alpha1; return true;
+    case SDLK_2: out = KeyCode::Alpha2; return true;
+    case SDLK_4: out = KeyCode::Alpha4; return true;
+    case SDLK_p: out = KeyCode::P; return true;
     default: return false;
   }
 }

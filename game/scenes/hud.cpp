@@ -20,6 +20,7 @@
 #include "game/screens/mx_time_out.h"
 #include "game/screens/mx_ui_manager.h"
 #include "game/screens/mx_verdict.h"
+#include "game/screens/watch_replay.h"
 
 using engine::Color;
 using engine::Handle;
@@ -319,6 +320,24 @@ void BuildYourRank(Object& card, Mx_TimeOut& results) {
   line.SetActive(false);
 }
 
+/// The result panel's buttons: PLAY AGAIN, and under it a small WATCH REPLAY, shown while the
+/// run is recorded. Built in every run, shown or not, so that a replay's scene holds the same
+/// objects as the recorded one's.
+Handle<engine::Button> BuildResultButtons(HudBlock block, Object& panel, HudRefs& refs, std::function<void()> restart) {
+  const Vector2 size = HudBlockSize(block);
+  Object& row = Node("Buttons", panel, {kCentre, {}, size});
+  // Pivots at the middle: a button's position is where a finger (or the autopilot) taps it.
+  constexpr Vector2 kAgain{460, 140}, kWatch{300, 52};
+  engine::Button& again = TextButton("Restart", row, {kCentre, {0, (size.y - kAgain.y) * 0.5f}, kAgain}, look::kRestart,
+                                     "PLAY AGAIN", 58, std::move(restart));
+  engine::Button& watch = TextButton("Watch Replay", row, {kCentre, {0, (kWatch.y - size.y) * 0.5f}, kWatch},
+                                     look::kMuted, "WATCH REPLAY", 24, [] { WatchReplay::requested = true; });
+  watch.gameObject().SetActive(WatchReplay::available);
+  row.AddComponent<WatchReplayButton>().button = watch.gameObject();
+  AsBlock(block, row, refs);
+  return again;
+}
+
 void BuildTimeOut(Object& panel, HudRefs& refs) {
   auto& results = panel.AddComponent<Mx_TimeOut>();
   const Handle<Mx_TimeOut> self = results;
@@ -354,11 +373,9 @@ void BuildTimeOut(Object& panel, HudRefs& refs) {
 
   BuildYourRank(card, results);
 
-  refs.timeOutRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::TimeOutRestart)},
-                                   look::kRestart, "PLAY AGAIN", 58, [self] {
-                                     if (self) self->Restart();
-                                   });
-  AsBlock(HudBlock::TimeOutRestart, refs.timeOutRestart->gameObject(), refs);
+  refs.timeOutRestart = BuildResultButtons(HudBlock::TimeOutRestart, panel, refs, [self] {
+    if (self) self->Restart();
+  });
 }
 
 void BuildKilledBy(Object& panel, HudRefs& refs) {
@@ -380,11 +397,9 @@ void BuildKilledBy(Object& panel, HudRefs& refs) {
   Label("Hint", verdict, {kBottom, {0, 0}, {700, 36}, {0.5f, 0}}, "Grow bigger before you pick a fight",
         {26, look::kMuted, TextAnchor::MiddleCenter, true, 2});
 
-  refs.killedByRestart = TextButton("Restart", panel, {kCentre, {}, HudBlockSize(HudBlock::KilledRestart)},
-                                    look::kRestart, "PLAY AGAIN", 58, [self] {
-                                      if (self) self->Restart();
-                                    });
-  AsBlock(HudBlock::KilledRestart, refs.killedByRestart->gameObject(), refs);
+  refs.killedByRestart = BuildResultButtons(HudBlock::KilledRestart, panel, refs, [self] {
+    if (self) self->Restart();
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

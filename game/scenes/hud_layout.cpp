@@ -181,10 +181,10 @@ Vector2 HudBlockSize(HudBlock block, Vector2 canvas) {
     case HudBlock::GameKills: return {230, 100};
     case HudBlock::TimeOutHeading: return {700, 250};
     case HudBlock::TimeOutTable: return {660, 460};
-    case HudBlock::TimeOutRestart: return {460, 140};
+    case HudBlock::TimeOutRestart: return {460, 204};  // PLAY AGAIN, WATCH REPLAY under it
     case HudBlock::KilledHeading: return {700, 250};
     case HudBlock::KilledVerdict: return {700, 280};
-    case HudBlock::KilledRestart: return {460, 140};
+    case HudBlock::KilledRestart: return {460, 204};
     case HudBlock::Verdict: return {700, 260};
     case HudBlock::Count: break;
   }

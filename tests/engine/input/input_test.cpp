@@ -150,4 +150,51 @@ TEST_F(InputFrames, OtherFingersAreNotHeldBackByOnesQuickTap) {
   EXPECT_EQ(Input::touchCount(), 1);
 }
 
+struct Recording : engine::InputTap {
+  std::vector<engine::InputEvent> events;
+  void OnInput(const engine::InputEvent& e) override { events.push_back(e); }
+};
+
+TEST_F(InputFrames, TheTapSeesEachFeedCallOnceAndAppliedBackTheyReadTheSame) {
+  Recording tap;
+  Input::SetTap(&tap, false);
+  // A quick tap and a quick key press: both are held back a frame, and must not be seen twice.
+  Input::TouchDown(0, {100, 200});
+  Input::TouchUp(0, {110, 200});
+  Input::PressKey(KeyCode::Return);
+  Input::ReleaseKey(KeyCode::Return);
+  Input::SetMouseButton(1, true);
+  std::vector<std::string> live{Finger0()};
+  Input::EndFrame();
+  live.push_back(Finger0() + (Input::GetKeyUp(KeyCode::Return) ? " return up" : ""));
+  Input::EndFrame();
+  Input::SetTap(nullptr, false);
+  ASSERT_EQ(tap.events.size(), 5u);
+  EXPECT_EQ(tap.events[1].kind, engine::InputEvent::Kind::TouchUp);
+  EXPECT_EQ(tap.events[1].position, (Vector2{110, 200}));
+
+  engine::Engine fresh;
+  for (const engine::InputEvent& e : tap.events) Input::Apply(e);
+  std::vector<std::string> replayed{Finger0()};
+  Input::EndFrame();
+  replayed.push_back(Finger0() + (Input::GetKeyUp(KeyCode::Return) ? " return up" : ""));
+  EXPECT_EQ(replayed, live);
+  EXPECT_EQ(live, (std::vector<std::string>{"began", "ended return up"}));
+  EXPECT_TRUE(Input::GetMouseButton(1));
+}
+
+TEST_F(InputFrames, ASwallowingTapKeepsTheFeedFromTheGameButNotWhatIsApplied) {
+  Recording tap;
+  Input::SetTap(&tap, true);
+  Input::PressKey(KeyCode::Space);
+  Input::TouchDown(0, {1, 1});
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+  EXPECT_EQ(Input::touchCount(), 0);
+  EXPECT_EQ(tap.events.size(), 2u);
+  Input::Apply({engine::InputEvent::Kind::KeyDown, static_cast<int>(KeyCode::Space), true, {}});
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+  EXPECT_EQ(tap.events.size(), 2u) << "what is applied goes past the tap";
+  Input::SetTap(nullptr, false);
+}
+
 }  // namespace
