@@ -80,7 +80,7 @@ expect 1 "could not be written in full" bash -c \
   "(trap '' XFSZ; ulimit -f 0; exec '$bin' --headless --frames 2 --log '$out/full.log') 2>&1 >/dev/null | cat >&2
    exit \${PIPESTATUS[0]}"
 expect 2 "up to 86400" "$bin" --headless --seconds 1e20
-expect 2 "10 to 7000" "$bin" --headless --people 8000
+expect 2 "10 to 100000" "$bin" --headless --people 100001
 expect 2 "the report '$out/no/such/folder/r.html' could not be written" \
   "$bin" --batch 2 --report "$out/no/such/folder/r.html"
 if [ -n "${DISPLAY:-}" ]; then
