@@ -1,8 +1,6 @@
 #include "app/batch_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,19 +13,11 @@
 #include "app/batch_sweep.h"
 #include "app/scratch_data_folder.h"
 #include "app/settings_sweep.h"
+#include "app/stdout_text.h"
 #include "app/stop_signal.h"
 #include "engine/core/file_write.h"
 
 namespace {
-/// Writes `text` to stdout and flushes it; false (with a line on stderr) when it did not all
-/// arrive, as on a full disk or a closed stream.
-bool Print(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "throng: cannot write to stdout: %s\n", std::strerror(errno));
-    return false;
-  }
-  return true;
-}
 
 BatchPrint PrintOf(const Options& options) {
   return options.json ? BatchPrint::Json : options.csv ? BatchPrint::Csv : BatchPrint::Table;
@@ -152,10 +142,10 @@ int RunBatchCommand(const Options& options) {
   if (!options.slice.whole()) {
     const RowsFile file = SliceRowsFile(options, played);
     if (AnyFailed(file.rows)) rc = rc ? rc : 1;
-    if (!Print(RowsFileText(file))) rc = rc ? rc : 1;
+    if (!PrintToStdout(RowsFileText(file))) rc = rc ? rc : 1;
     return rc;
   }
-  if (!Print(BatchPrintout(options.sweep, rows, PrintOf(options)))) rc = rc ? rc : 1;
+  if (!PrintToStdout(BatchPrintout(options.sweep, rows, PrintOf(options)))) rc = rc ? rc : 1;
   std::string error;
   if (!options.reportFile.empty() && !WriteBatchReport(options.reportFile, options.sweep, rows, error)) {
     std::fprintf(stderr, "throng: %s\n", error.c_str());
@@ -176,7 +166,7 @@ int RunMergeCommand(const Options& options) {
   std::size_t count = 0;
   for (const auto& combination : merged->rows) count += combination.size();
   std::fprintf(stderr, "throng: merged %zu rows of %zu files\n", count, options.mergeFiles.size());
-  if (!Print(BatchPrintout(merged->batch.sweep, merged->rows, PrintOf(options)))) rc = 1;
+  if (!PrintToStdout(BatchPrintout(merged->batch.sweep, merged->rows, PrintOf(options)))) rc = 1;
   if (!options.reportFile.empty() && !WriteBatchReport(options.reportFile, merged->batch.sweep, merged->rows, error)) {
     std::fprintf(stderr, "throng: %s\n", error.c_str());
     rc = 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "app/csv_field.h"
 #include "engine/core/json_nesting.h"
 
 namespace {
@@ -12,13 +13,6 @@ constexpr std::size_t kMaxGroups = 100;
 constexpr std::int64_t kMaxCount = 10000000;
 constexpr double kMaxSeconds = 1e6;
 
-/// A CSV field: quoted when it holds a comma, a quote or a line break.
-std::string Field(const std::string& text) {
-  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
 }  // namespace
 
 int BatchRow::bestRivalSize() const {
@@ -125,7 +119,7 @@ std::string BatchRow::Csv(std::size_t columns) const {
   std::string out = std::to_string(seed);
   for (const std::string* text : {&status, &detail, &end}) {
     out += ',';
-    out += Field(*text);
+    out += CsvField(*text);
   }
   out += ',';
   if (ok()) {
@@ -154,7 +148,7 @@ std::string BatchRow::Csv(std::size_t columns) const {
     }
     const Group& g = groups[i];
     out += ',';
-    out += Field(g.name);
+    out += CsvField(g.name);
     out += ',';
     out += std::to_string(g.size);
     out += ',';

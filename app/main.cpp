@@ -2,9 +2,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "app/replay_playback.h"
 #include "app/replay_recorder.h"
 #include "app/session.h"
+#include "app/stdout_text.h"
 #include "app/stop_signal.h"
 #include "engine/core/file_write.h"
 #include "engine/platform/application.h"
@@ -23,15 +22,6 @@
 #include "engine/platform/window.h"
 
 namespace {
-/// Writes `text` to stdout and flushes it; false (with a line on stderr) when it did not all
-/// arrive, as on a full disk or a closed stream.
-bool Print(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "throng: cannot write to stdout: %s\n", std::strerror(errno));
-    return false;
-  }
-  return true;
-}
 /// How many of a window's matches the data folder keeps.
 constexpr std::size_t kKeptReplays = 10;
 
@@ -48,7 +38,7 @@ int PlayAndReport(Session& session, const Options& options, const LogFile& logFi
   if (options.frameTimes) engine::Log::Info(session.frameTimes().Summary());
   if (rc == 1) return rc;  // nothing was played to the end worth reporting
   const MatchReport report = session.Report();
-  if (!Print(options.json ? report.Json() + "\n" : report.Text())) rc = 1;
+  if (!PrintToStdout(options.json ? report.Json() + "\n" : report.Text())) rc = 1;
   if (logFile.failed()) {
     std::fprintf(stderr, "throng: the log file '%s' could not be written in full\n", options.logFile.c_str());
     rc = rc ? rc : 1;
@@ -131,7 +121,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Options& options = parsed.options;
-  if (options.help) return Print(Usage()) ? 0 : 1;
+  if (options.help) return PrintToStdout(Usage()) ? 0 : 1;
   CatchStopSignals();
   if (!options.mergeFiles.empty()) return RunMergeCommand(options);
   if (options.batch > 0) return RunBatchCommand(options);

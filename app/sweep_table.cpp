@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "app/csv_field.h"
+
 namespace {
 std::string Format(const char* format, auto... values) {
   char line[256];
@@ -17,13 +19,6 @@ std::string Plain(const std::string& json) {
   return v.is_string() ? v.get<std::string>() : json;
 }
 
-/// A CSV field: quoted when it holds a comma, a quote or a line break.
-std::string Field(const std::string& text) {
-  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
 }  // namespace
 
 double SweepLine::killedShare() const {
@@ -100,13 +95,13 @@ std::string SweepSummary::Json() const {
 std::string SweepSummary::Csv() const {
   std::string out;
   for (const SweepAxis& a : axes) {
-    out += Field(a.key);
+    out += CsvField(a.key);
     out += ',';
   }
   out += "matches,played,failed,win,killed,survived,best_rival_ratio,best_rival_ratio_median,lead_changes\n";
   for (const SweepLine& l : lines) {
     for (const auto& entry : l.point) {
-      out += Field(Plain(entry.second));
+      out += CsvField(Plain(entry.second));
       out += ',';
     }
     const auto ratio = l.bestRivalRatio();
