@@ -331,7 +331,7 @@ Handle<engine::Button> BuildResultButtons(HudBlock block, Object& panel, HudRefs
   engine::Button& again = TextButton("Restart", row, {kCentre, {0, (size.y - kAgain.y) * 0.5f}, kAgain}, look::kRestart,
                                      "PLAY AGAIN", 58, std::move(restart));
   engine::Button& watch = TextButton("Watch Replay", row, {kCentre, {0, (kWatch.y - size.y) * 0.5f}, kWatch},
-                                     look::kMuted, "WATCH REPLAY", 24, [] { WatchReplay::requested = true; });
+                                     look::kMuted, "WATCH REPLAY", 26, [] { WatchReplay::requested = true; });
   watch.gameObject().SetActive(WatchReplay::available);
   row.AddComponent<WatchReplayButton>().button = watch.gameObject();
   AsBlock(block, row, refs);
