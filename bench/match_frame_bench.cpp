@@ -295,8 +295,15 @@ void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool se
   scene.cityPeople = cityPeople;
   scene.matchSeconds = 1e6f;
   Session session(options, scene);
-  // A replay of the frames, as every windowed match records one, into a file removed after.
+  // A replay of the frames, as every windowed match records one, into a file removed after,
+  // however the run ends.
   std::string replay;
+  struct RemovedAtEnd {
+    const std::string& path;
+    ~RemovedAtEnd() {
+      if (!path.empty()) std::remove(path.c_str());
+    }
+  } removed{replay};
   if (record) {
     const char* tmp = std::getenv("TMPDIR");
     replay =
@@ -351,10 +358,7 @@ void RunMatchFrames(benchmark::State& state, int people, int cityPeople, bool se
                   services ? "" : ", without services");
     g_sites.Print(name, state.iterations());
   }
-  if (record) {
-    session.StopRecording();
-    std::remove(replay.c_str());
-  }
+  if (record) session.StopRecording();
   state.counters["allocs_per_frame"] =
       steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0.0;
   state.counters["ends"] = static_cast<double>(ends);
