@@ -55,7 +55,7 @@ BatchRow Played(std::uint64_t seed) {
   return r;
 }
 
-BatchSpec Spec(std::uint64_t firstSeed = 10, int matches = 6) {
+BatchSpec Batch(std::uint64_t firstSeed = 10, int matches = 6) {
   BatchSpec b;
   b.firstSeed = firstSeed;
   b.matches = matches;
@@ -69,7 +69,7 @@ BatchSpec Spec(std::uint64_t firstSeed = 10, int matches = 6) {
 }
 
 /// Slice k of n of `batch`, every match played.
-RowsFile Slice(int k, int n, const BatchSpec& batch = Spec()) {
+RowsFile Slice(int k, int n, const BatchSpec& batch = Batch()) {
   RowsFile f{batch, {k, n}, {}};
   const SliceRange r = SliceOf(batch.matches, f.slice);
   f.rows.resize(batch.combinations());
@@ -82,7 +82,7 @@ using Files = std::vector<std::pair<std::string, RowsFile>>;
 
 TEST(BatchMerge, SlicesThatAreNotOneWholeBatchAreRefused) {
   const auto with = [](std::function<void(BatchSpec&)> change) {
-    BatchSpec b = Spec();
+    BatchSpec b = Batch();
     change(b);
     return Slice(2, 2, b);
   };
@@ -129,10 +129,10 @@ TEST(BatchMerge, SlicesOfAnySlicingsInAnyOrderGiveTheRowsInSeedOrder) {
   };
   constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
   const Case cases[] = {
-      {"one slice", Spec(), {{1, 1}}},
-      {"mixed slicings, shuffled", Spec(), {{4, 4}, {1, 2}, {3, 4}}},
+      {"one slice", Batch(), {{1, 1}}},
+      {"mixed slicings, shuffled", Batch(), {{4, 4}, {1, 2}, {3, 4}}},
       // The batch keeps its rows by seed: 0 and 1 come before the largest seeds they follow.
-      {"seeds that wrap", Spec(kLast - 1, 4), {{2, 2}, {1, 2}}},
+      {"seeds that wrap", Batch(kLast - 1, 4), {{2, 2}, {1, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
